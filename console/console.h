@@ -1,0 +1,62 @@
+#pragma once
+// The text console the reader draws on, under the names its callers use:
+// WINDOW, CLRSCR, GOTOXY, write and write-line, READKEY, SOUND, DELAY. It keeps
+// the screen model and forwards waiting, keys and sound to a Platform.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/bounded_string.h"
+#include "console/platform.h"
+#include "console/screen_model.h"
+
+namespace console {
+
+class Console {
+ public:
+  explicit Console(Platform& platform) : platform_(platform) {}
+
+  void WINDOW(int x1, int y1, int x2, int y2) { screen_.window(x1, y1, x2, y2); }
+  void CLRSCR() { screen_.clrscr(); }
+  void GOTOXY(int x, int y) { screen_.gotoxy(x, y); }
+  int WHEREX() const { return screen_.wherex(); }
+  int WHEREY() const { return screen_.wherey(); }
+  std::uint16_t WINDMIN() const { return screen_.windmin(); }
+  std::uint16_t WINDMAX() const { return screen_.windmax(); }
+  std::uint8_t TEXTATTR() const { return screen_.textattr(); }
+  // Only the low byte of a colour reaches the screen.
+  void TEXTCOLOR(int c) { screen_.textcolor(static_cast<std::uint8_t>(c & 0xFF)); }
+  void TEXTBACKGROUND(int c) { screen_.textbackground(static_cast<std::uint8_t>(c & 0xFF)); }
+
+  void write(std::string_view text);
+  void write(char c) { write(std::string_view(&c, 1)); }
+  void writeln(std::string_view text = {});
+
+  // Reads a line from the keyboard with echo: Backspace removes the last
+  // character, Esc erases the line, Enter ends it, other control keys and
+  // extended keys are ignored. Characters beyond `limit` are refused.
+  std::string read_line(std::size_t limit = 127);
+
+  bool KEYPRESSED();
+  // An extended key gives 0, and the next call gives its scan code.
+  std::uint8_t READKEY();
+  void SOUND(int hz) { platform_.sound(hz); }
+  void NOSOUND() { platform_.nosound(); }
+  void DELAY(int ms);
+
+  // Sends the screen to the platform now (the program is about to wait or end).
+  void flush() { platform_.show(screen_); }
+
+  const ScreenModel& screen() const { return screen_; }
+  ScreenModel& screen() { return screen_; }
+  Platform& platform() { return platform_; }
+
+ private:
+  Platform& platform_;
+  ScreenModel screen_;
+  std::optional<std::uint8_t> pending_scan_;
+};
+
+}  // namespace console

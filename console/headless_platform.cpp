@@ -1,0 +1,55 @@
+#include "console/headless_platform.h"
+
+#include <algorithm>
+
+namespace console {
+
+void HeadlessPlatform::press(PcKey key) { script_.push_back({key, std::nullopt}); }
+
+void HeadlessPlatform::press_at(PcKey key, std::uint64_t at_ms) { script_.push_back({key, at_ms}); }
+
+void HeadlessPlatform::show(const ScreenModel& screen) {
+  shown_ = screen;
+  ++times_shown_;
+}
+
+bool HeadlessPlatform::key_waiting() {
+  return !script_.empty() && script_.front().at_ms && *script_.front().at_ms <= now_ms_;
+}
+
+PcKey HeadlessPlatform::read_key() {
+  if (script_.empty()) throw PlatformStop{};
+  if (on_key_wait) on_key_wait(shown_);
+  ScriptedKey next = script_.front();
+  script_.pop_front();
+  if (next.at_ms) now_ms_ = std::max(now_ms_, *next.at_ms);
+  last_event_ms_ = now_ms_;
+  return next.key;
+}
+
+void HeadlessPlatform::end_tone() {
+  if (!sounding_) return;
+  sounding_->length_ms = now_ms_ - sounding_->start_ms;
+  tones_.push_back(*sounding_);
+  sounding_.reset();
+}
+
+void HeadlessPlatform::sound(int hz) {
+  end_tone();
+  sounding_ = Tone{hz, now_ms_, 0};
+}
+
+void HeadlessPlatform::nosound() { end_tone(); }
+
+void HeadlessPlatform::delay(int ms) {
+  if (script_.empty() && now_ms_ - last_event_ms_ > idle_limit_ms) throw PlatformStop{};
+  if (ms > 0) now_ms_ += static_cast<std::uint64_t>(ms);
+}
+
+std::vector<HeadlessPlatform::Tone> HeadlessPlatform::tones() const {
+  std::vector<Tone> all = tones_;
+  if (sounding_) all.push_back(Tone{sounding_->hz, sounding_->start_ms, now_ms_ - sounding_->start_ms});
+  return all;
+}
+
+}  // namespace console

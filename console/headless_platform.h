@@ -1,0 +1,78 @@
+#pragma once
+// A platform without a terminal, for tests: keys come from a script on a
+// virtual clock, DELAY advances the clock at once, every tone is recorded with
+// its start and length, and the last screen shown can be read back.
+//
+// A scripted key is either typed at a given virtual time (it is then seen by
+// KEYPRESSED from that time on, as type-ahead) or typed "when asked": it
+// arrives only when the program waits for a key, as a person would type after
+// seeing the screen. A run whose script has run out stops with PlatformStop
+// instead of waiting for ever.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "console/platform.h"
+
+namespace console {
+
+class HeadlessPlatform : public Platform {
+ public:
+  struct Tone {
+    int hz;
+    std::uint64_t start_ms;
+    std::uint64_t length_ms;
+    friend bool operator==(const Tone&, const Tone&) = default;
+  };
+
+  // Adds a key typed when the program next waits for one.
+  void press(PcKey key);
+  // Adds a key typed at virtual time at_ms (type-ahead once that time comes).
+  void press_at(PcKey key, std::uint64_t at_ms);
+  std::size_t keys_left() const { return script_.size(); }
+
+  // Virtual milliseconds since the start.
+  std::uint64_t now() const { return now_ms_; }
+  // Every tone so far; one still sounding has the length it has had so far.
+  std::vector<Tone> tones() const;
+  int bells() const { return bells_; }
+  // The screen as last shown (the program shows it whenever it waits).
+  const ScreenModel& shown() const { return shown_; }
+  int times_shown() const { return times_shown_; }
+
+  // Called with the screen each time the program waits for a key, before the
+  // key is handed over.
+  std::function<void(const ScreenModel&)> on_key_wait;
+  // With no key left, the run is stopped once the clock has moved this far
+  // past the last event (an autoscroll would otherwise run for ever).
+  std::uint64_t idle_limit_ms = 10 * 60 * 1000;
+
+  void show(const ScreenModel& screen) override;
+  bool key_waiting() override;
+  PcKey read_key() override;
+  void sound(int hz) override;
+  void nosound() override;
+  void delay(int ms) override;
+  void bell() override { ++bells_; }
+
+ private:
+  struct ScriptedKey {
+    PcKey key;
+    std::optional<std::uint64_t> at_ms;
+  };
+  void end_tone();
+
+  std::deque<ScriptedKey> script_;
+  std::uint64_t now_ms_ = 0;
+  std::uint64_t last_event_ms_ = 0;
+  std::vector<Tone> tones_;
+  std::optional<Tone> sounding_;
+  ScreenModel shown_;
+  int times_shown_ = 0;
+  int bells_ = 0;
+};
+
+}  // namespace console

@@ -1,0 +1,87 @@
+#pragma once
+// The 80 x 25 text screen as the program sees it: cells of (PC character,
+// attribute), an active output window, a cursor and the current attribute.
+// It is the one truth about what is on the screen; backends only copy it out.
+// Coordinates in the interface are 1-based, as callers use them.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+struct Cell {
+  std::uint8_t ch = ' ';
+  std::uint8_t attr = 0x07;
+  friend bool operator==(Cell, Cell) = default;
+};
+
+// Attribute layout: foreground 0-15 in bits 0-3, background 0-7 in bits 4-6,
+// blink in bit 7.
+constexpr int attr_foreground(std::uint8_t attr) { return attr & 0x0F; }
+constexpr int attr_background(std::uint8_t attr) { return (attr >> 4) & 0x07; }
+constexpr bool attr_blink(std::uint8_t attr) { return (attr & 0x80) != 0; }
+
+class ScreenModel {
+ public:
+  static constexpr int kColumns = 80;
+  static constexpr int kRows = 25;
+
+  ScreenModel();
+
+  // The rectangle becomes the active window and the cursor goes to its
+  // top-left cell; an inverted or partly off-screen rectangle is ignored.
+  void window(int x1, int y1, int x2, int y2);
+  // Fills the window with blanks in the current attribute; cursor to (1, 1).
+  void clrscr();
+  // Window-relative; a position outside the window is ignored.
+  void gotoxy(int x, int y);
+  int wherex() const { return cursor_x_ - win_x1_ + 1; }
+  int wherey() const { return cursor_y_ - win_y1_ + 1; }
+  // Zero-based screen corners of the window: column in the low byte, row in
+  // the high byte.
+  std::uint16_t windmin() const;
+  std::uint16_t windmax() const;
+
+  std::uint8_t textattr() const { return attr_; }
+  void set_textattr(std::uint8_t attr) { attr_ = attr; }
+  // 16 or more: (c and 15) with blink; below 16: c without blink. The
+  // background stays.
+  void textcolor(std::uint8_t c);
+  // The background takes c and 7; foreground and blink stay.
+  void textbackground(std::uint8_t c);
+
+  // Writes one byte: CR, LF, backspace and bell act as controls, every other
+  // byte shows its glyph. Returns true for a bell, which the caller sounds.
+  bool put(std::uint8_t ch);
+  // Writes text; returns how many bells it held.
+  int write(std::string_view text);
+  // Writes text, then moves to the start of the next row (scrolling if needed).
+  int writeln(std::string_view text);
+
+  // 1-based screen cell.
+  const Cell& cell(int column, int row) const { return cells_[index(column, row)]; }
+  // 1-based screen position of the cursor.
+  int cursor_column() const { return cursor_x_; }
+  int cursor_row() const { return cursor_y_; }
+
+  // One screen row as text (bytes of the PC character set), 1-based.
+  std::string row_text(int row) const;
+  // One screen row's attributes, 1-based.
+  std::array<std::uint8_t, kColumns> row_attrs(int row) const;
+
+  friend bool operator==(const ScreenModel&, const ScreenModel&) = default;
+
+ private:
+  static int index(int column, int row) { return (row - 1) * kColumns + (column - 1); }
+  void new_line();
+  void scroll_up();
+
+  std::array<Cell, kColumns * kRows> cells_{};
+  int win_x1_ = 1, win_y1_ = 1, win_x2_ = kColumns, win_y2_ = kRows;
+  int cursor_x_ = 1, cursor_y_ = 1;  // screen-absolute
+  std::uint8_t attr_ = 0x07;
+};
+
+}  // namespace console

@@ -1,0 +1,65 @@
+#pragma once
+// A text line file read from its start: the book's configuration and its
+// chapters. A line ends at CR, at LF, or at CR LF (one line end); a Ctrl-Z or
+// the physical end ends the file. A line read into a slot of capacity N keeps
+// its first N characters and skips the rest; reading at the end gives an
+// empty line. A line that is valid UTF-8 and holds multi-byte sequences is
+// decoded to the PC characters it stands for; any other line is taken as PC
+// (code page 437) bytes unchanged.
+//
+// Reading is buffered and scans for line ends a block at a time. The file
+// remembers where every 300th line begins (in bounded memory), so going back
+// to an earlier line costs about the same anywhere in a huge file.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace reader {
+
+class TextFile {
+ public:
+  // Where the next line starts: its number (lines before it) and byte offset.
+  struct Position {
+    std::uint64_t line = 0;
+    std::uint64_t offset = 0;
+  };
+
+  TextFile();
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  // Takes ownership of an open file descriptor for reading and positions at
+  // the first line. Forgets what it knew of any earlier file.
+  void attach(int fd);
+  bool is_open() const;
+  void close();
+
+  // Back to the first line (the file itself stays open).
+  void rewind();
+  // True at the physical end or at a Ctrl-Z.
+  bool eof();
+  // Reads the next line into `out`, keeping its first `capacity` characters.
+  void read_line(std::string& out, std::size_t capacity);
+  // Skips n lines, as n reads would; jumps ahead through remembered line
+  // starts where it can.
+  void skip_lines(std::uint64_t n);
+  // Counts the lines from here to the end of the file and stays at the end.
+  std::uint64_t count_lines_to_end();
+
+  // The error code of a failed read since attach(), or 0. After a failed
+  // read the rest of the file reads as its end.
+  int read_error() const;
+
+  Position tell() const;
+  // Back to a position that tell() gave for this file.
+  void seek(Position position);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace reader
