@@ -1,0 +1,61 @@
+#pragma once
+// The screen toolkit: the colour scheme every screen draws with, framed and
+// shadowed boxes, centred text and the selection menu, with the variables the
+// reader's loops share (the key register U, the menu entries and choice).
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "console/bounded_string.h"
+#include "console/console.h"
+#include "music/music.h"
+
+namespace menumake {
+
+using MenuEntry = console::BoundedString<68>;
+
+// The neutral key value a handler leaves behind so that no later test fires.
+constexpr std::uint8_t kNeutral = '~';
+
+// Upper case for 'a'-'z' only; every other code stays.
+constexpr std::uint8_t upcase(std::uint8_t c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
+}
+
+class MenuMake {
+ public:
+  MenuMake(console::Console& con, music::Music& music) : con_(con), music_(music) {}
+
+  // Shared variables.
+  std::uint8_t U = kNeutral;
+  std::int16_t TEMP = 0;
+  std::int16_t MC = 1;
+  std::array<MenuEntry, 41> MENUSTR{};  // entries 1..40; [0] unused
+
+  // Colour scheme: 16-bit values kept within 0-15 where they change.
+  std::int16_t MAINTEXT = 0;
+  std::int16_t MAINBACK = 15;
+  std::int16_t WINTEXT = 15;
+  std::int16_t WINBACK = 1;
+  std::int16_t BORDER = 10;
+
+  void WHOLEWINDOW();
+  void REVERSE();
+  void FIX();
+
+  void WHOLEBOX(std::uint8_t x, std::uint8_t y, std::uint8_t w, std::uint8_t h);
+  void TEXTWINDOW(std::uint8_t x, std::uint8_t y, std::uint8_t w, std::uint8_t h);
+  void CENTERTEXT(int row, std::string_view text);
+  void MENU(std::uint8_t x, std::uint8_t y, std::uint8_t w, std::uint8_t n);
+
+ private:
+  void SHOWITEMS(int n);
+  // Writes `count` copies of one character.
+  void repeat(std::uint8_t ch, int count);
+
+  console::Console& con_;
+  music::Music& music_;
+};
+
+}  // namespace menumake

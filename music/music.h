@@ -1,0 +1,31 @@
+#pragma once
+// The reader's four speaker cues and the switch that silences them: a key
+// click, three rising tones, a rising and a falling sweep. Each cue plays to
+// completion on the caller's thread and ends with the speaker off; with the
+// sound switched off a cue starts no tone and spends no time.
+
+#include "console/console.h"
+
+namespace music {
+
+class Music {
+ public:
+  explicit Music(console::Console& con) : con_(con) {}
+
+  bool MUSICON = true;
+  int SOUNDCOUNT = 0;
+
+  void PINK();
+  void TWINKLE();
+  void SOUNDUP();
+  void SOUNDDOWN();
+
+ private:
+  // Plays SOUNDCOUNT * 100 Hz for each count from `first` to `last` (either
+  // direction), each step held `ms` milliseconds.
+  void sweep(int first, int last, int ms);
+
+  console::Console& con_;
+};
+
+}  // namespace music

@@ -1,0 +1,41 @@
+#include "reader/reader.h"
+
+namespace reader {
+namespace {
+
+// Delay unit in milliseconds for the digits 1 to 9; a step waits ten units.
+constexpr int kAmounts[10] = {0, 500, 250, 120, 60, 30, 15, 8, 4, 2};
+
+}  // namespace
+
+void Reader::AUTOMATIC() {
+  while (U > '0' && U <= '9') {
+    AMOUNT = kAmounts[U - '0'];
+    AUTO2();
+  }
+  U = menumake::kNeutral;
+}
+
+// A key pressed during the delays ends this with U still the old digit; the
+// next call finds the key at once and reads it, so a digit changes the speed
+// and any other key stops the scrolling.
+void Reader::AUTO2() {
+  while (!con_.KEYPRESSED()) {
+    ++DC;
+    if (DC > kForwardAt) {
+      WAIT();
+      GETMORE();
+      MENUBAR();
+    }
+    music_.PINK();
+    DOSOMETHING();
+    for (int i = 0; i < 10; ++i) {
+      con_.DELAY(AMOUNT);
+      if (con_.KEYPRESSED()) return;
+    }
+  }
+  U = menumake::upcase(con_.READKEY());
+  if (U == 0) U = menumake::upcase(con_.READKEY());
+}
+
+}  // namespace reader

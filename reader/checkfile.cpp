@@ -1,0 +1,54 @@
+#include "reader/reader.h"
+
+namespace reader {
+namespace {
+constexpr std::string_view kConfigName = "book.cfg";
+}
+
+bool Reader::CHECKFILE() {
+  // A name longer than a DOS name opens the file of that whole name when the
+  // book has one, and otherwise its first 12 characters, as on DOS.
+  const std::string_view name = FILENAME[CC];
+  OpenedFile file;
+  if (full_name[CC].size() > FILENAME[CC].size()) file = book_.open(full_name[CC]);
+  if (!file.ok()) file = book_.open(name);
+  if (file.ok()) {
+    INFILE.attach(file.fd);
+    return true;
+  }
+
+  failed_name = full_name[CC].size() > FILENAME[CC].size() ? full_name[CC].str() : std::string(name);
+  kit_.WHOLEWINDOW();
+  con_.CLRSCR();
+  con_.writeln("CANNOT READ FILE: " + failed_name);
+  con_.writeln();
+  con_.writeln("Perhaps it is missing or misplaced.");
+  if (name != kConfigName) {
+    con_.writeln("Press any key to return to menu.");
+    con_.writeln();
+    U = con_.READKEY();
+    U = menumake::kNeutral;
+    con_.CLRSCR();
+    return false;
+  }
+  con_.TEXTCOLOR(15);
+  con_.TEXTBACKGROUND(0);
+  con_.CLRSCR();
+  con_.writeln();
+  con_.writeln("Cannot find file BOOK.CFG, which is essential.");
+  con_.writeln("Press any key to return to DOS");
+  con_.READKEY();
+  EXITPROC();
+}
+
+void Reader::EXITPROC() {
+  INFILE.close();
+  music_.SOUNDDOWN();
+  con_.WINDOW(1, 1, 80, 25);
+  con_.TEXTCOLOR(15);
+  con_.TEXTBACKGROUND(0);
+  con_.CLRSCR();
+  throw ProgramEnd{0, {}};
+}
+
+}  // namespace reader

@@ -1,0 +1,79 @@
+#include "reader/reader.h"
+
+namespace reader {
+namespace {
+
+// The help page's 22 rows; an empty string is an empty row.
+constexpr const char* kHelpRows[22] = {
+    "              LORVANTA by Tarrowby 000-000-0000",
+    " _______________________________ HELP SCREEN _______________________________",
+    " The Following keys do:",
+    "",
+    " [Pg Up], [Pg Dn], [Home], [End], & arrow keys : Scrolling",
+    "",
+    " [Esc] : To Exit chapter or Exit to DOS",
+    "",
+    " [F1] : Help, This screen",
+    "",
+    " [S] : Search for a particular word or phrase",
+    "",
+    " [P] : Print file to paper",
+    "",
+    " [F3] through [F10] or Left & Right Arrows : Change colors",
+    "",
+    " [1] through [9]  Autoscroll at various speeds. (Try it!) Any key to stop",
+    "",
+    " [T] : Turn off/on sound",
+    "",
+    "",
+    "                                                Press any key to continue",
+};
+
+}  // namespace
+
+void Reader::PLAINBOX() {
+  kit_.WHOLEWINDOW();
+  con_.TEXTCOLOR(15);
+  con_.TEXTBACKGROUND(1);
+  con_.CLRSCR();
+  con_.GOTOXY(1, 1);
+  con_.write('\xC9');
+  for (int i = 0; i < 78; ++i) con_.write('\xCD');
+  con_.write('\xBB');
+  for (int row = 2; row <= 23; ++row) {
+    con_.GOTOXY(1, row);
+    con_.write('\xBA');
+    con_.GOTOXY(80, row);
+    con_.write('\xBA');
+  }
+  con_.GOTOXY(1, 24);
+  con_.write('\xC8');
+  for (int i = 0; i < 78; ++i) con_.write('\xCD');
+  con_.write('\xBC');
+  con_.WINDOW(1, 25, 80, 25);
+  con_.TEXTBACKGROUND(0);
+  con_.CLRSCR();
+  con_.WINDOW(2, 2, 79, 23);
+  con_.TEXTBACKGROUND(1);
+}
+
+void Reader::HELP() {
+  music_.SOUNDUP();
+  PLAINBOX();
+  for (int row = 0; row < 21; ++row) con_.writeln(kHelpRows[row]);
+  con_.write(kHelpRows[21]);
+  discard_typeahead();
+  // The key that closes the page is consumed whole: the scan code of an
+  // arrow or page key must not reach the key loop as a letter.
+  read_whole_key();
+  U = menumake::kNeutral;
+  con_.CLRSCR();
+  music_.SOUNDUP();
+  con_.TEXTCOLOR(kit_.MAINTEXT);
+  con_.TEXTBACKGROUND(kit_.MAINBACK);
+  con_.WINDOW(1, 1, 80, 24);
+  MENUBAR();
+  con_.CLRSCR();
+}
+
+}  // namespace reader

@@ -1,0 +1,66 @@
+#include "reader/reader.h"
+
+namespace reader {
+namespace {
+
+void write_repeated(console::Console& con, char ch, int count) {
+  for (int i = 0; i < count; ++i) con.write(ch);
+}
+
+// The menu box's left column: centred in the right half of the screen, but
+// moved left as far as a wide entry needs so that the frame (w + 4 columns)
+// and the shadow column left of it stay on the screen. The shadow row then
+// ends at column 79 at the most, so the bottom-right cell is never written
+// and the screen never scrolls.
+std::uint8_t menu_column(std::uint8_t max_length) {
+  int x = (40 - max_length) / 2 + 40;
+  int rightmost_fit = 80 - (max_length + 3);
+  if (x > rightmost_fit) x = rightmost_fit;
+  if (x < 2) x = 2;
+  return static_cast<std::uint8_t>(x);
+}
+
+}  // namespace
+
+void Reader::MAINMENU() {
+  kit_.WHOLEWINDOW();
+  con_.CLRSCR();
+
+  con_.GOTOXY(3, 21);
+  con_.write('\xC9');
+  write_repeated(con_, '\xCD', 35);
+  con_.write('\xBB');
+  for (int row = 22; row <= 23; ++row) {
+    con_.GOTOXY(3, row);
+    con_.write('\xBA');
+    con_.GOTOXY(39, row);
+    con_.write('\xBA');
+  }
+  con_.GOTOXY(3, 24);
+  con_.write('\xC8');
+  write_repeated(con_, '\xCD', 35);
+  con_.write('\xBC');
+  con_.GOTOXY(5, 22);
+  con_.write("Use arrow keys to select chapter,");
+  con_.GOTOXY(5, 23);
+  con_.write("  then press the [Enter] key.");
+
+  kit_.WHOLEBOX(static_cast<std::uint8_t>((40 - TITLELENGTH) / 2), 3, TITLELENGTH, 7);
+  for (int i = 1; i <= 5; ++i) {
+    con_.GOTOXY(2, i + 1);
+    con_.write(TITLESTR[i].view());
+  }
+
+  PLACE = TOTAL < 20 ? 3 : 2;
+  kit_.MENU(menu_column(MAXLENGTH), PLACE, MAXLENGTH, TOTAL);
+  if (kit_.MC == TOTAL) EXITPROC();
+
+  CC = kit_.MC;
+  if (CHECKFILE() && FILENAME[CC] != "book.cfg") {
+    FIRSTTIME = true;
+    FIRSTINFO();
+  }
+  INFILE.close();
+}
+
+}  // namespace reader

@@ -1,0 +1,33 @@
+#include "reader/reader.h"
+
+namespace reader {
+
+Reader::Reader(console::Platform& platform, const BookFiles& book, Printer& printer)
+    : LST(printer), con_(platform), music_(con_), kit_(con_, music_), book_(book), U(kit_.U) {}
+
+ProgramEnd Reader::run() {
+  try {
+    startup();
+    for (;;) {
+      FIRSTTIME = true;
+      MAINMENU();
+      discard_typeahead();
+      U = menumake::kNeutral;
+    }
+  } catch (const ProgramEnd& end) {
+    con_.flush();
+    return end;
+  }
+}
+
+void Reader::discard_typeahead() {
+  while (con_.KEYPRESSED()) U = con_.READKEY();
+}
+
+std::uint8_t Reader::read_whole_key() {
+  std::uint8_t key = con_.READKEY();
+  if (key == 0) con_.READKEY();
+  return key;
+}
+
+}  // namespace reader

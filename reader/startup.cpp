@@ -1,0 +1,92 @@
+#include <algorithm>
+#include <cstring>
+
+#include "reader/reader.h"
+
+namespace reader {
+
+void Reader::startup() {
+  kit_.MAINTEXT = 0;
+  kit_.MAINBACK = 15;
+  kit_.WINTEXT = 15;
+  kit_.WINBACK = 1;
+  kit_.BORDER = 10;
+  music_.MUSICON = true;
+  kit_.MC = 1;
+  U = menumake::kNeutral;
+  GETCFG();
+  ADDCFG();
+  music_.SOUNDUP();
+}
+
+void Reader::check_config_read() {
+  int error = INFILE.read_error();
+  if (error == 0) return;
+  throw ProgramEnd{error, "Runtime error " + std::to_string(error) + ": cannot read book.cfg: " +
+                              std::strerror(error)};
+}
+
+void Reader::GETCFG() {
+  CC = 1;
+  MAXLENGTH = 4;
+  FILENAME[1] = "book.cfg";
+  full_name[1] = "book.cfg";
+  CHECKFILE();  // returns only when book.cfg opened
+
+  for (int i = 1; i <= 5; ++i) read_config_line(TITLESTR[i]);
+  TITLELENGTH = MAXLENGTH;
+  for (int i = 1; i <= 5; ++i)
+    TITLELENGTH = std::max<std::uint8_t>(TITLELENGTH, static_cast<std::uint8_t>(TITLESTR[i].size()));
+  // Centre each title line: an odd blank ends up on the right.
+  for (int i = 1; i <= 5; ++i) {
+    while (TITLESTR[i].size() < TITLELENGTH) {
+      TITLESTR[i].append(' ');
+      if (TITLESTR[i].size() < TITLELENGTH) TITLESTR[i].prepend(' ');
+    }
+  }
+
+  read_config_line(TEMPSTR);
+  if (TEMPSTR == "no sound") music_.MUSICON = false;
+  read_config_line(TEMPSTR);
+  CENTER = TEMPSTR == "center";
+
+  TOTAL = 0;
+  menumake::MenuEntry title;
+  for (int line = 0; line < 20; ++line) {
+    read_config_line(title);
+    if (!title.empty()) {
+      ++TOTAL;
+      kit_.MENUSTR[TOTAL] = title;
+    }
+    if (TOTAL > 0)
+      MAXLENGTH = std::max<std::uint8_t>(MAXLENGTH, static_cast<std::uint8_t>(kit_.MENUSTR[TOTAL].size()));
+  }
+
+  for (int i = 1; i <= TOTAL; ++i) {
+    read_config_line(full_name[i]);
+    FILENAME[i] = full_name[i].view();
+  }
+}
+
+void Reader::ADDCFG() {
+  ++TOTAL;
+  kit_.MENUSTR[TOTAL] = "QUIT";
+  const std::uint8_t count = TOTAL;
+  // LENGTHEN pads the entry numbered TOTAL, so TOTAL runs over the entries.
+  for (TOTAL = 1; TOTAL <= count; ++TOTAL) {
+    kit_.MENUSTR[TOTAL] = " " + kit_.MENUSTR[TOTAL].str() + " ";
+    LENGTHEN();
+  }
+  TOTAL = count;
+}
+
+void Reader::LENGTHEN() {
+  menumake::MenuEntry& entry = kit_.MENUSTR[TOTAL];
+  const std::size_t width = std::min<std::size_t>(MAXLENGTH + 2, menumake::MenuEntry::capacity);
+  while (entry.size() < width) {
+    entry.append(' ');
+    if (CENTER && entry.size() < width) entry.prepend(' ');
+  }
+}
+
+}  // namespace reader
