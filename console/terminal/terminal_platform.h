@@ -1,0 +1,102 @@
+#pragma once
+// The platform on a real terminal: the screen model drawn with ncursesw on the
+// alternate screen, the PC's keys decoded from whatever the terminal sends,
+// tones handed to a Speaker and real sleeps for delays.
+//
+// main wires it up in this order:
+//
+//   console::install_terminal_signal_handlers();  // before the platform
+//   console::SilentSpeaker speaker;               // or the SDL speaker
+//   int stop_signal = 0;
+//   try {
+//     console::TerminalPlatform platform(speaker);  // takes the terminal
+//     code = run(platform);
+//     platform.restore();
+//   } catch (const console::PlatformStop& stop) {   // the platform is gone
+//     stop_signal = stop.signal;                    // and the terminal back
+//   }
+//   console::reraise(stop_signal);                  // ends by that signal
+//
+// A terminating signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT) makes the next or
+// current key wait, KEYPRESSED or delay throw PlatformStop with the signal.
+// A crash signal gives the terminal back and ends the process by itself.
+//
+// Keys: Ctrl-Z suspends the program (terminal restored, shell prompt back)
+// and `fg` redraws the screen as it was; it is never delivered. Ctrl-C, Ctrl-S
+// and Ctrl-Q arrive as keys 3, 19 and 17. While the terminal is smaller than
+// 80 x 25 a notice asks for a bigger one and typed keys are dropped, so that
+// nothing happens unseen.
+
+#include <termios.h>
+
+#include <array>
+#include <cstdio>
+#include <deque>
+
+#include "console/platform.h"
+#include "console/screen_model.h"
+#include "console/terminal/screen_diff.h"
+#include "console/terminal/screen_layout.h"
+#include "console/terminal/speaker.h"
+
+struct screen;  // curses' SCREEN, kept out of this header with its macros
+
+namespace console {
+
+// Installs the handlers described above (also SIGWINCH, to follow resizes
+// while the program sleeps). Call once, before the platform is made.
+void install_terminal_signal_handlers();
+
+// Ends the process by `sig` with the default action; call after the terminal
+// is restored. Does nothing for 0.
+void reraise(int sig);
+
+class TerminalPlatform : public Platform {
+ public:
+  // Takes over the process's terminal (/dev/tty): UTF-8 locale, alternate
+  // screen, raw keys. Throws std::runtime_error when there is no terminal.
+  explicit TerminalPlatform(Speaker& speaker);
+  ~TerminalPlatform() override;
+  TerminalPlatform(const TerminalPlatform&) = delete;
+  TerminalPlatform& operator=(const TerminalPlatform&) = delete;
+
+  // Gives the terminal back as it was found. Safe to call twice; after it,
+  // show() does nothing and read_key() throws PlatformStop{0}.
+  void restore();
+
+  void show(const ScreenModel& screen) override;
+  bool key_waiting() override;
+  PcKey read_key() override;
+  void sound(int hz) override { speaker_.sound(hz); }
+  void nosound() override { speaker_.nosound(); }
+  void delay(int ms) override;
+  void bell() override;
+
+ private:
+  void take_over();
+  void check_stop() const;
+  bool poll_input(int timeout_ms);
+  void follow_resize();
+  void repaint();
+  void draw_changes();
+  void draw_notice();
+  void draw_cell(int column, int row);
+  short pair_for(int fg, int bg);
+  void suspend();
+
+  Speaker& speaker_;
+  std::FILE* tty_ = nullptr;
+  ::screen* curses_screen_ = nullptr;
+  bool active_ = false;
+  termios saved_termios_{};
+  int colours_ = 0;
+  std::array<short, 16 * 8> pairs_{};  // by fg * 8 + bg; 0 = not yet made
+  short next_pair_ = 1;
+  std::array<wchar_t, 256> glyphs_{};
+  ScreenModel model_;
+  ShownScreen drawn_;
+  ScreenLayout layout_;
+  std::deque<PcKey> pending_;
+};
+
+}  // namespace console
