@@ -26,7 +26,16 @@ class TextFile {
     std::uint64_t offset = 0;
   };
 
+  // How it reads: the size of each read block and how many line starts it
+  // may remember. The defaults suit books; tests use tiny values to reach
+  // block boundaries and a full index with small files.
+  struct Options {
+    std::size_t block_size = 256 * 1024;
+    std::size_t index_capacity = 65536;
+  };
+
   TextFile();
+  explicit TextFile(Options options);
   ~TextFile();
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;

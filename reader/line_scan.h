@@ -1,0 +1,35 @@
+#pragma once
+// Block scans for line ends: the bytes CR (13), LF (10) and Ctrl-Z (26).
+// They look at 16 or 64 bytes at a time so that reading and counting lines
+// costs little more than moving the bytes.
+
+#include <cstdint>
+
+namespace reader {
+
+inline constexpr char kCarriageReturn = 13;
+inline constexpr char kLineFeed = 10;
+inline constexpr char kEndOfFile = 26;  // Ctrl-Z
+
+struct LineStop {
+  const char* at;  // the first CR, LF or Ctrl-Z, or end if there is none
+  bool high;       // a byte of 0x80 or above lies before `at`
+};
+
+// Finds where the line running from `begin` stops within [begin, end).
+LineStop find_line_stop(const char* begin, const char* end);
+
+struct BulkCount {
+  const char* at;       // where counting stopped; before end if it moved
+  std::uint64_t lines;  // line ends passed
+  bool after_cr;        // the byte before `at` is a CR that ended a line
+};
+
+// Counts line ends (CR, LF, CR LF as one) over whole 64-byte chunks from
+// `begin`, which must be a line start or lie inside a line (never between
+// the CR and LF of one line end). Stops before a chunk that holds a Ctrl-Z,
+// before a chunk that would bring the count to `limit`, and while more than
+// 64 bytes are left, so that the byte at `at` can always be looked at.
+BulkCount count_line_ends(const char* begin, const char* end, std::uint64_t limit);
+
+}  // namespace reader

@@ -1,0 +1,257 @@
+#include "reader/text_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <limits>
+#include <vector>
+
+#include "reader/line_index.h"
+#include "reader/line_scan.h"
+#include "reader/utf8_decode.h"
+
+namespace reader {
+namespace {
+
+constexpr unsigned char kByteOrderMark[3] = {0xEF, 0xBB, 0xBF};
+
+// pread that retries an interrupted call; -1 with errno set on failure.
+ssize_t read_at(int fd, char* into, std::size_t size, std::uint64_t offset) {
+  ssize_t got;
+  do {
+    got = ::pread(fd, into, size, static_cast<off_t>(offset));
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
+}  // namespace
+
+struct TextFile::Impl {
+  explicit Impl(Options o)
+      : options(o), buffer(std::max<std::size_t>(o.block_size, 1)), index(o.index_capacity) {}
+
+  Options options;
+  int fd = -1;
+  std::vector<char> buffer;
+  std::uint64_t buffer_offset = 0;  // file offset of buffer[0]
+  std::size_t pos = 0;              // next unread byte in buffer
+  std::size_t end = 0;              // end of the bytes read into buffer
+  std::uint64_t line = 0;           // lines before the next one
+  std::uint64_t first_line_offset = 0;  // past a byte-order mark
+  int error = 0;
+  LineIndex index;
+  Utf8Decoder decoder;
+  std::string decoded;  // the decoded prefix of the line being read
+
+  void reset();
+  void skip_byte_order_mark();
+  bool fill();
+  std::uint64_t offset() const { return buffer_offset + pos; }
+  bool at_end();
+  void seek(std::uint64_t to_line, std::uint64_t to_offset);
+  void finish_line_end();
+  void passed_line_end();
+  void read_line(std::string& out, std::size_t capacity);
+  void skip_rest_of_line();
+  std::uint64_t advance_lines(std::uint64_t n);
+};
+
+void TextFile::Impl::reset() {
+  buffer_offset = 0;
+  pos = end = 0;
+  line = 0;
+  first_line_offset = 0;
+  error = 0;
+  index.clear();
+}
+
+void TextFile::Impl::skip_byte_order_mark() {
+  char head[3];
+  std::size_t have = 0;
+  while (have < 3) {
+    const ssize_t got = read_at(fd, head + have, 3 - have, have);
+    if (got < 0) {
+      error = errno;
+      return;
+    }
+    if (got == 0) break;
+    have += static_cast<std::size_t>(got);
+  }
+  if (have == 3 && std::equal(head, head + 3, kByteOrderMark,
+                              [](char c, unsigned char m) { return static_cast<unsigned char>(c) == m; })) {
+    first_line_offset = 3;
+    buffer_offset = 3;
+  }
+}
+
+// Makes sure an unread byte is in the buffer. False at the physical end and
+// after a failed read, which leaves the rest of the file reading as its end.
+bool TextFile::Impl::fill() {
+  if (pos < end) return true;
+  if (fd < 0 || error != 0) return false;
+  buffer_offset += end;
+  pos = end = 0;
+  const ssize_t got = read_at(fd, buffer.data(), buffer.size(), buffer_offset);
+  if (got < 0) {
+    error = errno;
+    return false;
+  }
+  end = static_cast<std::size_t>(got);
+  return end > 0;
+}
+
+bool TextFile::Impl::at_end() { return !fill() || buffer[pos] == kEndOfFile; }
+
+void TextFile::Impl::seek(std::uint64_t to_line, std::uint64_t to_offset) {
+  line = to_line;
+  // Within the bytes already read the buffer stays; elsewhere the next fill
+  // reads from the new place. An offset beyond a shrunken file reads as its end.
+  if (to_offset >= buffer_offset && to_offset <= buffer_offset + end) {
+    pos = static_cast<std::size_t>(to_offset - buffer_offset);
+  } else {
+    buffer_offset = to_offset;
+    pos = end = 0;
+  }
+}
+
+// After a CR: an LF right after it belongs to the same line end.
+void TextFile::Impl::finish_line_end() {
+  if (fill() && buffer[pos] == kLineFeed) ++pos;
+}
+
+void TextFile::Impl::passed_line_end() {
+  ++line;
+  index.note(line, offset());
+}
+
+void TextFile::Impl::read_line(std::string& out, std::size_t capacity) {
+  out.clear();
+  if (at_end()) return;
+  // `out` collects the raw bytes. Once a byte of 0x80 or above shows up the
+  // line may be UTF-8: from then on it is also decoded into `decoded`, and
+  // checked to its end, past the kept prefix too, before either is chosen.
+  bool decoding = false;
+  bool valid = true;
+  for (;;) {
+    if (!fill()) break;  // a last line without a line end
+    const char* base = buffer.data();
+    const LineStop stop = find_line_stop(base + pos, base + end);
+    const auto length = static_cast<std::size_t>(stop.at - (base + pos));
+    if (valid && !decoding && stop.high) {
+      decoding = true;
+      decoded.assign(out);  // all ASCII so far: the same either way
+      decoder.reset();
+    }
+    if (decoding && valid) {
+      for (const char* p = base + pos; p < stop.at; ++p) {
+        const auto step = decoder.feed(static_cast<std::uint8_t>(*p));
+        if (step == Utf8Decoder::Step::kInvalid) {
+          valid = false;
+          break;
+        }
+        if (step == Utf8Decoder::Step::kCodePoint && decoded.size() < capacity) {
+          const PcText t = pc_text_for(decoder.code_point());
+          decoded.append(t.bytes, std::min<std::size_t>(t.size, capacity - decoded.size()));
+        }
+      }
+    }
+    if (out.size() < capacity) out.append(base + pos, std::min(length, capacity - out.size()));
+    pos += length;
+    if (pos == end) continue;  // the line goes on in the next block
+    const char c = buffer[pos];
+    if (c != kEndOfFile) ++pos;  // a Ctrl-Z stays: it ends the file too
+    if (c == kCarriageReturn) finish_line_end();
+    break;
+  }
+  if (decoding && valid && !decoder.mid_sequence()) out.assign(decoded);
+  passed_line_end();
+}
+
+// Moves past the line end of the line the position lies in.
+void TextFile::Impl::skip_rest_of_line() {
+  while (fill()) {
+    const char* base = buffer.data();
+    pos = static_cast<std::size_t>(find_line_stop(base + pos, base + end).at - base);
+    if (pos == end) continue;
+    const char c = buffer[pos];
+    if (c != kEndOfFile) ++pos;
+    if (c == kCarriageReturn) finish_line_end();
+    break;
+  }
+  passed_line_end();
+}
+
+// Skips up to n lines from a line start; gives the number skipped. Whole
+// chunks are counted in bulk; the line that reaches n or the next line start
+// the index wants is stepped over singly, so its start is exact.
+std::uint64_t TextFile::Impl::advance_lines(std::uint64_t n) {
+  std::uint64_t done = 0;
+  while (done < n) {
+    if (at_end()) break;
+    const std::uint64_t due = index.next_due();
+    const std::uint64_t limit = std::min(n - done, due > line ? due - line : 1);
+    const char* base = buffer.data();
+    const BulkCount bulk = count_line_ends(base + pos, base + end, limit);
+    if (bulk.at != base + pos) {
+      pos = static_cast<std::size_t>(bulk.at - base);
+      if (bulk.after_cr && buffer[pos] == kLineFeed) ++pos;
+      line += bulk.lines;
+      done += bulk.lines;
+      // At a line start the next byte may end the file: look again.
+      const char before = buffer[pos - 1];
+      if (before == kCarriageReturn || before == kLineFeed) continue;
+    }
+    skip_rest_of_line();
+    ++done;
+  }
+  return done;
+}
+
+TextFile::TextFile() : TextFile(Options{}) {}
+TextFile::TextFile(Options options) : impl_(std::make_unique<Impl>(options)) {}
+TextFile::~TextFile() { close(); }
+
+void TextFile::attach(int fd) {
+  if (impl_->fd >= 0 && impl_->fd != fd) ::close(impl_->fd);
+  impl_->fd = fd;
+  impl_->reset();
+  impl_->skip_byte_order_mark();
+}
+
+bool TextFile::is_open() const { return impl_->fd >= 0; }
+
+void TextFile::close() {
+  if (impl_->fd >= 0) ::close(impl_->fd);
+  impl_->fd = -1;
+  impl_->reset();
+}
+
+void TextFile::rewind() { impl_->seek(0, impl_->first_line_offset); }
+
+bool TextFile::eof() { return impl_->at_end(); }
+
+void TextFile::read_line(std::string& out, std::size_t capacity) { impl_->read_line(out, capacity); }
+
+void TextFile::skip_lines(std::uint64_t n) {
+  Impl& f = *impl_;
+  const std::uint64_t target =
+      n > std::numeric_limits<std::uint64_t>::max() - f.line ? std::numeric_limits<std::uint64_t>::max()
+                                                              : f.line + n;
+  if (auto start = f.index.furthest(f.line, target)) f.seek(start->line, start->offset);
+  f.advance_lines(target - f.line);
+}
+
+std::uint64_t TextFile::count_lines_to_end() {
+  return impl_->advance_lines(std::numeric_limits<std::uint64_t>::max());
+}
+
+int TextFile::read_error() const { return impl_->error; }
+
+TextFile::Position TextFile::tell() const { return {impl_->line, impl_->offset()}; }
+
+void TextFile::seek(Position position) { impl_->seek(position.line, position.offset); }
+
+}  // namespace reader

@@ -1,0 +1,91 @@
+#include "reader/utf8_decode.h"
+
+#include "console/cp437.h"
+
+namespace reader {
+
+Utf8Decoder::Step Utf8Decoder::feed(std::uint8_t byte) {
+  if (remaining_ == 0) return start(byte);
+  if ((byte & 0xC0) != 0x80) {
+    remaining_ = 0;
+    return Step::kInvalid;
+  }
+  code_point_ = (code_point_ << 6) | (byte & 0x3F);
+  if (--remaining_ > 0) return Step::kPending;
+  // Checked once the sequence is whole: only validity matters, not where in
+  // the sequence it failed.
+  const bool overlong = code_point_ < smallest_;
+  const bool surrogate = code_point_ >= 0xD800 && code_point_ <= 0xDFFF;
+  if (overlong || surrogate || code_point_ > 0x10FFFF) return Step::kInvalid;
+  return Step::kCodePoint;
+}
+
+Utf8Decoder::Step Utf8Decoder::start(std::uint8_t byte) {
+  if (byte < 0x80) {
+    code_point_ = byte;
+    return Step::kCodePoint;
+  }
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    code_point_ = byte & 0x1F;
+    smallest_ = 0x80;
+    remaining_ = 1;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    code_point_ = byte & 0x0F;
+    smallest_ = 0x800;
+    remaining_ = 2;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    code_point_ = byte & 0x07;
+    smallest_ = 0x10000;
+    remaining_ = 3;
+  } else {
+    // A continuation byte without a lead, C0/C1 (always overlong) or F5-FF.
+    return Step::kInvalid;
+  }
+  return Step::kPending;
+}
+
+namespace {
+
+constexpr PcText text(char c) { return PcText{{c, 0, 0}, 1}; }
+constexpr PcText kNothing{{0, 0, 0}, 0};
+
+bool is_blank_space(char32_t cp) {
+  return cp == 0x00A0 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x202F || cp == 0x205F;
+}
+
+bool is_invisible(char32_t cp) {
+  return cp == 0x00AD || (cp >= 0x200B && cp <= 0x200D) || cp == 0x2060 || cp == 0xFEFF;
+}
+
+}  // namespace
+
+PcText pc_text_for(char32_t cp) {
+  // ASCII, the control codes included, stays itself: the PC glyphs for
+  // bytes 1-31 are not what a decoded control code means.
+  if (cp < 0x80) return text(static_cast<char>(cp));
+  switch (cp) {
+    case 0x2018: case 0x2019: case 0x201A: case 0x201B: case 0x2032:
+      return text('\'');
+    case 0x201C: case 0x201D: case 0x201E: case 0x201F: case 0x2033:
+      return text('"');
+    case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2212:
+      return text('-');
+    case 0x2014: case 0x2015:
+      return PcText{{'-', '-', 0}, 2};
+    case 0x2026:
+      return PcText{{'.', '.', '.'}, 3};
+    case 0x2022:
+      // The PC's own bullet is byte 7, the bell; the small dot 0xF9 is safe.
+      return text(static_cast<char>(0xF9));
+    default:
+      break;
+  }
+  // A plain blank even where the PC has a non-breaking space (0xFF): it
+  // looks the same and searches as a blank.
+  if (is_blank_space(cp)) return text(' ');
+  if (is_invisible(cp)) return kNothing;
+  if (auto byte = console::unicode_to_cp437(cp)) return text(static_cast<char>(*byte));
+  return text('?');
+}
+
+}  // namespace reader

@@ -1,0 +1,44 @@
+#pragma once
+// UTF-8 checked and decoded one byte at a time, so that a line can be judged
+// as a whole while it streams past in read blocks, and the PC (code page 437)
+// text that each decoded character is shown as.
+
+#include <cstdint>
+
+namespace reader {
+
+// Decodes a UTF-8 byte stream. Overlong forms, surrogates, code points above
+// U+10FFFF, stray continuation bytes and sequences cut short are invalid.
+class Utf8Decoder {
+ public:
+  enum class Step { kPending, kCodePoint, kInvalid };
+
+  // Takes the next byte. kCodePoint means code_point() now holds a complete
+  // character; kInvalid means the bytes so far are not UTF-8.
+  Step feed(std::uint8_t byte);
+  char32_t code_point() const { return code_point_; }
+  // True while a multi-byte sequence waits for more bytes: a line ending
+  // here ends in a truncated sequence.
+  bool mid_sequence() const { return remaining_ != 0; }
+  void reset() { remaining_ = 0; }
+
+ private:
+  Step start(std::uint8_t byte);
+
+  char32_t code_point_ = 0;
+  char32_t smallest_ = 0;  // the least code point the sequence may encode
+  int remaining_ = 0;      // continuation bytes still to come
+};
+
+// What a decoded character becomes in PC text: zero to three bytes.
+struct PcText {
+  char bytes[3];
+  std::uint8_t size;
+};
+
+// The PC text for a code point: its code page 437 byte where it has one, a
+// plain stand-in for common typography (curly quotes, dashes, ellipsis, odd
+// spaces), nothing for invisible format characters, otherwise '?'.
+PcText pc_text_for(char32_t code_point);
+
+}  // namespace reader
