@@ -1,12 +1,63 @@
-// The reader program: picks the real platform (the terminal, the speaker, the
-// print spooler), runs the reader on the book, and restores the terminal on
-// every way out.
+// The reader program: reads the command line, picks the real platform (the
+// terminal, the speaker, the print spooler), runs the reader on the book, and
+// gives the terminal back on every way out before it reports anything.
+
+#include <unistd.h>
 
 #include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "console/terminal/terminal_platform.h"
+#include "reader/book_files.h"
+#include "reader/command_line.h"
+#include "reader/lp_printer.h"
 #include "reader/reader.h"
 
-int main() {
-  std::fprintf(stderr, "reader: the terminal platform is not wired yet\n");
-  return 1;
+#ifndef READER_VERSION
+#define READER_VERSION "unknown"
+#endif
+
+int main(int argc, char** argv) {
+  using reader::CommandLine;
+  const CommandLine line = reader::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  switch (line.action) {
+    case CommandLine::Action::Help:
+      std::fputs(reader::usage_text().c_str(), stdout);
+      return 0;
+    case CommandLine::Action::Version:
+      std::printf("reader %s\n", READER_VERSION);
+      return 0;
+    case CommandLine::Action::Error:
+      std::fprintf(stderr, "reader: %s (try 'reader --help')\n", line.error.c_str());
+      return 2;
+    case CommandLine::Action::Read:
+      break;
+  }
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr, "reader: standard input and output must be a terminal\n");
+    return 2;
+  }
+
+  reader::BookDirectory book(line.book_dir);
+  reader::LpPrinter printer;
+  console::install_terminal_signal_handlers();
+  console::SilentSpeaker speaker;
+  reader::ProgramEnd end;
+  int stop_signal = 0;
+  try {
+    console::TerminalPlatform platform(speaker);
+    reader::Reader program(platform, book, printer);
+    end = program.run();
+    platform.restore();
+  } catch (const console::PlatformStop& stop) {
+    stop_signal = stop.signal;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "reader: %s\n", failure.what());
+    return 1;
+  }
+  console::reraise(stop_signal);
+  if (!end.message.empty()) std::fprintf(stderr, "reader: %s\n", end.message.c_str());
+  return end.code;
 }

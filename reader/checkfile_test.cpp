@@ -1,0 +1,95 @@
+// The two failure screens, the chapter failure path and the run-time stop on
+// a book.cfg that opens but cannot be read.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "reader/testing/reader_fixture.h"
+
+namespace reader {
+namespace {
+
+using console::keys::Down;
+using console::keys::Enter;
+using console::keys::Esc;
+
+class CheckfileTest : public testing::ReaderFixture {
+ protected:
+  // The screen each time the program waits for a key.
+  void record_screens() {
+    platform().on_key_wait = [this](const console::ScreenModel& s) { screens.push_back(s); };
+  }
+  static std::string text(const console::ScreenModel& s, int r) {
+    std::string t = s.row_text(r);
+    t.erase(t.find_last_not_of(' ') + 1);
+    return t;
+  }
+  std::vector<console::ScreenModel> screens;
+};
+
+TEST_F(CheckfileTest, MissingBookCfgShowsTheEssentialFileScreenThenEnds) {
+  record_screens();
+  press(console::PcKey::character('x'));
+  run();
+  ASSERT_EQ(screens.size(), 1u);
+  const console::ScreenModel& s = screens[0];
+  EXPECT_EQ(text(s, 1), "");
+  EXPECT_EQ(text(s, 2), "Cannot find file BOOK.CFG, which is essential.");
+  EXPECT_EQ(text(s, 3), "Press any key to return to DOS");
+  for (int r = 4; r <= 25; ++r) EXPECT_EQ(text(s, r), "") << "row " << r;
+  for (int r : {1, 2, 25}) EXPECT_EQ(s.cell(1, r).attr, 0x0F) << "white on black, row " << r;
+  EXPECT_EQ(s.cursor_row(), 4);
+  EXPECT_EQ(exit_code(), 0);
+  EXPECT_EQ(trimmed_row(2), "") << "the exit clears the screen";
+}
+
+TEST_F(CheckfileTest, MissingChapterShowsItsNameAndReturnsToTheSameEntry) {
+  make_book({{"First", "one\n"}, {"Second", "two\n"}});
+  std::filesystem::remove(book_path() / "chap2.txt");
+  record_screens();
+  press({Down, Enter, console::PcKey::character(' '), Esc});
+  run();
+  ASSERT_EQ(screens.size(), 4u);
+  const console::ScreenModel& failure = screens[2];
+  EXPECT_EQ(text(failure, 1), "CANNOT READ FILE: chap2.txt");
+  EXPECT_EQ(text(failure, 2), "");
+  EXPECT_EQ(text(failure, 3), "Perhaps it is missing or misplaced.");
+  EXPECT_EQ(text(failure, 4), "Press any key to return to menu.");
+  EXPECT_EQ(text(failure, 5), "");
+  EXPECT_EQ(failure.cell(1, 1).attr, 0x70) << "page colours: black on light grey";
+  EXPECT_EQ(failure.cursor_row(), 6);
+  EXPECT_EQ(reader().kit().MC, reader().TOTAL) << "Esc chose QUIT in the menu that came back";
+  // The menu comes back with the second entry still highlighted: its box
+  // starts at column 57, entries one column in, on rows 4 and 5.
+  const console::ScreenModel& menu_again = screens[3];
+  EXPECT_EQ(text(menu_again, 5).substr(58, 6), "Second");
+  EXPECT_EQ(menu_again.cell(59, 5).attr, 0x71) << "highlighted: blue on light grey";
+  EXPECT_EQ(menu_again.cell(59, 4).attr, 0x1F) << "not highlighted: white on blue";
+  EXPECT_EQ(exit_code(), 0);
+}
+
+class UnreadableConfig : public BookFiles {
+ public:
+  OpenedFile open(std::string_view) const override {
+    // A directory opens for reading but every read of it fails.
+    int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return {fd, 0};
+  }
+};
+
+TEST(RuntimeStopTest, ReadErrorOnBookCfgStopsWithItsCode) {
+  console::HeadlessPlatform platform;
+  RecordingPrinter printer;
+  UnreadableConfig book;
+  Reader reader(platform, book, printer);
+  ProgramEnd end = reader.run();
+  EXPECT_EQ(end.code, EISDIR);
+  EXPECT_NE(end.message.find("book.cfg"), std::string::npos) << end.message;
+  EXPECT_NE(end.message.find(std::to_string(EISDIR)), std::string::npos) << end.message;
+  EXPECT_TRUE(platform.tones().empty()) << "the stop plays no cue";
+}
+
+}  // namespace
+}  // namespace reader

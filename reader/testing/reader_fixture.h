@@ -1,0 +1,156 @@
+#pragma once
+// A fresh reader on a headless console over a book made in a temporary
+// directory, with verbs to write the book, script keys, run, and read the
+// screen, the tones and the printed jobs.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/headless_platform.h"
+#include "console/pc_key.h"
+#include "reader/book_files.h"
+#include "reader/reader.h"
+#include "reader/recording_printer.h"
+
+namespace reader::testing {
+
+// A directory that exists for the life of the object.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "reader-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// "line 1" ... "line n", each ended by `end`.
+inline std::string numbered_lines(int n, std::string_view end = "\n", std::string_view prefix = "line ") {
+  std::string text;
+  for (int i = 1; i <= n; ++i) {
+    text += prefix;
+    text += std::to_string(i);
+    text += end;
+  }
+  return text;
+}
+
+// One run of the reader; tables of cases make one per case.
+class ReaderSession {
+ public:
+  // ---- The book.
+  void write_file(const std::string& name, std::string_view content) {
+    std::filesystem::path file = dir_.path() / name;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  }
+  // book.cfg from lines, each ended by LF.
+  void write_config(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    write_file("book.cfg", text);
+  }
+  // A book with a five-line title, the two option lines and one chapter per
+  // (title, text); chapter i is stored as "chapN.txt".
+  void make_book(const std::vector<std::pair<std::string, std::string>>& chapters,
+                 const std::string& sound = "", const std::string& layout = "") {
+    std::vector<std::string> lines = {"", "A TEST BOOK", "", "by Nobody", "", sound, layout};
+    for (const auto& chapter : chapters) lines.push_back(chapter.first);
+    for (std::size_t i = chapters.size(); i < 20; ++i) lines.push_back("");
+    for (std::size_t i = 0; i < chapters.size(); ++i) {
+      std::string name = "chap" + std::to_string(i + 1) + ".txt";
+      lines.push_back(name);
+      write_file(name, chapters[i].second);
+    }
+    write_config(lines);
+  }
+  const std::filesystem::path& book_path() const { return dir_.path(); }
+
+  // ---- Keys.
+  void press(console::PcKey key) { platform_.press(key); }
+  void press(std::initializer_list<console::PcKey> keys) {
+    for (console::PcKey key : keys) platform_.press(key);
+  }
+  void press_char(char c) { platform_.press(console::PcKey::character(static_cast<std::uint8_t>(c))); }
+  void type(std::string_view text) {
+    for (char c : text) press_char(c);
+  }
+  void press_at(console::PcKey key, std::uint64_t at_ms) { platform_.press_at(key, at_ms); }
+
+  // ---- Running.
+  Reader& reader() {
+    if (!reader_) {
+      book_ = std::make_unique<BookDirectory>(dir_.path().string());
+      reader_ = std::make_unique<Reader>(platform_, *book_, printer_);
+    }
+    return *reader_;
+  }
+  // Runs the whole program; the run ends by its own end or when the script
+  // runs out of keys.
+  void run() {
+    try {
+      end_ = reader().run();
+    } catch (const console::PlatformStop&) {
+      script_ran_out_ = true;
+    }
+  }
+  // Runs one step of the program (a Reader member), stopping quietly when the
+  // script runs out.
+  template <typename Step>
+  void run_step(Step step) {
+    try {
+      step(reader());
+    } catch (const console::PlatformStop&) {
+      script_ran_out_ = true;
+    }
+  }
+  bool ended() const { return end_.has_value(); }
+  int exit_code() const { return end_ ? end_->code : -1; }
+  bool script_ran_out() const { return script_ran_out_; }
+
+  // ---- Reading what happened.
+  const console::ScreenModel& screen() { return reader().con().screen(); }
+  std::string row(int r) { return screen().row_text(r); }
+  // Row text without trailing blanks.
+  std::string trimmed_row(int r) {
+    std::string text = row(r);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+  std::uint8_t attr(int column, int r) { return screen().cell(column, r).attr; }
+  console::HeadlessPlatform& platform() { return platform_; }
+  RecordingPrinter& printer() { return printer_; }
+
+ private:
+  TempDir dir_;
+  console::HeadlessPlatform platform_;
+  RecordingPrinter printer_;
+  std::unique_ptr<BookDirectory> book_;
+  std::unique_ptr<Reader> reader_;
+  std::optional<ProgramEnd> end_;
+  bool script_ran_out_ = false;
+};
+
+class ReaderFixture : public ::testing::Test, public ReaderSession {};
+
+}  // namespace reader::testing
