@@ -1,0 +1,303 @@
+#include "reader/lp_printer.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace reader {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Each test puts its own `lp` first on PATH: a small shell script written at
+// run time into a temporary directory. PATH is restored afterwards.
+class LpPrinterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "lp-printer-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::create_directories(dir_ / "bin");
+    fs::create_directories(dir_ / "empty");
+    if (const char* path = std::getenv("PATH")) saved_path_ = path;
+  }
+  void TearDown() override {
+    if (saved_path_) {
+      setenv("PATH", saved_path_->c_str(), 1);
+    } else {
+      unsetenv("PATH");
+    }
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  // Installs an lp whose body is the given shell commands; $OUT is the test's
+  // directory, where the script may leave what it saw.
+  void install_lp(const std::string& body) {
+    fs::path script = dir_ / "bin" / "lp";
+    std::ofstream out(script);
+    out << "#!/bin/sh\n"
+        << "PATH='" << saved_path_.value_or("") << "'\n"
+        << "OUT='" << dir_.string() << "'\n"
+        << body << "\n";
+    out.close();
+    chmod(script.c_str(), 0755);
+    setenv("PATH", (dir_ / "bin").c_str(), 1);
+  }
+  // An lp that records its arguments (NUL-separated) and its whole input.
+  void install_recording_lp() { install_lp("printf '%s\\000' \"$@\" > \"$OUT/argv\"\ncat > \"$OUT/stdin\""); }
+  // A PATH on which there is no lp at all.
+  void remove_lp() { setenv("PATH", (dir_ / "empty").c_str(), 1); }
+
+  std::string recorded(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::vector<std::string> recorded_argv() const {
+    std::vector<std::string> args;
+    std::string all = recorded("argv");
+    std::size_t start = 0;
+    for (std::size_t nul; (nul = all.find('\0', start)) != std::string::npos; start = nul + 1) {
+      args.push_back(all.substr(start, nul - start));
+    }
+    return args;
+  }
+  std::uintmax_t recorded_size(const std::string& name) const {
+    std::error_code missing;
+    std::uintmax_t size = fs::file_size(dir_ / name, missing);
+    return missing ? 0 : size;
+  }
+  bool exists(const std::string& name) const { return fs::exists(dir_ / name); }
+
+  PrintResult print(LpPrinter& printer, std::string_view title, const std::vector<std::string>& pieces) {
+    printer.begin_job(title);
+    for (const std::string& piece : pieces) printer.write(piece);
+    return printer.end_job();
+  }
+
+  fs::path dir_;
+  std::optional<std::string> saved_path_;
+};
+
+// The reader's signal state after printing is as it was before: SIGPIPE not
+// blocked, not pending, its disposition untouched.
+void expect_sigpipe_state_untouched(const struct sigaction& before) {
+  sigset_t mask;
+  pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+  EXPECT_FALSE(sigismember(&mask, SIGPIPE));
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+  struct sigaction now {};
+  sigaction(SIGPIPE, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, before.sa_handler);
+}
+
+std::string pattern_block(std::size_t size, int seed) {
+  std::string block(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) block[i] = static_cast<char>((i * 31 + static_cast<std::size_t>(seed) * 7) & 0xFF);
+  return block;
+}
+
+TEST_F(LpPrinterTest, HandsTheJobToLpWithItsTitleAndExactBytes) {
+  install_recording_lp();
+  LpPrinter printer;
+  // Small pieces, an empty one, bytes of every value and a piece larger than
+  // the printer's own buffer.
+  std::vector<std::string> pieces = {"first line\r\n", "", "╔══╗ äöü\r\n", std::string("nul\0byte\r\n", 10),
+                                     pattern_block(256, 1), pattern_block(200 * 1024, 2), "last\r\n"};
+  std::string expected;
+  for (const std::string& piece : pieces) expected += piece;
+
+  PrintResult result = print(printer, "Chapter One", pieces);
+
+  EXPECT_TRUE(result.ok) << result.message;
+  EXPECT_EQ(recorded_argv(), (std::vector<std::string>{"-s", "-t", "Chapter One"}));
+  EXPECT_TRUE(recorded("stdin") == expected) << "lp got " << recorded_size("stdin") << " bytes, sent "
+                                             << expected.size();
+}
+
+TEST_F(LpPrinterTest, TitleReachesLpAsOneArgumentUnchanged) {
+  install_recording_lp();
+  const std::vector<std::string> titles = {
+      "it's \"quoted\"", "a; touch semicolon", "$(touch substituted)", "`touch backticks`", "-x --help",
+      "",                "  two  blanks  ",    "line\nbreak",          "*",                 "Ünïcødé ═ \\ 'x'",
+  };
+  for (const std::string& title : titles) {
+    LpPrinter printer;
+    PrintResult result = print(printer, title, {"text\r\n"});
+    EXPECT_TRUE(result.ok) << title << ": " << result.message;
+    EXPECT_EQ(recorded_argv(), (std::vector<std::string>{"-s", "-t", title})) << title;
+  }
+  EXPECT_FALSE(exists("semicolon"));
+  EXPECT_FALSE(exists("substituted"));
+  EXPECT_FALSE(exists("backticks"));
+}
+
+TEST_F(LpPrinterTest, FailingLpGivesAReasonAndLeavesTheReaderRunning) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> lp_body;  // nullopt: no lp on PATH
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"no lp on PATH", std::nullopt, "printer command lp not found"},
+      {"lp exits 127", "exit 127", "printer command lp not found"},
+      {"lp refuses after reading", "cat > /dev/null\nexit 1", "lp refused the job (exit status 1)"},
+      {"lp refuses without reading", "exit 3", "lp refused the job (exit status 3)"},
+      {"lp reads a little and leaves", "head -c 10 > /dev/null\nexit 0", "lp stopped reading the job"},
+      {"lp killed", "kill -9 $$", "lp was stopped by signal 9"},
+  };
+  struct sigaction before {};
+  sigaction(SIGPIPE, nullptr, &before);
+  // Enough text that a closed pipe is certainly met while writing.
+  const std::string text = pattern_block(1 << 20, 3);
+  for (const Case& c : cases) {
+    if (c.lp_body) {
+      install_lp(*c.lp_body);
+    } else {
+      remove_lp();
+    }
+    LpPrinter printer;
+    printer.begin_job("title");
+    for (int i = 0; i < 8; ++i) printer.write(text);
+    PrintResult result = printer.end_job();
+    EXPECT_FALSE(result.ok) << c.what;
+    EXPECT_EQ(result.message, c.message) << c.what;
+    expect_sigpipe_state_untouched(before);
+  }
+}
+
+TEST_F(LpPrinterTest, StalledLpIsGivenUpAndStopped) {
+  install_lp("echo $$ > \"$OUT/pid\"\nexec sleep 60");
+  LpPrinter printer(LpPrinter::Limits{200ms, 5s});
+  printer.begin_job("title");
+  const std::string text = pattern_block(1 << 20, 4);
+  for (int i = 0; i < 4; ++i) printer.write(text);  // the pipe fills and stays full
+  PrintResult result = printer.end_job();
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message, "lp stopped taking the job");
+  // The half-sent job's lp is gone, so it cannot print what it was given.
+  pid_t pid = static_cast<pid_t>(std::stol(recorded("pid")));
+  EXPECT_EQ(kill(pid, 0), -1);
+}
+
+TEST_F(LpPrinterTest, LpThatNeverEndsIsStoppedAfterTheFinishLimit) {
+  install_lp("cat > /dev/null\nexec sleep 60");
+  LpPrinter printer(LpPrinter::Limits{5s, 200ms});
+  PrintResult result = print(printer, "title", {"text\r\n"});
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message, "lp did not finish the job");
+}
+
+TEST_F(LpPrinterTest, EachJobIsItsOwnLpAndAFailureDoesNotCarryOver) {
+  remove_lp();
+  LpPrinter printer;
+  EXPECT_FALSE(print(printer, "one", {"lost\r\n"}).ok);
+
+  install_lp("printf '%s\\n' \"$3\" >> \"$OUT/titles\"\ncat >> \"$OUT/stdin\"");
+  EXPECT_TRUE(print(printer, "two", {"second\r\n"}).ok);
+  // A job begun over an unfinished one ends the first.
+  printer.begin_job("three");
+  printer.write("third\r\n");
+  printer.begin_job("four");
+  printer.write("fourth\r\n");
+  EXPECT_TRUE(printer.end_job().ok);
+  EXPECT_EQ(recorded("titles"), "two\nthree\nfour\n");
+  EXPECT_EQ(recorded("stdin"), "second\r\nthird\r\nfourth\r\n");
+  EXPECT_FALSE(printer.end_job().ok) << "no job is open any more";
+}
+
+TEST_F(LpPrinterTest, DestroyingThePrinterEndsTheOpenJob) {
+  install_recording_lp();
+  {
+    LpPrinter printer;
+    printer.begin_job("left open");
+    printer.write("text\r\n");
+  }
+  EXPECT_EQ(recorded("stdin"), "text\r\n");
+}
+
+// A signal arriving all through a job interrupts writes, polls and the wait
+// for lp; none of them may lose or repeat bytes.
+void ignore_alarm(int) {}
+
+TEST_F(LpPrinterTest, SignalsDuringTheJobLoseNoBytes) {
+  // lp reads slowly, so the writer keeps waiting on a full pipe.
+  install_lp("while n=$(head -c 65536 | tee -a \"$OUT/stdin\" | wc -c); [ \"$n\" -gt 0 ]; do sleep 0.005; done");
+  struct sigaction action {};
+  action.sa_handler = ignore_alarm;  // no SA_RESTART: calls fail with EINTR
+  struct sigaction old_action {};
+  sigaction(SIGALRM, &action, &old_action);
+  itimerval every_ms{{0, 1000}, {0, 1000}};
+  itimerval old_timer{};
+  setitimer(ITIMER_REAL, &every_ms, &old_timer);
+
+  LpPrinter printer;
+  printer.begin_job("title");
+  std::string expected;
+  for (int i = 0; i < 16; ++i) {
+    std::string piece = pattern_block(100 * 1024 + static_cast<std::size_t>(i), i);
+    printer.write(piece);
+    expected += piece;
+  }
+  PrintResult result = printer.end_job();
+
+  setitimer(ITIMER_REAL, &old_timer, nullptr);
+  sigaction(SIGALRM, &old_action, nullptr);
+  EXPECT_TRUE(result.ok) << result.message;
+  EXPECT_TRUE(recorded("stdin") == expected) << "lp got " << recorded_size("stdin") << " bytes, sent "
+                                             << expected.size();
+}
+
+TEST_F(LpPrinterTest, LargeJobStreamsThroughWithoutBeingHeld) {
+  install_recording_lp();
+  constexpr std::size_t kPiece = 70 * 1024;
+  constexpr int kPieces = 50 * 1024 * 1024 / kPiece;  // 50 MB
+  // What the printer may hold back at any time: its own buffer and the pipe's.
+  constexpr std::uintmax_t kInFlight = 2 * 64 * 1024;
+  std::vector<std::string> blocks;
+  for (int seed = 0; seed < 7; ++seed) blocks.push_back(pattern_block(kPiece, seed));
+
+  LpPrinter printer;
+  printer.begin_job("big");
+  for (int piece = 0; piece < kPieces; ++piece) {
+    printer.write(blocks[piece % 7]);
+    if (piece == 15 || piece == kPieces - 1) {
+      // While the job is still open, all but the last few kilobytes sent have
+      // reached lp: the text passes through and is not gathered up.
+      const std::uintmax_t sent = static_cast<std::uintmax_t>(piece + 1) * kPiece;
+      for (int wait = 0; wait < 1000 && recorded_size("stdin") + kInFlight < sent; ++wait) {
+        std::this_thread::sleep_for(10ms);
+      }
+      EXPECT_GE(recorded_size("stdin") + kInFlight, sent) << "after piece " << piece;
+    }
+  }
+  PrintResult result = printer.end_job();
+  ASSERT_TRUE(result.ok) << result.message;
+
+  ASSERT_EQ(recorded_size("stdin"), static_cast<std::uintmax_t>(kPieces) * kPiece);
+  std::ifstream in(dir_ / "stdin", std::ios::binary);
+  std::string got(kPiece, '\0');
+  for (int piece = 0; piece < kPieces; ++piece) {
+    in.read(got.data(), static_cast<std::streamsize>(kPiece));
+    ASSERT_TRUE(got == blocks[piece % 7]) << "piece " << piece << " differs";
+  }
+}
+
+}  // namespace
+}  // namespace reader
