@@ -1,0 +1,31 @@
+# Verbs for the tests of the key probe (key_probe.cpp), on top of lib.sh.
+# The probe logs each key as "#<n> <code>" or "#<n> 0 <scan>".
+
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+PROBE=${1:?usage: $0 path/to/key_probe}
+KEYS_SEEN=0
+
+wait_for_probe() { wait_for_text "KEY PROBE"; }
+
+# The probe's process id, from its screen.
+probe_pid() { screen_text | sed -n 's/^ *pid \([0-9][0-9]*\).*/\1/p' | head -n 1; }
+
+# expect_key "EXPECTED CODES" KEY...: sends the keys (tmux names) and waits
+# for the probe to log the next key as EXPECTED CODES.
+expect_key() {
+  local expected=$1
+  shift
+  send "$@"
+  KEYS_SEEN=$((KEYS_SEEN + 1))
+  wait_for_line "#$KEYS_SEEN $expected"
+}
+
+# expect_hex "EXPECTED CODES" BYTES...: the same with raw bytes.
+expect_hex() {
+  local expected=$1
+  shift
+  send_hex "$@"
+  KEYS_SEEN=$((KEYS_SEEN + 1))
+  wait_for_line "#$KEYS_SEEN $expected"
+}

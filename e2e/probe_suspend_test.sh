@@ -1,0 +1,45 @@
+# Ctrl-Z suspends the program as in any terminal program: the shell's prompt
+# comes back on the normal screen with the terminal modes the shell had; `fg`
+# takes the terminal again and redraws the screen as it was, keys working.
+source "$(dirname "$0")/probe_lib.sh"
+
+e2e_start_shell 80 25
+shell_modes=$(tty_state)
+run_in_shell "$PROBE"
+wait_for_probe
+expect_key "97" a
+
+for round in 1 2; do
+  note "Ctrl-Z, round $round"
+  send C-z
+  wait_until "the normal screen" test "$(alternate_on)" = 0
+  wait_for_text "Stopped"
+  wait_until "the prompt" screen_has_line 'e2e$'
+  screen_lacks "KEY PROBE" || fail "the probe's screen is still shown while suspended"
+  expect_eq "the modes while suspended" "$shell_modes" "$(tty_state)"
+
+  note "fg, round $round"
+  run_in_shell "fg"
+  wait_for_probe
+  expect_eq "alternate screen after fg" 1 "$(alternate_on)"
+  wait_for_line "#1 97"
+  screen_has "║ KEY PROBE ☺ café" || fail "the screen was not redrawn as it was"
+  expect_key "0 71" Home
+  expect_key "0 72" Up
+done
+
+note "suspended, resized, resumed: drawn for the new size"
+send C-z
+wait_until "the prompt" screen_has_line 'e2e$'
+resize 100 30
+run_in_shell "fg"
+wait_for_probe
+wait_until "the screen to be centred" eval 'screen_row 4 | grep -qE "^ {20}╔═"'
+expect_key "98" b
+resize 80 25
+wait_until "the screen back at 80 x 25" eval 'screen_row 2 | grep -qE "^ {10}╔═"'
+
+send q q
+wait_for_line "key_probe ended"
+expect_eq "the modes after the end" "$shell_modes" "$(tty_state)"
+pass
