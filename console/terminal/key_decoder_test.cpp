@@ -1,0 +1,162 @@
+#include "console/terminal/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#define NCURSES_WIDECHAR 1
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+
+namespace console {
+namespace {
+
+DecodedInput key(PcKey k) { return {InputKind::kKey, k}; }
+const DecodedInput kIgnored{};
+
+struct Case {
+  const char* name;
+  bool function_key;
+  std::uint32_t value;
+  DecodedInput expected;
+};
+
+const Case kCases[] = {
+    {"Up", true, KEY_UP, key(keys::Up)},
+    {"Down", true, KEY_DOWN, key(keys::Down)},
+    {"Left", true, KEY_LEFT, key(keys::Left)},
+    {"Right", true, KEY_RIGHT, key(keys::Right)},
+    {"Home", true, KEY_HOME, key(keys::Home)},
+    {"End", true, KEY_END, key(keys::End)},
+    {"PgUp", true, KEY_PPAGE, key(keys::PgUp)},
+    {"PgDn", true, KEY_NPAGE, key(keys::PgDn)},
+    {"Ins", true, KEY_IC, key(PcKey::extended(82))},
+    {"Del", true, KEY_DC, key(PcKey::extended(83))},
+    {"keypad Home", true, KEY_A1, key(keys::Home)},
+    {"keypad PgUp", true, KEY_A3, key(keys::PgUp)},
+    {"keypad End", true, KEY_C1, key(keys::End)},
+    {"keypad PgDn", true, KEY_C3, key(keys::PgDn)},
+    {"keypad centre", true, KEY_B2, kIgnored},
+    {"Find (VT220 Home)", true, KEY_FIND, key(keys::Home)},
+    {"Select (VT220 End)", true, KEY_SELECT, key(keys::End)},
+    {"Shift-Up", true, KEY_SR, key(keys::Up)},
+    {"Shift-PgDn", true, KEY_SNEXT, key(keys::PgDn)},
+    {"Shift-End", true, KEY_SEND, key(keys::End)},
+    {"F1", true, static_cast<std::uint32_t>(KEY_F(1)), key(PcKey::extended(59))},
+    {"F2", true, static_cast<std::uint32_t>(KEY_F(2)), key(PcKey::extended(60))},
+    {"F3", true, static_cast<std::uint32_t>(KEY_F(3)), key(PcKey::extended(61))},
+    {"F9", true, static_cast<std::uint32_t>(KEY_F(9)), key(PcKey::extended(67))},
+    {"F10", true, static_cast<std::uint32_t>(KEY_F(10)), key(PcKey::extended(68))},
+    {"F11", true, static_cast<std::uint32_t>(KEY_F(11)), key(PcKey::extended(133))},
+    {"F12", true, static_cast<std::uint32_t>(KEY_F(12)), key(PcKey::extended(134))},
+    {"Shift-F1", true, static_cast<std::uint32_t>(KEY_F(13)), key(PcKey::extended(84))},
+    {"Shift-F10", true, static_cast<std::uint32_t>(KEY_F(22)), key(PcKey::extended(93))},
+    {"Shift-F12", true, static_cast<std::uint32_t>(KEY_F(24)), key(PcKey::extended(136))},
+    {"F25 (none on the PC)", true, static_cast<std::uint32_t>(KEY_F(25)), kIgnored},
+    {"Shift-Tab", true, KEY_BTAB, key(PcKey::extended(15))},
+    {"keypad Enter", true, KEY_ENTER, key(keys::Enter)},
+    {"Backspace key", true, KEY_BACKSPACE, key(keys::Backspace)},
+    {"resize", true, KEY_RESIZE, {InputKind::kResize, {}}},
+    {"mouse", true, KEY_MOUSE, kIgnored},
+    {"unknown code", true, 0x7FFF, kIgnored},
+    {"CR", false, '\r', key(keys::Enter)},
+    {"LF", false, '\n', key(keys::Enter)},
+    {"DEL as Backspace", false, 127, key(keys::Backspace)},
+    {"Ctrl-H as Backspace", false, 8, key(keys::Backspace)},
+    {"Tab", false, '\t', key(keys::Tab)},
+    {"Esc", false, 27, key(keys::Esc)},
+    {"Ctrl-A", false, 1, key(keys::ctrl('A'))},
+    {"Ctrl-C", false, 3, key(PcKey::character(3))},
+    {"Ctrl-Q", false, 17, key(PcKey::character(17))},
+    {"Ctrl-S", false, 19, key(PcKey::character(19))},
+    {"Ctrl-Y", false, 25, key(PcKey::character(25))},
+    {"Ctrl-Z suspends", false, 26, {InputKind::kSuspend, {}}},
+    {"Ctrl-\\", false, 28, key(PcKey::character(28))},
+    {"Ctrl-@", false, 0, key(PcKey::extended(3))},
+    {"blank", false, ' ', key(PcKey::character(32))},
+    {"letter", false, 'q', key(PcKey::character('q'))},
+    {"tilde", false, '~', key(PcKey::character(126))},
+    {"e acute", false, 0xE9, key(PcKey::character(130))},
+    {"C cedilla", false, 0xC7, key(PcKey::character(128))},
+    {"pound", false, 0xA3, key(PcKey::character(156))},
+    {"sharp s", false, 0xDF, key(PcKey::character(225))},
+    {"no-break space", false, 0xA0, key(PcKey::character(255))},
+    {"box corner typed", false, 0x2554, key(PcKey::character(201))},
+    {"smiley (PC glyph of Ctrl-A)", false, 0x263A, kIgnored},
+    {"house (PC glyph of 127)", false, 0x2302, kIgnored},
+    {"euro (not in the PC set)", false, 0x20AC, kIgnored},
+    {"C1 control", false, 0x85, kIgnored},
+    {"beyond Unicode", false, 0x110000, kIgnored},
+};
+
+TEST(KeyDecoder, DecodesEachKeyAsThePcSendsIt) {
+  for (const Case& c : kCases) {
+    EXPECT_EQ(decode_input(c.function_key, c.value), c.expected) << c.name;
+  }
+}
+
+// Whatever comes in, a key handed to the program is never Ctrl-Z, and a
+// character from beyond ASCII never lands on an ASCII or control code.
+TEST(KeyDecoder, NoInputTurnsIntoCtrlZOrAStrayControlCode) {
+  for (std::uint32_t c = 0; c <= 0x10FFFF; ++c) {
+    DecodedInput in = decode_input(false, c);
+    if (in.kind != InputKind::kKey) continue;
+    ASSERT_NE(in.key, PcKey::character(26)) << c;
+    if (c >= 128) {
+      ASSERT_GE(in.key.code, 128) << c;
+    }
+  }
+  for (std::uint32_t code = 0; code <= KEY_MAX; ++code) {
+    DecodedInput in = decode_input(true, code);
+    if (in.kind == InputKind::kKey && !in.key.is_extended()) {
+      EXPECT_TRUE(in.key == keys::Enter || in.key == keys::Backspace) << code;
+    }
+  }
+}
+
+int bound_code(const std::string& sequence) {
+  for (const KeySequence& k : extra_key_sequences()) {
+    if (sequence == k.sequence) return k.key_code;
+  }
+  return -1;
+}
+
+TEST(KeyDecoder, ExtraSequencesReadAsTheirKeys) {
+  const struct {
+    const char* sequence;
+    PcKey key;
+  } kSequences[] = {
+      {"\033[1~", keys::Home},    {"\033[7~", keys::Home},   {"\033[H", keys::Home},
+      {"\033OH", keys::Home},     {"\033[4~", keys::End},    {"\033[8~", keys::End},
+      {"\033[F", keys::End},      {"\033OF", keys::End},     {"\033[5~", keys::PgUp},
+      {"\033[6~", keys::PgDn},    {"\033[2~", PcKey::extended(82)},
+      {"\033[3~", PcKey::extended(83)},
+      {"\033[A", keys::Up},       {"\033OB", keys::Down},    {"\033[C", keys::Right},
+      {"\033OD", keys::Left},     {"\033OP", keys::F1},      {"\033OQ", PcKey::extended(60)},
+      {"\033OR", keys::F3},       {"\033OS", keys::F4},      {"\033[11~", keys::F1},
+      {"\033[15~", keys::F5},     {"\033[17~", keys::F6},    {"\033[21~", keys::F10},
+      {"\033[23~", PcKey::extended(133)}, {"\033[24~", PcKey::extended(134)},
+      {"\033[[A", keys::F1},      {"\033[[E", keys::F5},     {"\033OM", keys::Enter},
+  };
+  for (const auto& s : kSequences) {
+    int code = bound_code(s.sequence);
+    ASSERT_NE(code, -1) << "not bound: ESC" << (s.sequence + 1);
+    EXPECT_EQ(decode_input(true, static_cast<std::uint32_t>(code)), key(s.key))
+        << "ESC" << (s.sequence + 1);
+  }
+}
+
+TEST(KeyDecoder, ExtraSequencesAreEscapeSequencesBoundOnce) {
+  std::set<std::string> seen;
+  for (const KeySequence& k : extra_key_sequences()) {
+    std::string sequence = k.sequence;
+    EXPECT_GE(sequence.size(), 3u) << sequence;
+    EXPECT_EQ(sequence[0], '\033') << sequence;
+    EXPECT_TRUE(seen.insert(sequence).second) << "bound twice: ESC" << sequence.substr(1);
+  }
+}
+
+}  // namespace
+}  // namespace console
