@@ -127,6 +127,21 @@ class ReaderSession {
   bool ended() const { return end_.has_value(); }
   int exit_code() const { return end_ ? end_->code : -1; }
   bool script_ran_out() const { return script_ran_out_; }
+  // Starts the program (colours, book.cfg) and opens chapter n as the menu
+  // does when it is chosen, without entering the viewer.
+  void start_in_chapter(int n) {
+    run_step([n](Reader& r) {
+      r.startup();
+      r.CC = static_cast<std::int16_t>(n);
+      ASSERT_TRUE(r.CHECKFILE()) << "chapter " << n << " did not open";
+    });
+  }
+  // From now on keeps the screen as it stood each time the program waited
+  // for a key.
+  void record_key_waits() {
+    platform_.on_key_wait = [this](const console::ScreenModel& s) { key_waits_.push_back(s); };
+  }
+  const std::vector<console::ScreenModel>& key_waits() const { return key_waits_; }
 
   // ---- Reading what happened.
   const console::ScreenModel& screen() { return reader().con().screen(); }
@@ -149,6 +164,7 @@ class ReaderSession {
   std::unique_ptr<Reader> reader_;
   std::optional<ProgramEnd> end_;
   bool script_ran_out_ = false;
+  std::vector<console::ScreenModel> key_waits_;
 };
 
 class ReaderFixture : public ::testing::Test, public ReaderSession {};
