@@ -70,16 +70,22 @@ LineStop find_line_stop(const char* begin, const char* end) {
   const __m128i cr = _mm_set1_epi8(kCarriageReturn);
   const __m128i lf = _mm_set1_epi8(kLineFeed);
   const __m128i eof = _mm_set1_epi8(kEndOfFile);
-  for (; end - p >= 16; p += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const auto stops_in = [&](__m128i v) {
     const __m128i stops =
         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, eof));
-    const unsigned stop_bits = static_cast<unsigned>(_mm_movemask_epi8(stops));
-    const unsigned high_bits = static_cast<unsigned>(_mm_movemask_epi8(v));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(stops));
+  };
+  // 32 bytes a step: most lines of prose end within two steps.
+  for (; end - p >= 32; p += 32) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const std::uint32_t stop_bits = stops_in(a) | (stops_in(b) << 16);
+    const std::uint32_t high_bits = static_cast<std::uint32_t>(_mm_movemask_epi8(a)) |
+                                    (static_cast<std::uint32_t>(_mm_movemask_epi8(b)) << 16);
     if (stop_bits != 0) {
       const int first = std::countr_zero(stop_bits);
-      high = high || (high_bits & ((1u << first) - 1)) != 0;
-      return {p + first, high};
+      const std::uint32_t before = first == 0 ? 0 : high_bits & (0xFFFFFFFFu >> (32 - first));
+      return {p + first, high || before != 0};
     }
     high = high || high_bits != 0;
   }

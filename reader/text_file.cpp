@@ -48,9 +48,12 @@ struct TextFile::Impl {
 
   void reset();
   void skip_byte_order_mark();
-  bool fill();
+  // Makes sure an unread byte is in the buffer. False at the physical end
+  // and after a failed read, which leaves the rest reading as the end.
+  bool fill() { return pos < end || refill(); }
+  bool refill();
   std::uint64_t offset() const { return buffer_offset + pos; }
-  bool at_end();
+  bool at_end() { return !fill() || buffer[pos] == kEndOfFile; }
   void seek(std::uint64_t to_line, std::uint64_t to_offset);
   void finish_line_end();
   void passed_line_end();
@@ -87,10 +90,7 @@ void TextFile::Impl::skip_byte_order_mark() {
   }
 }
 
-// Makes sure an unread byte is in the buffer. False at the physical end and
-// after a failed read, which leaves the rest of the file reading as its end.
-bool TextFile::Impl::fill() {
-  if (pos < end) return true;
+bool TextFile::Impl::refill() {
   if (fd < 0 || error != 0) return false;
   buffer_offset += end;
   pos = end = 0;
@@ -102,8 +102,6 @@ bool TextFile::Impl::fill() {
   end = static_cast<std::size_t>(got);
   return end > 0;
 }
-
-bool TextFile::Impl::at_end() { return !fill() || buffer[pos] == kEndOfFile; }
 
 void TextFile::Impl::seek(std::uint64_t to_line, std::uint64_t to_offset) {
   line = to_line;
