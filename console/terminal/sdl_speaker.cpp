@@ -1,0 +1,141 @@
+#include "console/terminal/sdl_speaker.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace console {
+namespace {
+
+// A fixed latency of two blocks and a little: a change made just after one
+// callback still lies ahead of the next one, even when that one comes late.
+constexpr std::int64_t kLatencySamples = 2 * SdlSpeaker::kBlockSamples + SdlSpeaker::kSampleRate / 200;
+
+// Points fd 2 at /dev/null for its lifetime. SDL's audio back ends (ALSA
+// above all) print their probing to stderr, which would land in the middle of
+// the full-screen terminal.
+class StderrSilenced {
+ public:
+  StderrSilenced() : saved_(dup(STDERR_FILENO)) {
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~StderrSilenced() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  StderrSilenced(const StderrSilenced&) = delete;
+  StderrSilenced& operator=(const StderrSilenced&) = delete;
+
+ private:
+  int saved_;
+};
+
+// Starts a thread with every asynchronous signal blocked, so that it and the
+// audio thread SDL starts from it (which inherits its mask) never take a
+// signal meant for the program's thread, whose blocking reads a signal must
+// interrupt.
+template <typename Function>
+std::thread thread_without_signals(Function function) {
+  sigset_t all;
+  sigfillset(&all);
+  for (int sync : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) sigdelset(&all, sync);
+  sigset_t old;
+  pthread_sigmask(SIG_BLOCK, &all, &old);
+  std::thread thread(std::move(function));
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return thread;
+}
+
+}  // namespace
+
+SdlSpeaker::SdlSpeaker() : track_(kSampleRate, kLatencySamples) {
+  opener_ = thread_without_signals([this] { open_device(); });
+}
+
+SdlSpeaker::~SdlSpeaker() {
+  if (opener_.joinable()) opener_.join();
+  if (!sdl_started_) return;
+  StderrSilenced quiet;
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlSpeaker::open_device() {
+  State result = State::no_device;
+  {
+    StderrSilenced quiet;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "reader");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      sdl_started_ = true;
+      SDL_AudioSpec wanted{};
+      wanted.freq = kSampleRate;
+      wanted.format = AUDIO_S16SYS;
+      wanted.channels = 1;
+      wanted.samples = kBlockSamples;
+      wanted.callback = audio_callback;
+      wanted.userdata = this;
+      // No changes allowed: SDL converts to whatever the device takes, so
+      // the track's sample rate is the stream's.
+      SDL_AudioSpec got{};
+      device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
+      if (device_ != 0) {
+        SDL_PauseAudioDevice(device_, 0);
+        result = State::ready;
+      } else {
+        // Nothing to play on: let SDL's back end go at once.
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl_started_ = false;
+      }
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(open_mutex_);
+    state_.store(result, std::memory_order_release);
+  }
+  opened_.notify_all();
+}
+
+SdlSpeaker::State SdlSpeaker::wait_until_open() {
+  std::unique_lock<std::mutex> lock(open_mutex_);
+  opened_.wait(lock, [this] { return state() != State::opening; });
+  return state();
+}
+
+void SdlSpeaker::sound(int hz) { change(hz); }
+
+void SdlSpeaker::nosound() { change(0); }
+
+void SdlSpeaker::change(int hz) {
+  if (state() != State::ready) return;
+  last_hz_.store(hz, std::memory_order_relaxed);
+  if (!changes_.push(ToneTrack::Change{ToneTrack::Clock::now(), hz})) {
+    overflowed_.store(true, std::memory_order_release);
+  }
+}
+
+void SdlSpeaker::fill(std::int16_t* samples, std::size_t count) {
+  const ToneTrack::Clock::time_point now = ToneTrack::Clock::now();
+  track_.begin_block(now);
+  ToneTrack::Change next;
+  while (changes_.pop(next)) track_.add(next);
+  // Changes were lost to a full queue: whatever came between, the speaker
+  // ends up where the program last put it.
+  if (overflowed_.exchange(false, std::memory_order_acq_rel)) {
+    track_.add(ToneTrack::Change{now, last_hz_.load(std::memory_order_relaxed)});
+  }
+  track_.render(std::span<std::int16_t>(samples, count));
+}
+
+void SdlSpeaker::audio_callback(void* self, std::uint8_t* stream, int bytes) {
+  static_cast<SdlSpeaker*>(self)->fill(reinterpret_cast<std::int16_t*>(stream),
+                                       static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
+}
+
+}  // namespace console
