@@ -1,10 +1,8 @@
 #include "reader/text_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cerrno>
 #include <limits>
 #include <vector>
@@ -30,10 +28,8 @@ ssize_t read_at(int fd, char* into, std::size_t size, std::uint64_t offset) {
 }  // namespace
 
 struct TextFile::Impl {
-  explicit Impl(Options o)
-      : options(o), buffer(std::max<std::size_t>(o.block_size, 1)), index(o.index_capacity) {}
+  explicit Impl(Options o) : buffer(std::max<std::size_t>(o.block_size, 1)), index(o.index_capacity) {}
 
-  Options options;
   int fd = -1;
   std::vector<char> buffer;
   std::uint64_t buffer_offset = 0;  // file offset of buffer[0]
@@ -55,9 +51,10 @@ struct TextFile::Impl {
   std::uint64_t offset() const { return buffer_offset + pos; }
   bool at_end() { return !fill() || buffer[pos] == kEndOfFile; }
   void seek(std::uint64_t to_line, std::uint64_t to_offset);
-  void finish_line_end();
+  void take_line_end();
   void passed_line_end();
   void read_line(std::string& out, std::size_t capacity);
+  bool decode(const char* from, const char* to, std::size_t capacity);
   void skip_rest_of_line();
   std::uint64_t advance_lines(std::uint64_t n);
 };
@@ -115,9 +112,12 @@ void TextFile::Impl::seek(std::uint64_t to_line, std::uint64_t to_offset) {
   }
 }
 
-// After a CR: an LF right after it belongs to the same line end.
-void TextFile::Impl::finish_line_end() {
-  if (fill() && buffer[pos] == kLineFeed) ++pos;
+// At the CR, LF or Ctrl-Z that stopped a line: steps past the line end. An
+// LF right after a CR belongs to it; a Ctrl-Z stays, as it ends the file too.
+void TextFile::Impl::take_line_end() {
+  const char c = buffer[pos];
+  if (c != kEndOfFile) ++pos;
+  if (c == kCarriageReturn && fill() && buffer[pos] == kLineFeed) ++pos;
 }
 
 void TextFile::Impl::passed_line_end() {
@@ -138,34 +138,34 @@ void TextFile::Impl::read_line(std::string& out, std::size_t capacity) {
     const char* base = buffer.data();
     const LineStop stop = find_line_stop(base + pos, base + end);
     const auto length = static_cast<std::size_t>(stop.at - (base + pos));
-    if (valid && !decoding && stop.high) {
+    if (!decoding && stop.high) {
       decoding = true;
       decoded.assign(out);  // all ASCII so far: the same either way
       decoder.reset();
     }
-    if (decoding && valid) {
-      for (const char* p = base + pos; p < stop.at; ++p) {
-        const auto step = decoder.feed(static_cast<std::uint8_t>(*p));
-        if (step == Utf8Decoder::Step::kInvalid) {
-          valid = false;
-          break;
-        }
-        if (step == Utf8Decoder::Step::kCodePoint && decoded.size() < capacity) {
-          const PcText t = pc_text_for(decoder.code_point());
-          decoded.append(t.bytes, std::min<std::size_t>(t.size, capacity - decoded.size()));
-        }
-      }
-    }
+    if (decoding && valid) valid = decode(base + pos, stop.at, capacity);
     if (out.size() < capacity) out.append(base + pos, std::min(length, capacity - out.size()));
     pos += length;
     if (pos == end) continue;  // the line goes on in the next block
-    const char c = buffer[pos];
-    if (c != kEndOfFile) ++pos;  // a Ctrl-Z stays: it ends the file too
-    if (c == kCarriageReturn) finish_line_end();
+    take_line_end();
     break;
   }
   if (decoding && valid && !decoder.mid_sequence()) out.assign(decoded);
   passed_line_end();
+}
+
+// Decodes more of the line into `decoded`, up to `capacity` characters, and
+// checks the rest; false once the bytes are not UTF-8.
+bool TextFile::Impl::decode(const char* from, const char* to, std::size_t capacity) {
+  for (const char* p = from; p < to; ++p) {
+    const auto step = decoder.feed(static_cast<std::uint8_t>(*p));
+    if (step == Utf8Decoder::Step::kInvalid) return false;
+    if (step == Utf8Decoder::Step::kCodePoint && decoded.size() < capacity) {
+      const PcText t = pc_text_for(decoder.code_point());
+      decoded.append(t.bytes, std::min<std::size_t>(t.size, capacity - decoded.size()));
+    }
+  }
+  return true;
 }
 
 // Moves past the line end of the line the position lies in.
@@ -174,9 +174,7 @@ void TextFile::Impl::skip_rest_of_line() {
     const char* base = buffer.data();
     pos = static_cast<std::size_t>(find_line_stop(base + pos, base + end).at - base);
     if (pos == end) continue;
-    const char c = buffer[pos];
-    if (c != kEndOfFile) ++pos;
-    if (c == kCarriageReturn) finish_line_end();
+    take_line_end();
     break;
   }
   passed_line_end();
