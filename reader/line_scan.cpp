@@ -93,6 +93,12 @@ LineStop find_line_stop(const char* begin, const char* end) {
   return find_line_stop_bytewise(p, end, high);
 }
 
+// The x86-64 baseline lacks a population count instruction, and the library
+// call that stands in for it costs a quarter of the count: a second copy of
+// this function for processors that have it is chosen at load time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
 BulkCount count_line_ends(const char* begin, const char* end, std::uint64_t limit) {
   const char* p = begin;
   std::uint64_t lines = 0;
