@@ -3,6 +3,8 @@
 // directory, with verbs to write the book, script keys, run, and read the
 // screen, the tones and the printed jobs.
 
+#include <fcntl.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -85,6 +87,14 @@ class ReaderSession {
     write_config(lines);
   }
   const std::filesystem::path& book_path() const { return dir_.path(); }
+  // Writes a chapter file and attaches it to the reader's INFILE, for steps
+  // run on their own (GETFIRST, FIRSTINFO) without the menu.
+  void open_chapter(std::string_view text, const std::string& name = "chapter.txt") {
+    write_file(name, text);
+    const int fd = ::open((dir_.path() / name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot open " + name);
+    reader().INFILE.attach(fd);
+  }
 
   // ---- Keys.
   void press(console::PcKey key) { platform_.press(key); }
