@@ -42,6 +42,9 @@ void Reader::FIRSTDISPLAY() {
   con_.CLRSCR();
   for (int s = 1; s < DC; ++s) con_.writeln(THING[s].view());
   con_.write(THING[DC].view());
+  // The rest of the window loads before the program next waits; the reader
+  // is to see the first page meanwhile.
+  con_.flush();
 }
 
 void Reader::GETMORE() {

@@ -22,6 +22,9 @@ void Reader::WAIT() {
   con_.WINDOW(1, 1, 80, 24);
   con_.TEXTCOLOR(kit_.MAINTEXT);
   con_.TEXTBACKGROUND(kit_.MAINBACK);
+  // The screen is otherwise sent out only when the program waits; the notice
+  // has to be seen during the slow step that follows it.
+  con_.flush();
 }
 
 void Reader::MENUBAR() {
