@@ -14,6 +14,7 @@
 #   pass                               # at the end: prints the verdict
 
 set -u
+export LC_ALL=C.UTF-8  # grep, sed and awk here count box characters as one
 
 E2E_NAME=$(basename "$0" .sh)
 E2E_SOCKET="e2e-${E2E_NAME}-$$-${RANDOM}"
@@ -56,6 +57,9 @@ e2e_start() {
   e2e_tmux resize-window -t e2e -x "$columns" -y "$rows"
 }
 
+# Ends the session (and its program) so that e2e_start can start another.
+e2e_stop() { e2e_tmux kill-session -t e2e 2>/dev/null; }
+
 # e2e_start_shell COLUMNS ROWS: an interactive bash without start-up files
 # and without line editing (so it leaves the terminal modes alone), with the
 # prompt "e2e$ ". Commands are then typed with run_in_shell.
@@ -85,10 +89,15 @@ pane_tty() { e2e_tmux display-message -t e2e -p '#{pane_tty}'; }
 # 1 while the program in the pane is on the alternate screen.
 alternate_on() { e2e_tmux display-message -t e2e -p '#{alternate_on}'; }
 pane_dead() { e2e_tmux display-message -t e2e -p '#{pane_dead}'; }
+pane_is_dead() { [ "$(pane_dead)" = 1 ]; }
+on_alternate_screen() { [ "$(alternate_on)" = 1 ]; }
+on_normal_screen() { [ "$(alternate_on)" = 0 ]; }
 # The terminal modes of the pane's tty, as `stty -a` prints them.
 tty_state() { stty -a < "$(pane_tty)"; }
 
-# wait_until DESCRIPTION COMMAND...: polls COMMAND until it succeeds.
+# wait_until DESCRIPTION COMMAND...: polls COMMAND until it succeeds. The
+# command's arguments are expanded once, by the caller: poll a function (like
+# pane_is_dead), not a "$(...)" of one.
 wait_until() {
   local what=$1
   shift
@@ -109,6 +118,10 @@ screen_has_line() {
 # Polls until the screen shows TEXT (a fixed string) somewhere.
 wait_for_text() { wait_until "\"$1\" on the screen" screen_has "$1"; }
 wait_for_line() { wait_until "the line \"$1\"" screen_has_line "$1"; }
+# True when row ROW (1-based) matches the extended regular expression RE.
+row_matches() { screen_row "$1" | grep -qE -- "$2"; }
+wait_for_row() { wait_until "row $1 to match /$2/" row_matches "$1" "$2"; }
+wait_for_exit() { wait_until "the program in the pane to end" pane_is_dead; }
 wait_for_no_text() { wait_until "\"$1\" to leave the screen" screen_lacks "$1"; }
 
 expect_screen_has() { screen_has "$1" || fail "the screen does not show \"$1\""; }

@@ -103,5 +103,5 @@ expect_key "27" Escape
 expect_key "97" a
 
 send q q
-wait_until "the probe to end" test "$(pane_dead)" = 1
+wait_for_exit
 pass

@@ -26,7 +26,7 @@ wait_for_line "this one is 60 x 25."
 resize 90 27
 wait_for_probe
 wait_for_line "#1 97"
-screen_row 3 | grep -qE '^ {15}╔═' || fail "the frame is not centred in 90 x 27"
+wait_for_row 3 "^ {15}╔═"
 expect_key "98" b
 
 note "a very narrow terminal still gets the whole notice"
@@ -40,5 +40,5 @@ wait_for_probe
 expect_key "99" c
 
 send q q
-wait_until "the probe to end" test "$(pane_dead)" = 1
+wait_for_exit
 pass

@@ -48,8 +48,7 @@ expect_attr "#1 97" 40
 
 note "centred in 100 x 30 with blank margins"
 resize 100 30
-wait_until "the screen to move" test "$(screen_row 4)" = \
-  "                    ╔$(printf '═%.0s' $(seq 58))╗"
+wait_for_row 4 "^ {20}╔═{58}╗$"
 expect_eq "row 1 is margin" "" "$(screen_row 1)"
 expect_eq "row 2 is margin" "" "$(screen_row 2)"
 expect_eq "the last row is margin" "" "$(screen_row 30)"
@@ -62,5 +61,23 @@ expect_screen_has_at 14 11 "#2 98"
 expect_screen_has_at 13 11 "#1 97"
 
 send q q
-wait_until "the probe to end" test "$(pane_dead)" = 1
+wait_for_exit
+
+note "a locale without UTF-8 is replaced, so the glyphs still show"
+e2e_stop
+e2e_start 80 25 "env LANG=C LC_ALL=C $PROBE"
+wait_for_probe
+expect_screen_has "║ KEY PROBE ☺ café █▓▒░"
+send q q
+wait_for_exit
+
+note "on an 8-colour terminal bright colours are bold ones"
+e2e_stop
+e2e_start 80 25 "env TERM=screen $PROBE"
+wait_for_probe
+expect_attr "╔" 1 32
+expect_attr "KEY PROBE" 1  # on white, already in force
+expect_attr "BLINK" 5 1 33
+send q q
+wait_for_exit
 pass

@@ -12,7 +12,7 @@ expect_key "97" a
 for round in 1 2; do
   note "Ctrl-Z, round $round"
   send C-z
-  wait_until "the normal screen" test "$(alternate_on)" = 0
+  wait_until "the normal screen" on_normal_screen
   wait_for_text "Stopped"
   wait_until "the prompt" screen_has_line 'e2e$'
   screen_lacks "KEY PROBE" || fail "the probe's screen is still shown while suspended"
@@ -34,10 +34,10 @@ wait_until "the prompt" screen_has_line 'e2e$'
 resize 100 30
 run_in_shell "fg"
 wait_for_probe
-wait_until "the screen to be centred" eval 'screen_row 4 | grep -qE "^ {20}╔═"'
+wait_for_row 4 "^ {20}╔═"
 expect_key "98" b
 resize 80 25
-wait_until "the screen back at 80 x 25" eval 'screen_row 2 | grep -qE "^ {10}╔═"'
+wait_for_row 2 "^ {10}╔═"
 
 send q q
 wait_for_line "key_probe ended"
