@@ -1,7 +1,8 @@
 // A small program for the end-to-end tests: it takes the terminal with the
 // terminal platform, draws a fixed screen (a framed box in colours, PC glyphs,
 // a blinking word, its process id) and then logs every key it reads as
-// "#<n> <code>" or "#<n> 0 <scan>", until 'q' is typed twice in a row.
+// "#<n> <code>" or "#<n> 0 <scan>", until 'q' is typed twice in a row. After
+// a 'd' it sleeps for a minute, to show that a signal cuts a delay short.
 
 #include <unistd.h>
 
@@ -54,6 +55,11 @@ int run(console::Console& con) {
     std::string line = "#" + std::to_string(++count) + " " + std::to_string(code);
     if (code == 0) line += " " + std::to_string(con.READKEY());
     con.writeln(line);
+    if (code == 'd') {
+      con.writeln("delaying");
+      con.DELAY(60'000);
+      con.writeln("delay over");
+    }
     if (code == 'q' && last_was_q) return 0;
     last_was_q = code == 'q';
   }

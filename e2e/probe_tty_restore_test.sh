@@ -37,6 +37,8 @@ run_probe_and_end sigint 130 kill -INT '$pid'
 run_probe_and_end sigquit 131 kill -QUIT '$pid'
 run_probe_and_end sigsegv 139 kill -SEGV '$pid'
 run_probe_and_end sigabrt 134 kill -ABRT '$pid'
+# The probe sleeps a minute after 'd'; the signal must end that sleep.
+run_probe_and_end sigterm_in_delay 143 "send d; wait_for_text delaying; kill -TERM \$pid"
 
 note "the modes a shell sees from outside are unchanged as well"
 expect_eq "stty -a of the pane's tty" "$outside_before" "$(tty_state)"
