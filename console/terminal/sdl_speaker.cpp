@@ -54,16 +54,20 @@ std::thread thread_without_signals(Function function) {
 
 }  // namespace
 
-SdlSpeaker::SdlSpeaker() : track_(kSampleRate, kLatencySamples) {
-  opener_ = thread_without_signals([this] { open_device(); });
+SdlSpeaker::SdlSpeaker(std::function<void()> before_opening) : track_(kSampleRate, kLatencySamples) {
+  opener_ = thread_without_signals([this, before = std::move(before_opening)] {
+    if (before) before();
+    open_device();
+  });
 }
 
 SdlSpeaker::~SdlSpeaker() {
   if (opener_.joinable()) opener_.join();
-  if (!sdl_started_) return;
   StderrSilenced quiet;
   if (device_ != 0) SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (sdl_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  // With no part of SDL left in use, its hints and other state go too.
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 void SdlSpeaker::open_device() {
@@ -95,6 +99,9 @@ void SdlSpeaker::open_device() {
       }
     }
   }
+  // SDL keeps per-thread state (its error text) for this thread; the thread
+  // ends here, so that state goes now.
+  SDL_TLSCleanup();
   {
     std::lock_guard<std::mutex> lock(open_mutex_);
     state_.store(result, std::memory_order_release);

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -30,7 +31,9 @@ class SdlSpeaker : public Speaker {
   static constexpr int kBlockSamples = 512;
 
   // Starts opening the audio device in the background; never fails.
-  SdlSpeaker();
+  // before_opening, if given, runs first on the opening thread (tests use it
+  // to hold the opening back).
+  explicit SdlSpeaker(std::function<void()> before_opening = {});
   // Closes the device; waits for an opening still under way to finish.
   ~SdlSpeaker() override;
   SdlSpeaker(const SdlSpeaker&) = delete;
