@@ -84,7 +84,13 @@ PcText pc_text_for(char32_t cp) {
   // looks the same and searches as a blank.
   if (is_blank_space(cp)) return text(' ');
   if (is_invisible(cp)) return kNothing;
-  if (auto byte = console::unicode_to_cp437(cp)) return text(static_cast<char>(*byte));
+  // A glyph whose byte is a control the screen acts on (bell, backspace,
+  // line feed, carriage return) or the end-of-file mark would break the line
+  // it stands in, so it reads as an unknown character.
+  if (auto byte = console::unicode_to_cp437(cp)) {
+    if (*byte != 7 && *byte != 8 && *byte != 10 && *byte != 13 && *byte != 26)
+      return text(static_cast<char>(*byte));
+  }
   return text('?');
 }
 
