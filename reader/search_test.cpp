@@ -282,7 +282,8 @@ TEST_P(SearchNearTheEndTest, NoLinesAfterAMatchInTheLastTwoSlots) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LastAndOneBefore, SearchNearTheEndTest,
-                         ::testing::Values(EndCase{30, -1}, EndCase{29, 0}));
+                         ::testing::Values(EndCase{30, -1}, EndCase{29, 0}),
+                         [](const auto& info) { return "Slot" + std::to_string(info.param.slot); });
 
 TEST_F(SearchTest, TwoMatchesInOneLineAreShownInTurnThenTheEnd) {
   const std::map<int, std::string> marked = {{12, "one needle, two needles"}};
