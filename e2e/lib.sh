@@ -51,6 +51,9 @@ e2e_start() {
   e2e_tmux new-session -d -s e2e -x "$columns" -y "$rows" \
     "env LANG=C.UTF-8 LC_ALL= $command" || fail "tmux did not start"
   E2E_STARTED=1
+  # The server stays when its session is killed, so that e2e_stop and a new
+  # e2e_start do not race with a server on its way out.
+  e2e_tmux set-option -s exit-empty off >/dev/null
   e2e_tmux set-option -t e2e window-size manual >/dev/null
   e2e_tmux set-option -t e2e remain-on-exit on >/dev/null
   e2e_tmux set-option -t e2e status off >/dev/null

@@ -7,7 +7,7 @@
 //
 //   console::install_terminal_signal_handlers();  // before the platform
 //   console::SilentSpeaker speaker;               // or the SDL speaker
-//   int stop_signal = 0;
+//   int code = 0, stop_signal = 0;
 //   try {
 //     console::TerminalPlatform platform(speaker);  // takes the terminal
 //     code = run(platform);
