@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/terminal/sdl_speaker.h"
 #include "console/terminal/terminal_platform.h"
 #include "reader/book_files.h"
 #include "reader/command_line.h"
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
   reader::BookDirectory book(line.book_dir);
   reader::LpPrinter printer;
   console::install_terminal_signal_handlers();
-  console::SilentSpeaker speaker;
+  console::SdlSpeaker speaker;
   reader::ProgramEnd end;
   int stop_signal = 0;
   try {
