@@ -28,6 +28,16 @@ for round in 1 2; do
   expect_key "0 72" Up
 done
 
+note "SIGTSTP from outside stops and resumes it the same way"
+kill -TSTP "$(probe_pid)"
+wait_until "the normal screen" on_normal_screen
+wait_until "the prompt" screen_has_line 'e2e$'
+expect_eq "the modes while stopped" "$shell_modes" "$(tty_state)"
+run_in_shell "fg"
+wait_for_probe
+wait_for_line "#1 97"
+expect_key "0 80" Down
+
 note "suspended, resized, resumed: drawn for the new size"
 send C-z
 wait_until "the prompt" screen_has_line 'e2e$'
