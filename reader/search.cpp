@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <bit>
 
+#include "reader/phrase_scan.h"
 #include "reader/reader.h"
 
 namespace reader {
@@ -26,20 +28,28 @@ void Reader::SEARCH() {
   U = menumake::kNeutral;
 }
 
+// Every column of every slot whose upper-cased character equals the phrase's
+// first is tried in turn, left to right; an empty phrase equals nothing. The
+// columns that cannot start a match (their first two characters differ) are
+// passed over 64 at a time instead of being tried one by one.
 void Reader::CHECKFORMATCH() {
   DC = 1;
   while (DC <= LIMIT) {
-    const int length = static_cast<int>(THING[DC].size());
-    for (HOLD = 1; HOLD <= length; ++HOLD) {
-      CAPITALELEMENT = upcase(static_cast<std::uint8_t>(THING[DC][HOLD - 1]));
-      if (SEARCHSTR.empty() || CAPITALELEMENT != static_cast<std::uint8_t>(SEARCHSTR[0])) continue;
-      SUBSEARCH();
-      if (FOUND && !show_match()) {
-        DC += STOP;
-        MENUBAR();
-        return;
+    const std::string_view line = THING[DC].view();
+    for (std::size_t begin = 0; begin < line.size(); begin += 64) {
+      for (std::uint64_t starts = phrase_starts(line, begin, SEARCHSTR.view()); starts != 0;
+           starts &= starts - 1) {
+        HOLD = static_cast<int>(begin) + std::countr_zero(starts) + 1;
+        CAPITALELEMENT = static_cast<std::uint8_t>(SEARCHSTR[0]);
+        SUBSEARCH();
+        if (FOUND && !show_match()) {
+          DC += STOP;
+          MENUBAR();
+          return;
+        }
       }
     }
+    HOLD = static_cast<int>(line.size()) + 1;
     ++DC;
     if (DC > kForwardAt) GETMORE();
   }

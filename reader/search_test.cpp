@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,8 @@ struct MatchCase {
   std::string phrase;
   std::vector<int> holds;  // the columns of the matches, in the order shown
 };
+
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << '"' << c.line << "\" / \"" << c.phrase << '"'; }
 
 class SearchMatchTest : public SearchTest, public ::testing::WithParamInterface<MatchCase> {};
 
@@ -342,6 +345,83 @@ TEST_F(SearchTest, MatchesBeyondTheFirstWindowAreFoundThroughForwardMoves) {
   EXPECT_EQ(reader().LIMIT, 100);
   EXPECT_EQ(reader().DC, 101);
   EXPECT_EQ(reader().FILECOUNT, 1300);
+}
+
+// ---- The scan against a plain one.
+
+// The matches a literal scan shows: every column of every line (its first 80
+// characters) whose upper-cased character equals the phrase's first, where
+// the rest of the phrase follows within the line. Lines are numbered from 1.
+std::vector<std::pair<int, int>> literal_matches(const std::vector<std::string>& lines, const std::string& typed) {
+  std::string phrase = typed.substr(0, 70);
+  for (char& c : phrase) c = static_cast<char>(menumake::upcase(static_cast<std::uint8_t>(c)));
+  std::vector<std::pair<int, int>> found;
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const std::string line = lines[n].substr(0, 80);
+    for (std::size_t hold = 0; hold < line.size(); ++hold) {
+      if (phrase.empty()) continue;
+      bool match = hold + phrase.size() <= line.size();
+      for (std::size_t d = 0; match && d < phrase.size(); ++d)
+        match = menumake::upcase(static_cast<std::uint8_t>(line[hold + d])) == static_cast<std::uint8_t>(phrase[d]);
+      if (match) found.emplace_back(static_cast<int>(n) + 1, static_cast<int>(hold) + 1);
+    }
+  }
+  return found;
+}
+
+TEST(SearchScanTest, ShowsTheSameMatchesAsALiteralScanOnRandomChapters) {
+  // Characters that differ in the case bit only, letters and others, so that
+  // folding anything but a-z shows up.
+  const std::string alphabet = "aAbBpP @`[{\x82\xA2\x90\xB0";
+  std::mt19937 rng(4373);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> line_length(0, 100);
+  std::uniform_int_distribution<int> phrase_length(0, 4);
+  for (int round = 0; round < 150; ++round) {
+    // Most chapters fit the window; every fifth crosses forward moves.
+    const int line_count = std::uniform_int_distribution<int>(0, round % 5 == 4 ? 1100 : 60)(rng);
+    std::vector<std::string> lines(static_cast<std::size_t>(line_count));
+    std::string text;
+    for (std::string& line : lines) {
+      for (int n = line_length(rng); n > 0; --n) line += alphabet[pick(rng)];
+      text += line + "\r\n";
+    }
+    std::string phrase;
+    std::vector<std::pair<int, int>> expected;
+    do {  // a phrase that gives a manageable number of match screens
+      phrase.clear();
+      if (!lines.empty() && rng() % 2 == 0) {
+        const std::string& from = lines[rng() % lines.size()];
+        const std::size_t at = from.empty() ? 0 : rng() % from.size();
+        phrase = from.substr(at, static_cast<std::size_t>(phrase_length(rng)) + 1);
+      } else {
+        for (int n = phrase_length(rng); n > 0; --n) phrase += alphabet[pick(rng)];
+      }
+      expected = literal_matches(lines, phrase);
+    } while (expected.size() > 400);
+
+    testing::ReaderSession session;
+    session.make_book({{"Random", text}});
+    session.start_in_chapter(1);
+    session.type(phrase);
+    session.press(Enter);
+    for (std::size_t i = 0; i < expected.size(); ++i) session.press(Enter);
+    session.press(PcKey::character(' '));
+    std::vector<std::pair<int, int>> shown;
+    session.platform().on_key_wait = [&](const ScreenModel& s) {
+      if (!is_match_screen(s)) return;
+      const Reader& r = session.reader();
+      const std::int64_t before_slot_1 = r.LESS ? r.FILECOUNT - Reader::kSlots : 0;
+      shown.emplace_back(static_cast<int>(before_slot_1 + r.DC), r.HOLD);
+    };
+    session.run_step([](Reader& r) {
+      r.FIRSTTIME = false;
+      r.SEARCH();
+    });
+    ASSERT_FALSE(session.script_ran_out()) << "round " << round << ": more match screens than expected";
+    ASSERT_EQ(shown, expected) << "round " << round << ", " << line_count << " lines, phrase \"" << phrase << "\"";
+    ASSERT_EQ(session.reader().DC, session.reader().LIMIT + 1) << "round " << round;
+  }
 }
 
 // ---- From the viewer.
