@@ -83,7 +83,9 @@ class Reader {
   int START = 0;
   int STOP = 0;
 
-  TextFile INFILE;
+  // Blocks of 64 KiB scan as fast as larger ones, and a jump back to a far
+  // line (a backward move of the window) then reads only one small block.
+  TextFile INFILE{TextFile::Options{.block_size = 64 * 1024}};
   Printer& LST;
 
   console::Console& con() { return con_; }
