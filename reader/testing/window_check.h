@@ -1,0 +1,75 @@
+#pragma once
+// Checks of the line window and of the page for tests and fuzz targets whose
+// chapters are numbered lines (a prefix, the line's number, anything after
+// it), so that a slot or a screen row tells which chapter line it holds.
+// Each check returns an empty string when it holds and otherwise says what
+// is wrong.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/screen_model.h"
+#include "reader/reader.h"
+
+namespace reader::testing {
+
+// The number after `prefix` at the start of `text`; none when `text` does not
+// start with the prefix and a digit.
+inline std::optional<std::int64_t> line_number(std::string_view text, std::string_view prefix) {
+  if (text.substr(0, prefix.size()) != prefix) return std::nullopt;
+  std::int64_t n = 0;
+  std::size_t i = prefix.size();
+  if (i >= text.size() || text[i] < '0' || text[i] > '9') return std::nullopt;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && n < 100000000; ++i) n = n * 10 + (text[i] - '0');
+  return n;
+}
+
+// The bounds every key wait sees: DC within the window, LIMIT either the
+// end-not-seen mark or a slot, and a window base on a multiple of 300.
+inline std::string window_bounds_problem(const Reader& r) {
+  if (r.DC < 0 || r.DC > Reader::kSlots) return "DC " + std::to_string(r.DC) + " outside 0..400";
+  if (r.LIMIT != Reader::kEndNotSeen && (r.LIMIT < 0 || r.LIMIT > Reader::kSlots))
+    return "LIMIT " + std::to_string(r.LIMIT);
+  if (r.FILECOUNT >= Reader::kSlots && (r.FILECOUNT - Reader::kSlots) % Reader::kShift != 0)
+    return "FILECOUNT " + std::to_string(r.FILECOUNT) + " is not 400 plus a multiple of 300";
+  return {};
+}
+
+// For a chapter of `chapter_lines` numbered lines: when it is longer than the
+// window, slot s holds line FILECOUNT - 400 + s for every valid slot.
+inline std::string window_content_problem(const Reader& r, std::int64_t chapter_lines, std::string_view prefix) {
+  if (std::string bounds = window_bounds_problem(r); !bounds.empty()) return bounds;
+  if (chapter_lines <= Reader::kSlots || r.FILECOUNT < Reader::kSlots) return {};
+  const int last = r.LIMIT == Reader::kEndNotSeen ? Reader::kSlots : r.LIMIT;
+  for (int s = 1; s <= last; ++s) {
+    const std::int64_t want = r.FILECOUNT - Reader::kSlots + s;
+    if (want > chapter_lines) break;  // past the end: reads give empty lines
+    std::optional<std::int64_t> got = line_number(r.THING[s].view(), prefix);
+    if (got != want)
+      return "slot " + std::to_string(s) + " holds '" + r.THING[s].str() + "', not line " + std::to_string(want) +
+             " (FILECOUNT " + std::to_string(r.FILECOUNT) + ")";
+  }
+  return {};
+}
+
+// A page of the viewer: the numbered rows among rows 1..24 are consecutive
+// chapter lines, each on the row its number gives (rows the chapter has no
+// line for may be blank). The page's top line number is stored in *top.
+inline std::string page_problem(const console::ScreenModel& screen, std::string_view prefix,
+                                std::int64_t* top = nullptr) {
+  std::optional<std::int64_t> base;
+  for (int row = 1; row <= 24; ++row) {
+    std::optional<std::int64_t> n = line_number(screen.row_text(row), prefix);
+    if (!n) continue;
+    if (!base) base = *n - row;
+    if (*n != *base + row)
+      return "row " + std::to_string(row) + " shows line " + std::to_string(*n) + ", not line " +
+             std::to_string(*base + row);
+  }
+  if (top) *top = base ? *base + 1 : 0;
+  return {};
+}
+
+}  // namespace reader::testing
