@@ -46,16 +46,13 @@ class ShownChapter {
   }
 
  private:
+  // Declared before the reader, which uses them to its end.
   TempDir dir_;
-
- public:
-  ShowHistoryPlatform platform;
-
- private:
   BookDirectory book_{dir_.path().string()};
   RecordingPrinter printer_;
 
  public:
+  ShowHistoryPlatform platform;
   Reader reader{platform, book_, printer_};
 };
 
