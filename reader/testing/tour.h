@@ -29,6 +29,8 @@ class Tour {
 
   explicit Tour(ReaderSession& session) : session_(session) {
     session_.platform().on_key_wait = [this](const console::ScreenModel& screen) {
+      if (auto due = actions_.find(seen_.size()); due != actions_.end())
+        for (auto& action : due->second) action();
       const Reader& r = session_.reader();
       seen_.push_back(Seen{screen, r.DC, r.LIMIT, r.FILECOUNT});
       if (check_ && problem_.empty()) {
@@ -45,6 +47,8 @@ class Tour {
     check_ = std::move(check);
   }
   const std::string& problem() const { return problem_; }
+  // Runs `action` when the program next asks for a key (before the check).
+  void act_here(std::function<void()> action) { actions_[keys_].push_back(std::move(action)); }
 
   void key(console::PcKey k, int times = 1) {
     for (int i = 0; i < times; ++i) {
@@ -109,6 +113,7 @@ class Tour {
  private:
   ReaderSession& session_;
   std::map<std::string, std::size_t> marks_;
+  std::map<std::size_t, std::vector<std::function<void()>>> actions_;
   std::vector<Seen> seen_;
   std::size_t keys_ = 0;
   std::function<std::string(const Reader&, const console::ScreenModel&)> check_;
