@@ -43,7 +43,10 @@ void Reader::CHECKFORMATCH() {
         CAPITALELEMENT = static_cast<std::uint8_t>(SEARCHSTR[0]);
         SUBSEARCH();
         if (FOUND && !show_match()) {
-          DC += STOP;
+          // The page ends on the match screen's last written row: STOP rows
+          // below the match, or the match itself when it is in the last
+          // slot (STOP is -1 there, which would land a line above it).
+          DC += std::max(STOP, 0);
           MENUBAR();
           return;
         }

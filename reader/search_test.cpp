@@ -281,7 +281,9 @@ TEST_P(SearchNearTheEndTest, NoLinesAfterAMatchInTheLastTwoSlots) {
   for (int r = 12; r <= 24; ++r) EXPECT_EQ(trimmed(s.row_text(r)), "") << "slot " << c.slot << ", row " << r;
   EXPECT_EQ(s.cell(1, 11).attr, kReversed);
   EXPECT_EQ(waits[0].STOP, c.stop);
-  EXPECT_EQ(reader().DC, c.slot + c.stop) << "slot " << c.slot;
+  // A cancel lands on the match screen's last written row, which here is the
+  // match itself, also when STOP is -1.
+  EXPECT_EQ(reader().DC, c.slot) << "slot " << c.slot;
 }
 
 INSTANTIATE_TEST_SUITE_P(LastAndOneBefore, SearchNearTheEndTest,
