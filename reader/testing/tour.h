@@ -56,6 +56,11 @@ class Tour {
       ++keys_;
     }
   }
+  // A key typed at virtual time at_ms: waiting (type-ahead) from then on.
+  void key_at(console::PcKey k, std::uint64_t at_ms) {
+    session_.press_at(k, at_ms);
+    ++keys_;
+  }
   void text(std::string_view t) {
     for (char c : t) key(console::PcKey::character(static_cast<std::uint8_t>(c)));
   }
