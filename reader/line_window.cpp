@@ -52,6 +52,8 @@ void Reader::GETMORE() {
   LESS = true;
   DC -= kShift;
   FILECOUNT += kShift;
+  // Also when the end comes early: the window's base stays a multiple of 300.
+  assert((FILECOUNT - kSlots) % kShift == 0);
   for (int s = kShift + 1; s <= kSlots; ++s) THING[s - kShift] = THING[s];
   for (int s = kSlots - kShift + 1; s <= kSlots; ++s) {
     if (INFILE.eof()) {
@@ -65,7 +67,6 @@ void Reader::GETMORE() {
   }
   MORE = true;
   discard_typeahead();
-  assert((FILECOUNT - kSlots) % kShift == 0);
 }
 
 void Reader::GETLESS() {
