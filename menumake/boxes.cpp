@@ -9,6 +9,23 @@ void MenuMake::repeat(std::uint8_t ch, int count) {
 // The frame is w + 4 columns wide, one column wider than the area cleared
 // under it; the shadow is a black column on the left and a black row below.
 // Coordinates are byte-sized, so the arithmetic wraps as a byte does.
+void MenuMake::draw_frame(int left, int top, int right, int bottom) {
+  con_.GOTOXY(left, top);
+  con_.write('\xC9');
+  repeat(0xCD, right - left - 1);
+  con_.write('\xBB');
+  for (int row = top + 1; row < bottom; ++row) {
+    con_.GOTOXY(left, row);
+    con_.write('\xBA');
+    con_.GOTOXY(right, row);
+    con_.write('\xBA');
+  }
+  con_.GOTOXY(left, bottom);
+  con_.write('\xC8');
+  repeat(0xCD, right - left - 1);
+  con_.write('\xBC');
+}
+
 void MenuMake::WHOLEBOX(std::uint8_t x, std::uint8_t y, std::uint8_t w, std::uint8_t h) {
   con_.TEXTCOLOR(BORDER);
   con_.TEXTBACKGROUND(WINBACK);
@@ -16,20 +33,7 @@ void MenuMake::WHOLEBOX(std::uint8_t x, std::uint8_t y, std::uint8_t w, std::uin
   con_.CLRSCR();
   con_.WINDOW(1, 1, 80, 25);
 
-  con_.GOTOXY(x, y);
-  con_.write('\xC9');
-  repeat(0xCD, w + 2);
-  con_.write('\xBB');
-  for (int i = 1; i <= h; ++i) {
-    con_.GOTOXY(x, y + i);
-    con_.write('\xBA');
-    con_.GOTOXY(x + w + 3, y + i);
-    con_.write('\xBA');
-  }
-  con_.GOTOXY(x, y + h + 1);
-  con_.write('\xC8');
-  repeat(0xCD, w + 2);
-  con_.write('\xBC');
+  draw_frame(x, y, x + w + 3, y + h + 1);
 
   con_.TEXTCOLOR(0);
   for (int i = 1; i <= h + 2; ++i) {

@@ -23,6 +23,12 @@ constexpr std::uint8_t upcase(std::uint8_t c) {
   return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
 }
 
+// A colour stepped past 15 comes round to 0, and one below 0 to 15.
+constexpr void wrap_colour(std::int16_t& colour) {
+  if (colour > 15) colour = 0;
+  if (colour < 0) colour = 15;
+}
+
 class MenuMake {
  public:
   MenuMake(console::Console& con, music::Music& music) : con_(con), music_(music) {}
@@ -48,6 +54,11 @@ class MenuMake {
   void TEXTWINDOW(std::uint8_t x, std::uint8_t y, std::uint8_t w, std::uint8_t h);
   void CENTERTEXT(int row, std::string_view text);
   void MENU(std::uint8_t x, std::uint8_t y, std::uint8_t w, std::uint8_t n);
+
+  // A double frame from column `left`, row `top` to column `right`, row
+  // `bottom` (screen cells of the active window), in the current colours:
+  // the top and bottom edges written left to right, the sides cell by cell.
+  void draw_frame(int left, int top, int right, int bottom);
 
  private:
   void SHOWITEMS(int n);

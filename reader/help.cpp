@@ -36,20 +36,7 @@ void Reader::PLAINBOX() {
   con_.TEXTCOLOR(15);
   con_.TEXTBACKGROUND(1);
   con_.CLRSCR();
-  con_.GOTOXY(1, 1);
-  con_.write('\xC9');
-  for (int i = 0; i < 78; ++i) con_.write('\xCD');
-  con_.write('\xBB');
-  for (int row = 2; row <= 23; ++row) {
-    con_.GOTOXY(1, row);
-    con_.write('\xBA');
-    con_.GOTOXY(80, row);
-    con_.write('\xBA');
-  }
-  con_.GOTOXY(1, 24);
-  con_.write('\xC8');
-  for (int i = 0; i < 78; ++i) con_.write('\xCD');
-  con_.write('\xBC');
+  kit_.draw_frame(1, 1, 80, 24);
   con_.WINDOW(1, 25, 80, 25);
   con_.TEXTBACKGROUND(0);
   con_.CLRSCR();

@@ -3,10 +3,6 @@
 namespace reader {
 namespace {
 
-void write_repeated(console::Console& con, char ch, int count) {
-  for (int i = 0; i < count; ++i) con.write(ch);
-}
-
 // The menu box's left column: centred in the right half of the screen, but
 // moved left as far as a wide entry needs so that the frame (w + 4 columns)
 // and the shadow column left of it stay on the screen. The shadow row then
@@ -26,20 +22,7 @@ void Reader::MAINMENU() {
   kit_.WHOLEWINDOW();
   con_.CLRSCR();
 
-  con_.GOTOXY(3, 21);
-  con_.write('\xC9');
-  write_repeated(con_, '\xCD', 35);
-  con_.write('\xBB');
-  for (int row = 22; row <= 23; ++row) {
-    con_.GOTOXY(3, row);
-    con_.write('\xBA');
-    con_.GOTOXY(39, row);
-    con_.write('\xBA');
-  }
-  con_.GOTOXY(3, 24);
-  con_.write('\xC8');
-  write_repeated(con_, '\xCD', 35);
-  con_.write('\xBC');
+  kit_.draw_frame(3, 21, 39, 24);
   con_.GOTOXY(5, 22);
   con_.write("Use arrow keys to select chapter,");
   con_.GOTOXY(5, 23);

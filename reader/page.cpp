@@ -13,35 +13,28 @@ void Reader::DOSOMETHING() {
   if (DC > 0) con_.write(THING[DC].view());
 }
 
-void Reader::WAIT() {
+void Reader::status_line(std::string_view text, int text_colour) {
   con_.WINDOW(1, 25, 80, 25);
-  con_.TEXTCOLOR(kit_.WINTEXT + 128);
+  con_.TEXTCOLOR(text_colour);
   con_.TEXTBACKGROUND(kit_.WINBACK);
   con_.CLRSCR();
-  con_.write("                      Loading file, please wait one moment");
+  con_.write(text);
   con_.WINDOW(1, 1, 80, 24);
   con_.TEXTCOLOR(kit_.MAINTEXT);
   con_.TEXTBACKGROUND(kit_.MAINBACK);
+}
+
+void Reader::WAIT() {
+  status_line("                      Loading file, please wait one moment", kit_.WINTEXT + 128);
   // The screen is otherwise sent out only when the program waits; the notice
   // has to be seen during the slow step that follows it.
   con_.flush();
 }
 
 void Reader::MENUBAR() {
-  auto wrap = [](std::int16_t& colour) {
-    if (colour > 15) colour = 0;
-    if (colour < 0) colour = 15;
-  };
-  wrap(kit_.WINBACK);
-  wrap(kit_.WINTEXT);
-  con_.WINDOW(1, 25, 80, 25);
-  con_.TEXTCOLOR(kit_.WINTEXT);
-  con_.TEXTBACKGROUND(kit_.WINBACK);
-  con_.CLRSCR();
-  con_.write("     Use arrows & Page keys. Press <F1> for Help & Options. <Esc> to Quit. ");
-  con_.WINDOW(1, 1, 80, 24);
-  con_.TEXTCOLOR(kit_.MAINTEXT);
-  con_.TEXTBACKGROUND(kit_.MAINBACK);
+  menumake::wrap_colour(kit_.WINBACK);
+  menumake::wrap_colour(kit_.WINTEXT);
+  status_line("     Use arrows & Page keys. Press <F1> for Help & Options. <Esc> to Quit. ", kit_.WINTEXT);
 }
 
 }  // namespace reader

@@ -90,17 +90,10 @@ void Reader::PRINTIT() {
 }
 
 void Reader::show_print_failure(const std::string& why) {
-  con_.WINDOW(1, 25, 80, 25);
-  con_.TEXTCOLOR(kit_.WINTEXT);
-  con_.TEXTBACKGROUND(kit_.WINBACK);
-  con_.CLRSCR();
   std::string line = " Not printed: " + why + ".";
   std::string prompt = " Press any key.";
   if (line.size() + prompt.size() > 79) line.resize(79 - prompt.size());
-  con_.write(line + prompt);
-  con_.WINDOW(1, 1, 80, 24);
-  con_.TEXTCOLOR(kit_.MAINTEXT);
-  con_.TEXTBACKGROUND(kit_.MAINBACK);
+  status_line(line + prompt, kit_.WINTEXT);
   read_whole_key();
   MENUBAR();
 }

@@ -150,6 +150,9 @@ class Reader {
     check_config_read();
   }
   void check_config_read();
+  // Writes `text` on the status line over WINBACK and returns to the page
+  // window in the page colours.
+  void status_line(std::string_view text, int text_colour);
   // One test of the viewer's key table each.
   void extended_key();
   void wrap_page_colours();

@@ -58,15 +58,8 @@ void Reader::CHECKFORMATCH() {
   }
 
   con_.CLRSCR();
-  con_.WINDOW(1, 25, 80, 25);
-  con_.TEXTCOLOR(kit_.WINTEXT);
-  con_.TEXTBACKGROUND(kit_.WINBACK);
-  con_.CLRSCR();
-  con_.write("     Nothing found.                               Press any key to continue.");
+  status_line("     Nothing found.                               Press any key to continue.", kit_.WINTEXT);
   music_.SOUNDDOWN();
-  con_.WINDOW(1, 1, 80, 24);
-  con_.TEXTCOLOR(kit_.MAINTEXT);
-  con_.TEXTBACKGROUND(kit_.MAINBACK);
   U = con_.READKEY();
   music_.SOUNDDOWN();
   music_.SOUNDUP();

@@ -112,10 +112,8 @@ void Reader::extended_key() {
 }
 
 void Reader::wrap_page_colours() {
-  for (std::int16_t* colour : {&kit_.MAINTEXT, &kit_.MAINBACK}) {
-    if (*colour > 15) *colour = 0;
-    if (*colour < 0) *colour = 15;
-  }
+  menumake::wrap_colour(kit_.MAINTEXT);
+  menumake::wrap_colour(kit_.MAINBACK);
   con_.TEXTCOLOR(kit_.MAINTEXT);
   con_.TEXTBACKGROUND(kit_.MAINBACK);
 }
