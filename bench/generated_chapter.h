@@ -3,8 +3,7 @@
 // 78 characters (letters and blanks), each ended by CR LF. It is written once
 // per size into reader_bench/ under the temporary directory and kept for
 // later runs. READER_BENCH_CHAPTER_BYTES sets its size in bytes (a K, M or G
-// suffix multiplies by 1024s); the default is 1G. The text is the same as
-// text_file_bench.cpp's, under the same file name, so both share one file.
+// suffix multiplies by 1024s); the default is 1G.
 
 #include <algorithm>
 #include <cstdint>

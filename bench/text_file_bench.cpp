@@ -2,9 +2,7 @@
 // file, reading every line, and skipping far into it through the remembered
 // line starts compared with a short skip.
 //
-// The chapter is generated once per size in the temporary directory and kept
-// for later runs. READER_BENCH_CHAPTER_BYTES sets its size in bytes (a K, M
-// or G suffix multiplies by 1024s); the default is 1G.
+// The chapter is the shared generated one (bench/generated_chapter.h).
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,77 +10,20 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <stdexcept>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/generated_chapter.h"
 #include "reader/text_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::uint64_t chapter_bytes() {
-  const char* setting = std::getenv("READER_BENCH_CHAPTER_BYTES");
-  if (setting == nullptr || *setting == '\0') return std::uint64_t{1} << 30;
-  char* unit = nullptr;
-  std::uint64_t bytes = std::strtoull(setting, &unit, 10);
-  switch (*unit) {
-    case 'G': case 'g': bytes <<= 30; break;
-    case 'M': case 'm': bytes <<= 20; break;
-    case 'K': case 'k': bytes <<= 10; break;
-    default: break;
-  }
-  return std::max<std::uint64_t>(bytes, 1024);
-}
-
-// Short prose-like lines of 10 to 78 characters, each ended by CR LF.
-void generate(const fs::path& path, std::uint64_t bytes) {
-  const fs::path partial = path.string() + ".partial";
-  std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-  std::mt19937 rng(437);
-  std::uniform_int_distribution<int> length(10, 78);
-  std::uniform_int_distribution<int> letter(0, 31);
-  std::string block;
-  std::uint64_t written = 0;
-  while (written < bytes) {
-    block.clear();
-    while (block.size() < (1 << 20)) {
-      const int n = length(rng);
-      for (int i = 0; i < n; ++i) {
-        const int c = letter(rng);
-        block += c < 26 ? static_cast<char>('a' + c) : ' ';
-      }
-      block += "\r\n";
-    }
-    const std::uint64_t take = std::min<std::uint64_t>(block.size(), bytes - written);
-    // Cut only after a line end so that every line is whole.
-    const std::size_t cut = take == block.size() ? block.size() : block.rfind('\n', take - 1) + 1;
-    out.write(block.data(), static_cast<std::streamsize>(cut));
-    written += cut;
-    if (cut < take || cut == 0) break;
-  }
-  out.close();
-  fs::rename(partial, path);
-}
-
-const fs::path& chapter() {
-  // Generated on first use, then the same file for every benchmark.
-  static const fs::path path = [] {
-    const std::uint64_t bytes = chapter_bytes();
-    const fs::path dir = fs::temp_directory_path() / "reader_bench";
-    fs::create_directories(dir);
-    const fs::path p = dir / ("chapter-" + std::to_string(bytes) + ".txt");
-    if (!fs::exists(p)) generate(p, bytes);
-    return p;
-  }();
-  return path;
-}
+const fs::path& chapter() { return bench::generated_chapter(); }
 
 void attach(reader::TextFile& file) {
   const int fd = ::open(chapter().c_str(), O_RDONLY);
