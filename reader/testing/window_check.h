@@ -57,16 +57,22 @@ inline std::string window_content_problem(const Reader& r, std::int64_t chapter_
 // A page of the viewer: the numbered rows among rows 1..24 are consecutive
 // chapter lines, each on the row its number gives (rows the chapter has no
 // line for may be blank). The page's top line number is stored in *top.
+// With `rows_may_move` (chapters with lines of 80 characters and more, which
+// fill their row and push the rows below down one) the numbered rows need
+// only hold consecutive lines in order.
 inline std::string page_problem(const console::ScreenModel& screen, std::string_view prefix,
-                                std::int64_t* top = nullptr) {
+                                std::int64_t* top = nullptr, bool rows_may_move = false) {
   std::optional<std::int64_t> base;
+  std::optional<std::int64_t> previous;
   for (int row = 1; row <= 24; ++row) {
     std::optional<std::int64_t> n = line_number(screen.row_text(row), prefix);
     if (!n) continue;
     if (!base) base = *n - row;
-    if (*n != *base + row)
+    const std::int64_t want = rows_may_move && previous ? *previous + 1 : *base + row;
+    if (*n != want)
       return "row " + std::to_string(row) + " shows line " + std::to_string(*n) + ", not line " +
-             std::to_string(*base + row);
+             std::to_string(want);
+    previous = n;
   }
   if (top) *top = base ? *base + 1 : 0;
   return {};
