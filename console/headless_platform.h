@@ -43,8 +43,9 @@ class HeadlessPlatform : public Platform {
   const ScreenModel& shown() const { return shown_; }
   int times_shown() const { return times_shown_; }
 
-  // Called with the screen each time the program waits for a key, before the
-  // key is handed over.
+  // Called with the screen each time the program reads a key from the
+  // platform, before the key is handed over; type-ahead that is read and
+  // dropped counts too, so a test sees the screen at every key.
   std::function<void(const ScreenModel&)> on_key_wait;
   // With no key left, the run is stopped once the clock has moved this far
   // past the last event (an autoscroll would otherwise run for ever).
