@@ -183,6 +183,23 @@ send Home
 wait_for_page "$LONG_LINES" 1 24
 wait_for_row_text 25 "$STATUS"
 
+note "9: autoscroll at the fastest speed; another key stops it"
+# The number of the chapter line on the top row, when the rows show a whole
+# page of consecutive lines from there.
+scrolled_past() {
+  local top
+  top=$(screen_row 1 | sed -n 's/^Line \([0-9]*\) of the long chapter$/\1/p')
+  [ -n "$top" ] && [ "$top" -ge "$1" ] && page_is_lines "$LONG_LINES" "$top" $((top + 23))
+}
+send 9
+wait_until "autoscroll past line 30" scrolled_past 30
+send x
+# Had x not stopped it, Home would only stop autoscroll and the page would
+# stay where scrolling left it.
+send Home
+wait_for_page "$LONG_LINES" 1 24
+wait_for_row_text 25 "$STATUS"
+
 # -------------------------------------------------------------- the search
 note "search: the prompt box"
 send s
