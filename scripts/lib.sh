@@ -11,7 +11,7 @@ PACKAGES=(
   libncurses-dev libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  tmux cups-client
+  tmux cups-client procps
 )
 
 ensure_packages() {
