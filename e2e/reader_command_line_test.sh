@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The command line of the reader: --help and --version print and end, bad
+# arguments and a standard input or output that is not a terminal give one
+# line on stderr and exit code 2, and nothing is drawn on stdout.
+set -u
+reader=$1
+book=$2
+failures=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# run NAME ARGS...: runs the reader with stdin from /dev/null, keeping status,
+# stdout and stderr.
+run() {
+  local name=$1
+  shift
+  "$reader" "$@" </dev/null >"$work/$name.out" 2>"$work/$name.err"
+  echo $? >"$work/$name.status"
+}
+
+expect_status() { [ "$(cat "$work/$1.status")" = "$2" ] || fail "$1: exit status $(cat "$work/$1.status"), wanted $2"; }
+expect_lines() { [ "$(wc -l <"$work/$1.$2")" -eq "$3" ] || fail "$1: $(wc -l <"$work/$1.$2") lines on std$2, wanted $3"; }
+expect_text() { grep -q -F -- "$3" "$work/$1.$2" || fail "$1: std$2 lacks '$3'"; }
+expect_empty() { [ ! -s "$work/$1.$2" ] || fail "$1: std$2 is not empty: $(head -c 200 "$work/$1.$2" | od -c | head -3)"; }
+
+run help --help
+expect_status help 0
+expect_text help out "Usage: reader [DIR]"
+expect_text help out "PgUp/PgDn"
+expect_empty help err
+
+run version --version
+expect_status version 0
+expect_text version out "reader "
+expect_lines version out 1
+expect_empty version err
+
+run bogus --bogus
+expect_status bogus 2
+expect_lines bogus err 1
+expect_text bogus err "--bogus"
+expect_empty bogus out
+
+run missing "$work/no-such-book"
+expect_status missing 2
+expect_lines missing err 1
+expect_text missing err "no-such-book"
+expect_empty missing out
+
+run two "$book" "$book"
+expect_status two 2
+expect_lines two err 1
+expect_empty two out
+
+# Standard input is /dev/null here: not a terminal.
+run no_tty "$book"
+expect_status no_tty 2
+expect_lines no_tty err 1
+expect_text no_tty err "terminal"
+expect_empty no_tty out
+
+if [ "$failures" -eq 0 ]; then
+  echo "PASS: command line"
+  exit 0
+fi
+exit 1
