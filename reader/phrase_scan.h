@@ -3,7 +3,7 @@
 // the line's character, upper-cased for 'a'-'z' only, equals the phrase's
 // first character and the one after it equals the phrase's second. Only
 // those columns need the full comparison; a column that fails this test
-// would fail it too. Looking at 16 characters at a time keeps a scan through
+// would fail it too. Looking at 64 columns at a time keeps a scan through
 // a long chapter close to the cost of reading it.
 
 #include <cstddef>
