@@ -1,4 +1,5 @@
 #include "reader/reader.h"
+#include "reader/utf8_decode.h"
 
 namespace reader {
 namespace {
@@ -17,7 +18,9 @@ bool Reader::CHECKFILE() {
     return true;
   }
 
-  failed_name = full_name[CC].size() > FILENAME[CC].size() ? full_name[CC].str() : std::string(name);
+  // Names are kept as the file system's bytes; the screen shows them as the
+  // PC characters they stand for.
+  failed_name = pc_text_of_line(full_name[CC].size() > FILENAME[CC].size() ? full_name[CC].view() : name);
   kit_.WHOLEWINDOW();
   con_.CLRSCR();
   con_.writeln("CANNOT READ FILE: " + failed_name);

@@ -63,6 +63,36 @@ TEST_F(ModernFilesTest, FailureScreenNamesTheWholeNameTried) {
   EXPECT_EQ(failure, "CANNOT READ FILE: no-such-chapter-anywhere.txt");
 }
 
+TEST_F(ModernFilesTest, NonAsciiFileNamesOpenTheFileOfThoseBytes) {
+  // A UTF-8 name (as today's systems store it) and a name in PC bytes.
+  config_with({{"Modern", "caf\xC3\xA9-cr\xC3\xA8me.txt"}, {"Old", "CAF\x82.TXT"}});
+  write_file("caf\xC3\xA9-cr\xC3\xA8me.txt", "utf-8 name\n");
+  EXPECT_EQ(first_row_of_chapter(1), "utf-8 name");
+  testing::ReaderSession old_names;
+  old_names.write_config({"T", "", "", "", "", "", "", "Old", "", "", "", "", "", "", "", "", "", "", "", "", "",
+                          "", "", "", "", "", "", "CAF\x82.TXT"});
+  old_names.write_file("CAF\x82.TXT", "pc name\n");
+  std::string first;
+  old_names.platform().on_key_wait = [&](const console::ScreenModel& s) {
+    if (first.empty() && s.row_text(22).find("Use arrow keys") == std::string::npos) first = s.row_text(1);
+  };
+  old_names.press({Enter, Esc, Esc});
+  old_names.run();
+  EXPECT_EQ(first.substr(0, 7), "pc name");
+}
+
+TEST_F(ModernFilesTest, FailureScreenShowsAUtf8NameAsItsCharacters) {
+  config_with({{"Gone", "na\xC3\xAFve.txt"}});
+  std::string failure;
+  platform().on_key_wait = [&](const console::ScreenModel& s) {
+    if (failure.empty() && s.row_text(1).rfind("CANNOT", 0) == 0) failure = s.row_text(1);
+  };
+  press({Enter, console::PcKey::character(' '), Esc});
+  run();
+  failure.erase(failure.find_last_not_of(' ') + 1);
+  EXPECT_EQ(failure, "CANNOT READ FILE: na\x8Bve.txt");
+}
+
 TEST_F(ModernFilesTest, Utf8ChapterReadsBesideACodePageChapter) {
   config_with({{"Modern", "modern.txt"}, {"Old", "OLD.TXT"}});
   // "Café “quoted” — naïve…" in UTF-8 with a byte-order mark.

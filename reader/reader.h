@@ -150,6 +150,12 @@ class Reader {
     check_config_read();
   }
   void check_config_read();
+  // Reads a file-name line of book.cfg as the bytes the file system knows.
+  template <std::size_t N>
+  void read_config_name(BoundedString<N>& slot) {
+    INFILE.read_raw_line(slot.storage(), N);
+    check_config_read();
+  }
   // Writes `text` on the status line over WINBACK and returns to the page
   // window in the page colours.
   void status_line(std::string_view text, int text_colour);

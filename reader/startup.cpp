@@ -63,7 +63,7 @@ void Reader::GETCFG() {
   }
 
   for (int i = 1; i <= TOTAL; ++i) {
-    read_config_line(full_name[i]);
+    read_config_name(full_name[i]);
     FILENAME[i] = full_name[i].view();
   }
 }

@@ -53,7 +53,7 @@ struct TextFile::Impl {
   void seek(std::uint64_t to_line, std::uint64_t to_offset);
   void take_line_end();
   void passed_line_end();
-  void read_line(std::string& out, std::size_t capacity);
+  void read_line(std::string& out, std::size_t capacity, bool utf8);
   bool decode(const char* from, const char* to, std::size_t capacity);
   void skip_rest_of_line();
   std::uint64_t advance_lines(std::uint64_t n);
@@ -125,7 +125,7 @@ void TextFile::Impl::passed_line_end() {
   index.note(line, offset());
 }
 
-void TextFile::Impl::read_line(std::string& out, std::size_t capacity) {
+void TextFile::Impl::read_line(std::string& out, std::size_t capacity, bool utf8) {
   out.clear();
   if (at_end()) return;
   // `out` collects the raw bytes. Once a byte of 0x80 or above shows up the
@@ -138,7 +138,7 @@ void TextFile::Impl::read_line(std::string& out, std::size_t capacity) {
     const char* base = buffer.data();
     const LineStop stop = find_line_stop(base + pos, base + end);
     const auto length = static_cast<std::size_t>(stop.at - (base + pos));
-    if (!decoding && stop.high) {
+    if (utf8 && !decoding && stop.high) {
       decoding = true;
       decoded.assign(out);  // all ASCII so far: the same either way
       decoder.reset();
@@ -229,7 +229,11 @@ void TextFile::rewind() { impl_->seek(0, impl_->first_line_offset); }
 
 bool TextFile::eof() { return impl_->at_end(); }
 
-void TextFile::read_line(std::string& out, std::size_t capacity) { impl_->read_line(out, capacity); }
+void TextFile::read_line(std::string& out, std::size_t capacity) { impl_->read_line(out, capacity, true); }
+
+void TextFile::read_raw_line(std::string& out, std::size_t capacity) {
+  impl_->read_line(out, capacity, false);
+}
 
 void TextFile::skip_lines(std::uint64_t n) {
   Impl& f = *impl_;

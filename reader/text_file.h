@@ -52,6 +52,9 @@ class TextFile {
   bool eof();
   // Reads the next line into `out`, keeping its first `capacity` characters.
   void read_line(std::string& out, std::size_t capacity);
+  // Reads the next line as its bytes, undecoded: a file name must stay the
+  // name the file system has.
+  void read_raw_line(std::string& out, std::size_t capacity);
   // Skips n lines, as n reads would; jumps ahead through remembered line
   // starts where it can.
   void skip_lines(std::uint64_t n);

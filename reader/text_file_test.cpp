@@ -275,6 +275,17 @@ TEST_F(TextFileTest, DecodesValidUtf8LinesAndKeepsOthersAsPcBytes) {
   }
 }
 
+TEST_F(TextFileTest, RawLinesKeepTheirBytesWithTheSameLineRules) {
+  open("caf\xC3\xA9.txt\r\n\xE2\x80\x94\ncaf\xC3\xA9\n");
+  std::string line;
+  file_->read_raw_line(line, 255);
+  EXPECT_EQ(escaped(line), escaped("caf\xC3\xA9.txt"));
+  file_->read_raw_line(line, 2);
+  EXPECT_EQ(escaped(line), escaped("\xE2\x80")) << "capacity counts bytes";
+  EXPECT_EQ(escaped(read()), escaped("caf\x82")) << "the next line decodes as before";
+  EXPECT_TRUE(file_->eof());
+}
+
 TEST_F(TextFileTest, EachLineIsJudgedOnItsOwn) {
   open("caf\xC3\xA9\ncaf\xE9\n\xE2\x80\x94\n");
   EXPECT_EQ(escaped(read_all()), escaped(Lines{"caf\x82", "caf\xE9", "--"}));

@@ -94,4 +94,18 @@ PcText pc_text_for(char32_t cp) {
   return text('?');
 }
 
+std::string pc_text_of_line(std::string_view bytes) {
+  Utf8Decoder decoder;
+  std::string text;
+  for (char c : bytes) {
+    const Utf8Decoder::Step step = decoder.feed(static_cast<std::uint8_t>(c));
+    if (step == Utf8Decoder::Step::kInvalid) return std::string(bytes);
+    if (step == Utf8Decoder::Step::kCodePoint) {
+      const PcText t = pc_text_for(decoder.code_point());
+      text.append(t.bytes, t.size);
+    }
+  }
+  return decoder.mid_sequence() ? std::string(bytes) : text;
+}
+
 }  // namespace reader

@@ -4,6 +4,8 @@
 // text that each decoded character is shown as.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace reader {
 
@@ -40,5 +42,9 @@ struct PcText {
 // plain stand-in for common typography (curly quotes, dashes, ellipsis, odd
 // spaces), nothing for invisible format characters, otherwise '?'.
 PcText pc_text_for(char32_t code_point);
+
+// A whole line as the PC text it reads as: decoded when it is valid UTF-8,
+// its bytes unchanged otherwise (the same choice the text line file makes).
+std::string pc_text_of_line(std::string_view bytes);
 
 }  // namespace reader
