@@ -16,24 +16,20 @@ using console::keys::Up;
 class MainMenuTest : public testing::ReaderFixture {
  protected:
   // Runs to the first menu and captures it; Esc then ends the run.
-  console::ScreenModel first_menu() {
+  console::ScreenModel first_menu() { return first_menu_of(*this).value_or(console::ScreenModel{}); }
+  // Runs a session to its first menu, captures it and leaves with Esc.
+  static std::optional<console::ScreenModel> first_menu_of(testing::ReaderSession& session) {
     std::optional<console::ScreenModel> menu;
-    platform().on_key_wait = [&](const console::ScreenModel& s) {
+    session.platform().on_key_wait = [&](const console::ScreenModel& s) {
       if (!menu) menu = s;
     };
-    press(Esc);
-    run();
-    EXPECT_TRUE(ended());
-    return menu.value_or(console::ScreenModel{});
+    session.press(Esc);
+    session.run();
+    EXPECT_TRUE(session.ended());
+    return menu;
   }
   static std::string cells(const console::ScreenModel& s, int r, int from, int to) {
     return s.row_text(r).substr(from - 1, to - from + 1);
-  }
-  // `n` chapters titled "Chapter 1" ... with one-line files.
-  void book_of(int n, const std::string& title_prefix = "Chapter ") {
-    std::vector<std::pair<std::string, std::string>> chapters;
-    for (int i = 1; i <= n; ++i) chapters.push_back({title_prefix + std::to_string(i), "text\n"});
-    make_book(chapters);
   }
   // The screen never scrolled: the hint frame's left corners are still on
   // rows 21 and 24 (a wide menu box may cover its right part).
@@ -89,12 +85,7 @@ TEST_F(MainMenuTest, NineteenEntriesStartOnRowThreeTwentyOnRowTwo) {
     std::vector<std::pair<std::string, std::string>> chapters;
     for (int i = 1; i <= c.chapters; ++i) chapters.push_back({"Ch " + std::to_string(i), "x\n"});
     session.make_book(chapters);
-    std::optional<console::ScreenModel> menu;
-    session.platform().on_key_wait = [&](const console::ScreenModel& s) {
-      if (!menu) menu = s;
-    };
-    session.press(Esc);
-    session.run();
+    std::optional<console::ScreenModel> menu = first_menu_of(session);
     ASSERT_TRUE(menu);
     const int x = (40 - 5) / 2 + 40;
     EXPECT_EQ(cells(*menu, c.top_row, x, x), "\xC9") << c.chapters << " chapters";
@@ -149,12 +140,7 @@ TEST_F(MainMenuTest, WideTitlesStayOnTheScreen) {
       std::vector<std::pair<std::string, std::string>> list;
       for (int i = 1; i <= chapters; ++i) list.push_back({std::string(width, static_cast<char>('a' + i % 26)), "x\n"});
       session.make_book(list);
-      std::optional<console::ScreenModel> menu;
-      session.platform().on_key_wait = [&](const console::ScreenModel& s) {
-        if (!menu) menu = s;
-      };
-      session.press(Esc);
-      session.run();
+      std::optional<console::ScreenModel> menu = first_menu_of(session);
       ASSERT_TRUE(menu);
       const int top = chapters == 20 ? 2 : 3;
       // The menu box is the rightmost frame on its top row.
