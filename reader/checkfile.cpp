@@ -10,8 +10,9 @@ bool Reader::CHECKFILE() {
   // A name longer than a DOS name opens the file of that whole name when the
   // book has one, and otherwise its first 12 characters, as on DOS.
   const std::string_view name = FILENAME[CC];
+  const bool long_name = full_name[CC].size() > name.size();
   OpenedFile file;
-  if (full_name[CC].size() > FILENAME[CC].size()) file = book_.open(full_name[CC]);
+  if (long_name) file = book_.open(full_name[CC]);
   if (!file.ok()) file = book_.open(name);
   if (file.ok()) {
     INFILE.attach(file.fd);
@@ -20,10 +21,10 @@ bool Reader::CHECKFILE() {
 
   // Names are kept as the file system's bytes; the screen shows them as the
   // PC characters they stand for.
-  failed_name = pc_text_of_line(full_name[CC].size() > FILENAME[CC].size() ? full_name[CC].view() : name);
+  const std::string shown = pc_text_of_line(long_name ? full_name[CC].view() : name);
   kit_.WHOLEWINDOW();
   con_.CLRSCR();
-  con_.writeln("CANNOT READ FILE: " + failed_name);
+  con_.writeln("CANNOT READ FILE: " + shown);
   con_.writeln();
   con_.writeln("Perhaps it is missing or misplaced.");
   if (name != kConfigName) {

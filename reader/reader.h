@@ -58,8 +58,6 @@ class Reader {
   std::int16_t CC = 0;
   BoundedString<70> TEMPSTR;
   std::uint8_t PLACE = 3;
-  // The name CHECKFILE last failed to open, as shown on its screen.
-  std::string failed_name;
 
   // ---- Chapter window state.
   std::array<BoundedString<80>, kSlots + 1> THING{};  // 1..400
