@@ -503,6 +503,22 @@ TEST_F(SearchFromViewerTest, ASearchStartsFromTheFirstLineWhereverTheReaderWas) 
   EXPECT_EQ(rows_of(waits[0].screen, 1, 3), numbered(1, 3, marked));
 }
 
+// Opens the chapter, searches for `phrase`, answers the first prompt with
+// `key`, then leaves with Esc twice; gives the screens at every key.
+std::vector<ScreenModel> search_answered_by(const std::string& chapter, const std::string& phrase, PcKey key,
+                                            testing::ReaderSession& session) {
+  session.make_book({{"The Chapter", chapter}});
+  session.press(Enter);
+  session.press_char('S');
+  session.type(phrase);
+  session.press({Enter, key, Esc, Esc});
+  std::vector<ScreenModel> seen;
+  session.platform().on_key_wait = [&](const ScreenModel& s) { seen.push_back(s); };
+  session.run();
+  EXPECT_TRUE(session.ended());
+  return seen;
+}
+
 // An extended key answers like any other key; its scan code must not reach
 // the key loop (Down's 80 is 'P' and would open the print box, PgDn's 81 is
 // 'Q' and would leave the chapter).
@@ -510,15 +526,7 @@ TEST_F(SearchFromViewerTest, AnExtendedKeyCancelsAMatchAndIsConsumedWhole) {
   for (PcKey key : {Down, PgDn}) {
     SCOPED_TRACE(::testing::Message() << "scan code " << static_cast<int>(key.scan));
     testing::ReaderSession session;
-    session.make_book({{"The Chapter", chapter_of(100, {{30, "needle"}})}});
-    session.press(Enter);
-    session.press_char('S');
-    session.type("needle");
-    session.press({Enter, key, Esc, Esc});
-    std::vector<ScreenModel> seen;
-    session.platform().on_key_wait = [&](const ScreenModel& s) { seen.push_back(s); };
-    session.run();
-    EXPECT_TRUE(session.ended());
+    const std::vector<ScreenModel> seen = search_answered_by(chapter_of(100, {{30, "needle"}}), "needle", key, session);
     // menu, page, 7 prompt keys, the match, then the viewer's page, then the menu.
     ASSERT_EQ(seen.size(), 12u);
     EXPECT_TRUE(is_match_screen(seen[9]));
@@ -532,15 +540,7 @@ TEST_F(SearchFromViewerTest, AnExtendedKeyAtTheEndMessageIsConsumedWhole) {
   for (PcKey key : {Down, PgDn}) {
     SCOPED_TRACE(::testing::Message() << "scan code " << static_cast<int>(key.scan));
     testing::ReaderSession session;
-    session.make_book({{"The Chapter", chapter_of(100)}});
-    session.press(Enter);
-    session.press_char('S');
-    session.type("absent");
-    session.press({Enter, key, Esc, Esc});
-    std::vector<ScreenModel> seen;
-    session.platform().on_key_wait = [&](const ScreenModel& s) { seen.push_back(s); };
-    session.run();
-    EXPECT_TRUE(session.ended());
+    const std::vector<ScreenModel> seen = search_answered_by(chapter_of(100), "absent", key, session);
     ASSERT_EQ(seen.size(), 12u);
     EXPECT_TRUE(is_end_screen(seen[9]));
     EXPECT_EQ(rows_of(seen[10], 1, 24), numbered(77, 100)) << "the last page";
