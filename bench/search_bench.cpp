@@ -18,7 +18,7 @@
 #include "bench/generated_chapter.h"
 #include "console/headless_platform.h"
 #include "reader/reader.h"
-#include "reader/recording_printer.h"
+#include "printing/recording_printer.h"
 
 namespace {
 
@@ -27,15 +27,15 @@ namespace {
 // about one candidate column in 32.
 constexpr char kAbsentPhrase[] = "Printer";
 
-class NoBook : public reader::BookFiles {
+class NoBook : public books::BookFiles {
  public:
-  reader::OpenedFile open(std::string_view) const override { return {-1, ENOENT}; }
+  books::OpenedFile open(std::string_view) const override { return {-1, ENOENT}; }
 };
 
 void BM_SearchAbsentPhrase(benchmark::State& state) {
   console::HeadlessPlatform platform;
   NoBook book;
-  reader::RecordingPrinter printer;
+  printing::RecordingPrinter printer;
   reader::Reader r(platform, book, printer);
   r.sound().MUSICON = false;
   r.FIRSTTIME = false;

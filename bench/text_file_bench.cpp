@@ -17,7 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/generated_chapter.h"
-#include "reader/text_file.h"
+#include "text/text_file.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 const fs::path& chapter() { return bench::generated_chapter(); }
 
-void attach(reader::TextFile& file) {
+void attach(text::TextFile& file) {
   const int fd = ::open(chapter().c_str(), O_RDONLY);
   if (fd < 0) throw std::runtime_error("cannot open " + chapter().string());
   file.attach(fd);
@@ -38,7 +38,7 @@ void set_throughput(benchmark::State& state, std::uint64_t lines) {
 }
 
 void BM_CountLinesToEnd(benchmark::State& state) {
-  reader::TextFile file;
+  text::TextFile file;
   attach(file);
   std::uint64_t lines = 0;
   for (auto _ : state) {
@@ -66,7 +66,7 @@ void BM_WcLines(benchmark::State& state) {
     ::pclose(pipe);
     lines = counted;
   }
-  reader::TextFile file;
+  text::TextFile file;
   attach(file);
   if (file.count_lines_to_end() != lines) state.SkipWithError("wc -l counts differently");
   set_throughput(state, lines);
@@ -74,7 +74,7 @@ void BM_WcLines(benchmark::State& state) {
 BENCHMARK(BM_WcLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadLine(benchmark::State& state) {
-  reader::TextFile file;
+  text::TextFile file;
   attach(file);
   std::string line;
   std::uint64_t lines = 0;
@@ -97,7 +97,7 @@ BENCHMARK(BM_ReadLine)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Skipping from the first line after the file was read once, so its line
 // starts are remembered: far costs about what near does.
 void skip_after_first_pass(benchmark::State& state, std::uint64_t wanted) {
-  reader::TextFile file;
+  text::TextFile file;
   attach(file);
   const std::uint64_t total = file.count_lines_to_end();
   const std::uint64_t lines = std::min(wanted, total > 0 ? total - 1 : 0);

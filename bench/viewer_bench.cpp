@@ -22,15 +22,15 @@
 #include "bench/generated_chapter.h"
 #include "console/headless_platform.h"
 #include "reader/reader.h"
-#include "reader/recording_printer.h"
+#include "printing/recording_printer.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class NoBook : public reader::BookFiles {
+class NoBook : public books::BookFiles {
  public:
-  reader::OpenedFile open(std::string_view) const override { return {-1, ENOENT}; }
+  books::OpenedFile open(std::string_view) const override { return {-1, ENOENT}; }
 };
 
 // Peak resident memory of this process so far, in kilobytes.
@@ -64,7 +64,7 @@ class ViewerOnChapter {
 
   console::HeadlessPlatform platform;
   NoBook book;
-  reader::RecordingPrinter printer;
+  printing::RecordingPrinter printer;
   reader::Reader r{platform, book, printer};
 };
 

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "console/headless_platform.h"
-#include "reader/book_files.h"
+#include "books/book_files.h"
 #include "reader/reader.h"
-#include "reader/recording_printer.h"
+#include "printing/recording_printer.h"
 
 namespace {
 
@@ -52,9 +52,9 @@ void require(bool holds) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static FuzzBook book;
   book.write_config(data, size);
-  reader::BookDirectory files(book.path());
+  books::BookDirectory files(book.path());
   console::HeadlessPlatform platform;
-  reader::RecordingPrinter printer;
+  printing::RecordingPrinter printer;
   reader::Reader program(platform, files, printer);
   using namespace console::keys;
   // Open the first entry (a chapter, a failure screen or QUIT), answer a

@@ -23,9 +23,9 @@
 #include <string>
 
 #include "console/headless_platform.h"
-#include "reader/book_files.h"
+#include "books/book_files.h"
 #include "reader/reader.h"
-#include "reader/recording_printer.h"
+#include "printing/recording_printer.h"
 #include "reader/testing/window_check.h"
 
 namespace {
@@ -125,10 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Only an 80-character slot moves the rows below it down a row.
   const bool rows_may_move = numbered && (kind & 8) != 0;
 
-  reader::BookDirectory files(book.path());
+  books::BookDirectory files(book.path());
   console::HeadlessPlatform platform;
   platform.idle_limit_ms = 2000;
-  reader::RecordingPrinter printer;
+  printing::RecordingPrinter printer;
   reader::Reader program(platform, files, printer);
 
   std::uint64_t at = 0;

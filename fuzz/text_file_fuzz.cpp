@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "reader/text_file.h"
+#include "text/text_file.h"
 
 namespace {
 
@@ -37,10 +37,10 @@ int file_of(const std::uint8_t* data, std::size_t size) {
 
 struct Reading {
   std::vector<std::string> lines;
-  std::vector<reader::TextFile::Position> starts;  // where each line began
+  std::vector<text::TextFile::Position> starts;  // where each line began
 };
 
-Reading read_all(reader::TextFile& file, std::size_t capacity, std::size_t size) {
+Reading read_all(text::TextFile& file, std::size_t capacity, std::size_t size) {
   Reading r;
   while (!file.eof()) {
     r.starts.push_back(file.tell());
@@ -67,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   data += 4;
   size -= 4;
 
-  reader::TextFile plain;
-  reader::TextFile tiny(reader::TextFile::Options{.block_size = block, .index_capacity = index_capacity});
+  text::TextFile plain;
+  text::TextFile tiny(text::TextFile::Options{.block_size = block, .index_capacity = index_capacity});
   plain.attach(file_of(data, size));
   tiny.attach(file_of(data, size));
 

@@ -1,5 +1,5 @@
 #include "reader/reader.h"
-#include "reader/utf8_decode.h"
+#include "text/utf8_decode.h"
 
 namespace reader {
 namespace {
@@ -11,7 +11,7 @@ bool Reader::CHECKFILE() {
   // book has one, and otherwise its first 12 characters, as on DOS.
   const std::string_view name = FILENAME[CC];
   const bool long_name = full_name[CC].size() > name.size();
-  OpenedFile file;
+  books::OpenedFile file;
   if (long_name) file = book_.open(full_name[CC]);
   if (!file.ok()) file = book_.open(name);
   if (file.ok()) {
@@ -21,7 +21,7 @@ bool Reader::CHECKFILE() {
 
   // Names are kept as the file system's bytes; the screen shows them as the
   // PC characters they stand for.
-  const std::string shown = pc_text_of_line(long_name ? full_name[CC].view() : name);
+  const std::string shown = text::pc_text_of_line(long_name ? full_name[CC].view() : name);
   kit_.WHOLEWINDOW();
   con_.CLRSCR();
   con_.writeln("CANNOT READ FILE: " + shown);

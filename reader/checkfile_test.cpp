@@ -70,9 +70,9 @@ TEST_F(CheckfileTest, MissingChapterShowsItsNameAndReturnsToTheSameEntry) {
   EXPECT_EQ(exit_code(), 0);
 }
 
-class UnreadableConfig : public BookFiles {
+class UnreadableConfig : public books::BookFiles {
  public:
-  OpenedFile open(std::string_view) const override {
+  books::OpenedFile open(std::string_view) const override {
     // A directory opens for reading but every read of it fails.
     int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     return {fd, 0};
@@ -81,7 +81,7 @@ class UnreadableConfig : public BookFiles {
 
 TEST(RuntimeStopTest, ReadErrorOnBookCfgStopsWithItsCode) {
   console::HeadlessPlatform platform;
-  RecordingPrinter printer;
+  printing::RecordingPrinter printer;
   UnreadableConfig book;
   Reader reader(platform, book, printer);
   ProgramEnd end = reader.run();

@@ -1,32 +1,39 @@
 #include "reader/command_line.h"
 
-#include <sys/stat.h>
+#include <utility>
 
 namespace reader {
 
 CommandLine parse_command_line(const std::vector<std::string>& args) {
   CommandLine line;
-  bool have_dir = false;
+  bool have_path = false;
   bool options_done = false;
+  auto only = [](CommandLine::Action action, std::string why = {}) {
+    CommandLine ended;
+    ended.action = action;
+    ended.error = std::move(why);
+    return ended;
+  };
   for (const std::string& arg : args) {
     if (!options_done && arg == "--") {
       options_done = true;
     } else if (!options_done && (arg == "--help" || arg == "-h")) {
-      return CommandLine{CommandLine::Action::Help, ".", {}};
+      return only(CommandLine::Action::Help);
     } else if (!options_done && (arg == "--version" || arg == "-V")) {
-      return CommandLine{CommandLine::Action::Version, ".", {}};
+      return only(CommandLine::Action::Version);
+    } else if (!options_done && arg == "--wrap") {
+      line.wrap = true;
+    } else if (!options_done && arg == "--check") {
+      line.action = CommandLine::Action::Check;
     } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
-      return CommandLine{CommandLine::Action::Error, ".", "unknown option '" + arg + "'"};
-    } else if (have_dir) {
-      return CommandLine{CommandLine::Action::Error, ".", "only one book directory may be given"};
+      return only(CommandLine::Action::Error, "unknown option '" + arg + "'");
+    } else if (have_path) {
+      return only(CommandLine::Action::Error, "only one book may be given");
     } else {
-      line.book_dir = arg;
-      have_dir = true;
+      line.book_path = arg;
+      have_path = true;
     }
   }
-  struct stat info {};
-  if (have_dir && (stat(line.book_dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))
-    return CommandLine{CommandLine::Action::Error, ".", "'" + line.book_dir + "' is not a directory"};
   return line;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // The reader's command line: `reader` reads the book in the current
-// directory, `reader DIR` the book in DIR; --help and --version print and
-// end; anything else is a usage error (exit code 2, nothing drawn).
+// directory, `reader PATH` the book at PATH (a book directory, or a text or
+// EPUB file); --help and --version print and end; --wrap wraps long lines of
+// a book directory's chapters; --check looks a book directory over instead
+// of reading it. Anything else is a usage error (exit code 2, nothing drawn).
+// Parsing only reads the words: whether PATH exists is for the caller.
 
 #include <string>
 #include <vector>
@@ -9,10 +12,11 @@
 namespace reader {
 
 struct CommandLine {
-  enum class Action { Read, Help, Version, Error };
+  enum class Action { Read, Check, Help, Version, Error };
   Action action = Action::Read;
-  std::string book_dir = ".";
-  std::string error;  // one line, for Action::Error
+  std::string book_path = ".";  // the book directory or file to open
+  bool wrap = false;            // --wrap: wrap a book directory's long lines too
+  std::string error;            // one line, for Action::Error
 };
 
 CommandLine parse_command_line(const std::vector<std::string>& args);

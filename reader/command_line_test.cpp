@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "reader/testing/reader_fixture.h"
+#include <fstream>
+
+#include "reader/book_path.h"
+#include "testkit/temp_dir.h"
+
 
 namespace reader {
 namespace {
@@ -10,12 +14,12 @@ namespace {
 using Action = CommandLine::Action;
 
 TEST(CommandLineTest, ArgumentsAndWhatTheyDo) {
-  testing::TempDir book;
-  const std::string dir = book.path().string();
+  const std::string dir = "some/book";
   struct Case {
     std::vector<std::string> args;
     Action action;
-    std::string book_dir;
+    std::string book_path;
+    bool wrap = false;
   } cases[] = {
       {{}, Action::Read, "."},
       {{dir}, Action::Read, dir},
@@ -27,15 +31,17 @@ TEST(CommandLineTest, ArgumentsAndWhatTheyDo) {
       {{"--bogus"}, Action::Error, "."},
       {{"-x", dir}, Action::Error, "."},
       {{dir, dir}, Action::Error, "."},
-      {{dir + "/no-such-book"}, Action::Error, "."},
-      {{"/dev/null"}, Action::Error, "."},
+      {{"--wrap", dir}, Action::Read, dir, true},
+      {{"--check", dir}, Action::Check, dir},
+      {{"--", "--wrap"}, Action::Read, "--wrap"},
   };
   for (const Case& c : cases) {
     std::string shown;
     for (const auto& a : c.args) shown += a + " ";
     CommandLine line = parse_command_line(c.args);
     EXPECT_EQ(line.action, c.action) << shown;
-    EXPECT_EQ(line.book_dir, c.book_dir) << shown;
+    EXPECT_EQ(line.book_path, c.book_path) << shown;
+    EXPECT_EQ(line.wrap, c.wrap) << shown;
     EXPECT_EQ(line.error.empty(), c.action != Action::Error) << shown;
     EXPECT_EQ(line.error.find('\n'), std::string::npos) << "one line: " << line.error;
   }
@@ -43,7 +49,28 @@ TEST(CommandLineTest, ArgumentsAndWhatTheyDo) {
 
 TEST(CommandLineTest, ErrorsNameWhatWasWrong) {
   EXPECT_NE(parse_command_line({"--bogus"}).error.find("--bogus"), std::string::npos);
-  EXPECT_NE(parse_command_line({"nowhere-at-all"}).error.find("nowhere-at-all"), std::string::npos);
+}
+
+TEST(BookPathTest, WhatAPathNames) {
+  testkit::TempDir dir;
+  const std::string file = (dir.path() / "book.txt").string();
+  std::ofstream(file) << "text";
+  struct Case {
+    std::string path;
+    BookPath::Kind kind;
+    std::string error;
+  } cases[] = {
+      {dir.path().string(), BookPath::Kind::Directory, ""},
+      {file, BookPath::Kind::File, ""},
+      {dir.path().string() + "/nowhere", BookPath::Kind::Error, "/nowhere' does not exist"},
+      {file + "/inside", BookPath::Kind::Error, "/inside' does not exist"},
+      {"/dev/null", BookPath::Kind::Error, "'/dev/null' is neither a book directory nor a file"},
+  };
+  for (const Case& c : cases) {
+    const BookPath named = classify_book_path(c.path);
+    EXPECT_EQ(named.kind, c.kind) << c.path;
+    EXPECT_NE(named.error.find(c.error), std::string::npos) << c.path << ": " << named.error;
+  }
 }
 
 }  // namespace

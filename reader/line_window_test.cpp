@@ -329,7 +329,7 @@ WindowState state_of(Reader& r) {
   w.FILECOUNT = r.FILECOUNT;
   w.MORE = r.MORE;
   w.LESS = r.LESS;
-  const TextFile::Position at = r.INFILE.tell();
+  const text::TextFile::Position at = r.INFILE.tell();
   w.file_line = at.line;
   w.file_offset = at.offset;
   return w;

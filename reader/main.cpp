@@ -11,9 +11,10 @@
 
 #include "console/terminal/sdl_speaker.h"
 #include "console/terminal/terminal_platform.h"
-#include "reader/book_files.h"
+#include "books/book_files.h"
+#include "reader/book_path.h"
 #include "reader/command_line.h"
-#include "reader/lp_printer.h"
+#include "printing/lp_printer.h"
 #include "reader/reader.h"
 
 #ifndef READER_VERSION
@@ -34,15 +35,25 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "reader: %s (try 'reader --help')\n", line.error.c_str());
       return 2;
     case CommandLine::Action::Read:
+    case CommandLine::Action::Check:
       break;
+  }
+  const reader::BookPath path = reader::classify_book_path(line.book_path);
+  if (path.kind == reader::BookPath::Kind::Error) {
+    std::fprintf(stderr, "reader: %s\n", path.error.c_str());
+    return 2;
+  }
+  if (path.kind == reader::BookPath::Kind::File) {
+    std::fprintf(stderr, "reader: '%s' is not a directory\n", line.book_path.c_str());
+    return 2;
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fprintf(stderr, "reader: standard input and output must be a terminal\n");
     return 2;
   }
 
-  reader::BookDirectory book(line.book_dir);
-  reader::LpPrinter printer;
+  books::BookDirectory book(line.book_path);
+  printing::LpPrinter printer;
   console::install_terminal_signal_handlers();
   console::SdlSpeaker speaker;
   reader::ProgramEnd end;

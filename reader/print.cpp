@@ -69,7 +69,7 @@ void Reader::PRINTIT() {
 
   // Printing reads the chapter from its start; the window's forward moves
   // read on from where the chapter stood, so that place is kept.
-  const TextFile::Position resume = INFILE.tell();
+  const text::TextFile::Position resume = INFILE.tell();
   INFILE.rewind();
   LST.begin_job(to_utf8(trimmed(kit_.MENUSTR[CC].view())));
   std::string chunk;
@@ -84,7 +84,7 @@ void Reader::PRINTIT() {
     }
   }
   if (!chunk.empty()) LST.write(chunk);
-  PrintResult result = LST.end_job();
+  printing::PrintResult result = LST.end_job();
   INFILE.seek(resume);
   if (!result.ok) show_print_failure(result.message);
 }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "reader/lp_printer.h"
+#include "printing/lp_printer.h"
 #include "reader/testing/reader_fixture.h"
 
 namespace reader {
@@ -128,7 +128,7 @@ TEST_P(PrintLineEndTest, EveryLineOfALongChapterCutToSeventyAndEndedByCrLf) {
   const std::string chapter = long_chapter(1000, GetParam().end);
   view(chapter, {PcKey::character('P'), PcKey::character('y')});
   ASSERT_EQ(printer().jobs().size(), 1u);
-  const RecordingPrinter::Job& job = printer().jobs()[0];
+  const printing::RecordingPrinter::Job& job = printer().jobs()[0];
   EXPECT_EQ(job.title, "The Chapter") << "the menu title without its padding";
   EXPECT_TRUE(job.ended);
   EXPECT_EQ(printer().stray_calls(), 0);
@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
       return "After" + std::to_string(info.param.pgdn_before) + "PgDn";
     });
 
-// The real printer path: LpPrinter with a stand-in `lp` first on PATH.
+// The real printer path: printing::LpPrinter with a stand-in `lp` first on PATH.
 class LpPrintTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -315,8 +315,8 @@ class LpPrintTest : public ::testing::Test {
   std::vector<ScreenModel> print_chapter(const std::string& text) {
     book_.make_book({{"  Lp Chapter", text}});
     console::HeadlessPlatform platform;
-    BookDirectory book(book_.book_path().string());
-    LpPrinter printer(LpPrinter::Limits{std::chrono::seconds(5), std::chrono::seconds(5)});
+    books::BookDirectory book(book_.book_path().string());
+    printing::LpPrinter printer(printing::LpPrinter::Limits{std::chrono::seconds(5), std::chrono::seconds(5)});
     Reader reader(platform, book, printer);
     for (PcKey k : {Enter, PcKey::character('P'), PcKey::character('Y'), PcKey::character(' '), Esc, Esc})
       platform.press(k);

@@ -2,7 +2,7 @@
 
 namespace reader {
 
-Reader::Reader(console::Platform& platform, const BookFiles& book, Printer& printer)
+Reader::Reader(console::Platform& platform, const books::BookFiles& book, printing::Printer& printer)
     : LST(printer), con_(platform), music_(con_), kit_(con_, music_), book_(book), U(kit_.U) {}
 
 ProgramEnd Reader::run() {

@@ -13,9 +13,9 @@
 #include "console/console.h"
 #include "menumake/menumake.h"
 #include "music/music.h"
-#include "reader/book_files.h"
-#include "reader/printer.h"
-#include "reader/text_file.h"
+#include "books/book_files.h"
+#include "printing/printer.h"
+#include "text/text_file.h"
 
 namespace reader {
 
@@ -30,7 +30,7 @@ struct ProgramEnd {
 
 class Reader {
  public:
-  Reader(console::Platform& platform, const BookFiles& book, Printer& printer);
+  Reader(console::Platform& platform, const books::BookFiles& book, printing::Printer& printer);
 
   // Runs the program until it ends and returns how it ended. A PlatformStop
   // from the platform (a signal, a test script run dry) passes through.
@@ -83,8 +83,8 @@ class Reader {
 
   // Blocks of 64 KiB scan as fast as larger ones, and a jump back to a far
   // line (a backward move of the window) then reads only one small block.
-  TextFile INFILE{TextFile::Options{.block_size = 64 * 1024}};
-  Printer& LST;
+  text::TextFile INFILE{text::TextFile::Options{.block_size = 64 * 1024}};
+  printing::Printer& LST;
 
   console::Console& con() { return con_; }
   music::Music& sound() { return music_; }
@@ -164,7 +164,7 @@ class Reader {
   console::Console con_;
   music::Music music_;
   menumake::MenuMake kit_;
-  const BookFiles& book_;
+  const books::BookFiles& book_;
   std::uint8_t& U;
 };
 

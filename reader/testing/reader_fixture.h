@@ -19,31 +19,14 @@
 
 #include "console/headless_platform.h"
 #include "console/pc_key.h"
-#include "reader/book_files.h"
+#include "testkit/temp_dir.h"
+#include "books/book_files.h"
 #include "reader/reader.h"
-#include "reader/recording_printer.h"
+#include "printing/recording_printer.h"
 
 namespace reader::testing {
 
-// A directory that exists for the life of the object.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "reader-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using testkit::TempDir;
 
 // "line 1" ... "line n", each ended by `end`.
 inline std::string numbered_lines(int n, std::string_view end = "\n", std::string_view prefix = "line ") {
@@ -110,7 +93,7 @@ class ReaderSession {
   // ---- Running.
   Reader& reader() {
     if (!reader_) {
-      book_ = std::make_unique<BookDirectory>(dir_.path().string());
+      book_ = std::make_unique<books::BookDirectory>(dir_.path().string());
       reader_ = std::make_unique<Reader>(platform_, *book_, printer_);
     }
     return *reader_;
@@ -164,13 +147,13 @@ class ReaderSession {
   }
   std::uint8_t attr(int column, int r) { return screen().cell(column, r).attr; }
   console::HeadlessPlatform& platform() { return platform_; }
-  RecordingPrinter& printer() { return printer_; }
+  printing::RecordingPrinter& printer() { return printer_; }
 
  private:
   TempDir dir_;
   console::HeadlessPlatform platform_;
-  RecordingPrinter printer_;
-  std::unique_ptr<BookDirectory> book_;
+  printing::RecordingPrinter printer_;
+  std::unique_ptr<books::BookDirectory> book_;
   std::unique_ptr<Reader> reader_;
   std::optional<ProgramEnd> end_;
   bool script_ran_out_ = false;

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "console/headless_platform.h"
-#include "reader/book_files.h"
+#include "books/book_files.h"
 #include "reader/reader.h"
-#include "reader/recording_printer.h"
+#include "printing/recording_printer.h"
 #include "reader/testing/reader_fixture.h"
 
 namespace reader::testing {
@@ -48,8 +48,8 @@ class ShownChapter {
  private:
   // Declared before the reader, which uses them to its end.
   TempDir dir_;
-  BookDirectory book_{dir_.path().string()};
-  RecordingPrinter printer_;
+  books::BookDirectory book_{dir_.path().string()};
+  printing::RecordingPrinter printer_;
 
  public:
   ShowHistoryPlatform platform;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace reader {
+namespace text {
 
 // Decodes a UTF-8 byte stream. Overlong forms, surrogates, code points above
 // U+10FFFF, stray continuation bytes and sequences cut short are invalid.
@@ -47,4 +47,4 @@ PcText pc_text_for(char32_t code_point);
 // its bytes unchanged otherwise (the same choice the text line file makes).
 std::string pc_text_of_line(std::string_view bytes);
 
-}  // namespace reader
+}  // namespace text

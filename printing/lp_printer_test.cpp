@@ -1,4 +1,4 @@
-#include "reader/lp_printer.h"
+#include "printing/lp_printer.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace reader {
+namespace printing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -300,4 +300,4 @@ TEST_F(LpPrinterTest, LargeJobStreamsThroughWithoutBeingHeld) {
 }
 
 }  // namespace
-}  // namespace reader
+}  // namespace printing

@@ -1,7 +1,7 @@
 // Which names of a downloaded book's book.cfg open a file, and which are
 // refused without blocking.
 
-#include "reader/book_files.h"
+#include "books/book_files.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "reader/testing/reader_fixture.h"
+#include "testkit/temp_dir.h"
 
-namespace reader {
+namespace books {
 namespace {
 
 namespace fs = std::filesystem;
@@ -46,8 +46,8 @@ class BookFilesTest : public ::testing::Test {
     return std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
   }
 
-  testing::TempDir dir;
-  testing::TempDir outside;
+  testkit::TempDir dir;
+  testkit::TempDir outside;
 };
 
 TEST_F(BookFilesTest, NamesAndWhatTheyOpen) {
@@ -84,4 +84,4 @@ TEST_F(BookFilesTest, ADirectoryThatCannotBeOpenedRefusesEverything) {
 }
 
 }  // namespace
-}  // namespace reader
+}  // namespace books

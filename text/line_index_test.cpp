@@ -1,8 +1,8 @@
-#include "reader/line_index.h"
+#include "text/line_index.h"
 
 #include <gtest/gtest.h>
 
-namespace reader {
+namespace text {
 namespace {
 
 // Notes every line start of a file whose line n begins at byte 10 * n.
@@ -74,4 +74,4 @@ TEST(LineIndexTest, ClearForgetsEverything) {
 }
 
 }  // namespace
-}  // namespace reader
+}  // namespace text

@@ -1,4 +1,4 @@
-#include "reader/text_file.h"
+#include "text/text_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-namespace reader {
+namespace text {
 namespace {
 
 namespace fs = std::filesystem;
@@ -554,4 +554,4 @@ TEST_F(TextFileTest, AFileGrownWhileOpenReadsOn) {
 }
 
 }  // namespace
-}  // namespace reader
+}  // namespace text

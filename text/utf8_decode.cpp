@@ -1,8 +1,8 @@
-#include "reader/utf8_decode.h"
+#include "text/utf8_decode.h"
 
 #include "console/cp437.h"
 
-namespace reader {
+namespace text {
 
 Utf8Decoder::Step Utf8Decoder::feed(std::uint8_t byte) {
   if (remaining_ == 0) return start(byte);
@@ -108,4 +108,4 @@ std::string pc_text_of_line(std::string_view bytes) {
   return decoder.mid_sequence() ? std::string(bytes) : text;
 }
 
-}  // namespace reader
+}  // namespace text

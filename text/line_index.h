@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace reader {
+namespace text {
 
 class LineIndex {
  public:
@@ -48,4 +48,4 @@ class LineIndex {
   std::vector<Entry> entries_;
 };
 
-}  // namespace reader
+}  // namespace text

@@ -1,4 +1,4 @@
-#include "reader/lp_printer.h"
+#include "printing/lp_printer.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace reader {
+namespace printing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -247,4 +247,4 @@ PrintResult LpPrinter::verdict(int status) const {
   return PrintResult{};
 }
 
-}  // namespace reader
+}  // namespace printing

@@ -1,4 +1,4 @@
-#include "reader/text_file.h"
+#include "text/text_file.h"
 
 #include <unistd.h>
 
@@ -7,11 +7,11 @@
 #include <limits>
 #include <vector>
 
-#include "reader/line_index.h"
-#include "reader/line_scan.h"
-#include "reader/utf8_decode.h"
+#include "text/line_index.h"
+#include "text/line_scan.h"
+#include "text/utf8_decode.h"
 
-namespace reader {
+namespace text {
 namespace {
 
 constexpr unsigned char kByteOrderMark[3] = {0xEF, 0xBB, 0xBF};
@@ -254,4 +254,4 @@ TextFile::Position TextFile::tell() const { return {impl_->line, impl_->offset()
 
 void TextFile::seek(Position position) { impl_->seek(position.line, position.offset); }
 
-}  // namespace reader
+}  // namespace text

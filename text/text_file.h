@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-namespace reader {
+namespace text {
 
 class TextFile {
  public:
@@ -74,4 +74,4 @@ class TextFile {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace reader
+}  // namespace text

@@ -1,9 +1,9 @@
-#include "reader/line_index.h"
+#include "text/line_index.h"
 
 #include <algorithm>
 #include <cassert>
 
-namespace reader {
+namespace text {
 
 std::optional<LineIndex::Entry> LineIndex::furthest(std::uint64_t current, std::uint64_t target) const {
   auto after = std::upper_bound(entries_.begin(), entries_.end(), target,
@@ -40,4 +40,4 @@ void LineIndex::thin_out() {
   std::erase_if(entries_, [stride](const Entry& e) { return e.line % stride != 0; });
 }
 
-}  // namespace reader
+}  // namespace text

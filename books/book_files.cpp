@@ -1,4 +1,4 @@
-#include "reader/book_files.h"
+#include "books/book_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-namespace reader {
+namespace books {
 namespace {
 
 // Opens `path` below `dir_fd` without ever leaving it: "..", absolute
@@ -127,4 +127,4 @@ OpenedFile BookDirectory::open(std::string_view name) const {
   return {fd, 0};
 }
 
-}  // namespace reader
+}  // namespace books

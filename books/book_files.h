@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace reader {
+namespace books {
 
 struct OpenedFile {
   int fd = -1;      // open for reading, or -1
@@ -41,4 +41,4 @@ class BookDirectory : public BookFiles {
   int dir_fd_ = -1;
 };
 
-}  // namespace reader
+}  // namespace books

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "reader/printer.h"
+#include "printing/printer.h"
 
-namespace reader {
+namespace printing {
 
 class RecordingPrinter : public Printer {
  public:
@@ -64,4 +64,4 @@ class RecordingPrinter : public Printer {
   bool in_job_ = false;
 };
 
-}  // namespace reader
+}  // namespace printing

@@ -1,4 +1,4 @@
-#include "reader/line_scan.h"
+#include "text/line_scan.h"
 
 #include <bit>
 
@@ -6,7 +6,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace reader {
+namespace text {
 namespace {
 
 bool ends_line(char c) { return c == kCarriageReturn || c == kLineFeed || c == kEndOfFile; }
@@ -119,4 +119,4 @@ BulkCount count_line_ends(const char* begin, const char* end, std::uint64_t limi
   return {p, lines, carry != 0};
 }
 
-}  // namespace reader
+}  // namespace text

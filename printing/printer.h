@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace reader {
+namespace printing {
 
 struct PrintResult {
   bool ok = true;
@@ -21,4 +21,4 @@ class Printer {
   virtual PrintResult end_job() = 0;                   // waits for the spooler to accept or refuse
 };
 
-}  // namespace reader
+}  // namespace printing

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace reader {
+namespace text {
 
 inline constexpr char kCarriageReturn = 13;
 inline constexpr char kLineFeed = 10;
@@ -32,4 +32,4 @@ struct BulkCount {
 // 64 bytes are left, so that the byte at `at` can always be looked at.
 BulkCount count_line_ends(const char* begin, const char* end, std::uint64_t limit);
 
-}  // namespace reader
+}  // namespace text

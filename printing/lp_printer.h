@@ -15,9 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "reader/printer.h"
+#include "printing/printer.h"
 
-namespace reader {
+namespace printing {
 
 class LpPrinter : public Printer {
  public:
@@ -60,4 +60,4 @@ class LpPrinter : public Printer {
   std::string failure_;  // set once a job has gone wrong; later writes are dropped
 };
 
-}  // namespace reader
+}  // namespace printing
