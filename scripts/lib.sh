@@ -11,7 +11,8 @@ PACKAGES=(
   libncurses-dev libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  tmux cups-client procps
+  libzip-dev libxml2-dev libuchardet-dev libutf8proc-dev
+  tmux cups-client procps strace zip
 )
 
 ensure_packages() {
