@@ -9,6 +9,7 @@
 
 #include "text/line_index.h"
 #include "text/line_scan.h"
+#include "console/pc_text.h"
 #include "text/utf8_decode.h"
 
 namespace text {
@@ -161,7 +162,7 @@ bool TextFile::Impl::decode(const char* from, const char* to, std::size_t capaci
     const auto step = decoder.feed(static_cast<std::uint8_t>(*p));
     if (step == Utf8Decoder::Step::kInvalid) return false;
     if (step == Utf8Decoder::Step::kCodePoint && decoded.size() < capacity) {
-      const PcText t = pc_text_for(decoder.code_point());
+      const console::PcText t = console::pc_text_for(decoder.code_point());
       decoded.append(t.bytes, std::min<std::size_t>(t.size, capacity - decoded.size()));
     }
   }

@@ -1,7 +1,7 @@
 #pragma once
 // UTF-8 checked and decoded one byte at a time, so that a line can be judged
-// as a whole while it streams past in read blocks, and the PC (code page 437)
-// text that each decoded character is shown as.
+// as a whole while it streams past in read blocks, and a whole line turned
+// into the PC (code page 437) text it is shown as.
 
 #include <cstdint>
 #include <string>
@@ -31,17 +31,6 @@ class Utf8Decoder {
   char32_t smallest_ = 0;  // the least code point the sequence may encode
   int remaining_ = 0;      // continuation bytes still to come
 };
-
-// What a decoded character becomes in PC text: zero to three bytes.
-struct PcText {
-  char bytes[3];
-  std::uint8_t size;
-};
-
-// The PC text for a code point: its code page 437 byte where it has one, a
-// plain stand-in for common typography (curly quotes, dashes, ellipsis, odd
-// spaces), nothing for invisible format characters, otherwise '?'.
-PcText pc_text_for(char32_t code_point);
 
 // A whole line as the PC text it reads as: decoded when it is valid UTF-8,
 // its bytes unchanged otherwise (the same choice the text line file makes).
