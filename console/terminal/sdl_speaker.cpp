@@ -1,11 +1,17 @@
 #include "console/terminal/sdl_speaker.h"
 
 #include <SDL.h>
-#include <fcntl.h>
+#include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <exception>
+#include <string>
 #include <utility>
+#include <vector>
+
+#include "console/terminal/audio_drivers.h"
 
 namespace console {
 namespace {
@@ -14,27 +20,33 @@ namespace {
 // callback still lies ahead of the next one, even when that one comes late.
 constexpr std::int64_t kLatencySamples = 2 * SdlSpeaker::kBlockSamples + SdlSpeaker::kSampleRate / 200;
 
-// Points fd 2 at /dev/null for its lifetime. SDL's audio back ends (ALSA
-// above all) print their probing to stderr, which would land in the middle of
-// the full-screen terminal.
-class StderrSilenced {
- public:
-  StderrSilenced() : saved_(dup(STDERR_FILENO)) {
-    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~StderrSilenced() {
-    if (saved_ < 0) return;
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  StderrSilenced(const StderrSilenced&) = delete;
-  StderrSilenced& operator=(const StderrSilenced&) = delete;
+// ALSA's error handler, as alsa-lib declares it: a printf-like report.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
+extern "C" void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+extern "C" void ignore_sdl_log(void*, int, SDL_LogPriority, const char*) {}
 
- private:
-  int saved_;
-};
+// SDL and alsa-lib report their probing on stderr, which would land in the
+// middle of the full-screen terminal. Both are quietened by their own means,
+// so fd 2 stays the program's: SDL's log goes to a function that drops it,
+// and alsa-lib, where it is installed, gets a handler that drops its errors
+// (SDL loads the same library later, so the handler holds for it too).
+void quiet_audio_libraries() {
+  SDL_LogSetOutputFunction(ignore_sdl_log, nullptr);
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (alsa == nullptr) return;
+  using SetHandler = int (*)(AlsaErrorHandler);
+  if (auto set_handler = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+    set_handler(ignore_alsa_error);
+  }
+  // The handle is kept: unloading would leave alsa-lib's handler dangling.
+}
+
+// The back ends SDL was built with, in its order of preference.
+std::vector<std::string> built_in_audio_drivers() {
+  std::vector<std::string> names;
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) names.emplace_back(SDL_GetAudioDriver(i));
+  return names;
+}
 
 // Starts a thread with every asynchronous signal blocked, so that it and the
 // audio thread SDL starts from it (which inherits its mask) never take a
@@ -55,15 +67,22 @@ std::thread thread_without_signals(Function function) {
 }  // namespace
 
 SdlSpeaker::SdlSpeaker(std::function<void()> before_opening) : track_(kSampleRate, kLatencySamples) {
-  opener_ = thread_without_signals([this, before = std::move(before_opening)] {
-    if (before) before();
-    open_device();
-  });
+  const char* asked = std::getenv("SDL_AUDIODRIVER");
+  drivers_ = audio_driver_list(asked ? asked : "", built_in_audio_drivers(), pulse_server_running());
+  try {
+    opener_ = thread_without_signals([this, before = std::move(before_opening)] {
+      if (before) before();
+      open_device();
+    });
+  } catch (const std::exception&) {
+    // No thread to be had (too few processes or too little address space
+    // allowed): the reader runs silent.
+    state_.store(State::no_device, std::memory_order_release);
+  }
 }
 
 SdlSpeaker::~SdlSpeaker() {
   if (opener_.joinable()) opener_.join();
-  StderrSilenced quiet;
   if (device_ != 0) SDL_CloseAudioDevice(device_);
   if (sdl_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   // With no part of SDL left in use, its hints and other state go too.
@@ -72,10 +91,12 @@ SdlSpeaker::~SdlSpeaker() {
 
 void SdlSpeaker::open_device() {
   State result = State::no_device;
-  {
-    StderrSilenced quiet;
+  // An empty list would let SDL try every driver, the ones it must not too.
+  if (!drivers_.empty()) {
+    quiet_audio_libraries();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "reader");
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, drivers_.c_str(), SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
       sdl_started_ = true;
       SDL_AudioSpec wanted{};

@@ -6,15 +6,18 @@
 //
 // The audio device is opened on a background thread, so the first screen
 // never waits for it; changes made before it is ready are dropped. Without an
-// audio device the speaker is silent and nothing else is affected. SDL's
-// probing messages are kept off the terminal, and SDL installs no signal
-// handlers of its own.
+// audio device, or without a thread to open it on, the speaker is silent and
+// nothing else is affected. SDL's and ALSA's probing messages are kept off the
+// terminal without touching the program's own stderr, only audio back ends
+// that create no files are tried (audio_drivers.h), and SDL installs no
+// signal handlers of its own.
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "console/terminal/speaker.h"
@@ -63,6 +66,7 @@ class SdlSpeaker : public Speaker {
   std::atomic<State> state_{State::opening};
   std::uint32_t device_ = 0;  // SDL_AudioDeviceID; 0 = none
   bool sdl_started_ = false;
+  std::string drivers_;  // the SDL audio drivers to try, comma-separated (see audio_drivers.h)
   std::mutex open_mutex_;
   std::condition_variable opened_;
   std::thread opener_;

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -114,6 +116,34 @@ TEST_F(SdlSpeakerTest, MachinesOwnAudioSetupNeitherHangsNorPrints) {
   EXPECT_EQ(printed, "");
   std::cout << "[ INFO     ] this machine's audio: "
             << (state == SdlSpeaker::State::ready ? "a device opened" : "no device") << "\n";
+}
+
+TEST_F(SdlSpeakerTest, WithoutRoomForItsThreadTheSpeakerIsSilentInsteadOfEndingTheProgram) {
+  // In a child, no further process (so no thread) is allowed: making a
+  // thread throws. root is exempt from the limit, so a root child becomes
+  // nobody first.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit none{0, 0};
+    if (setrlimit(RLIMIT_NPROC, &none) != 0) _exit(3);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    int code = 0;
+    try {
+      SdlSpeaker speaker;
+      if (speaker.state() != SdlSpeaker::State::no_device) code = 1;
+      if (speaker.wait_until_open() != SdlSpeaker::State::no_device) code = 2;
+      speaker.sound(440);
+      speaker.nosound();
+    } catch (...) {
+      code = 4;  // the child must never go back into the test runner
+    }
+    _exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "the child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1 or 2: the speaker did not report no_device; 3: the limit could not be set; 4: it threw";
 }
 
 // The samples the disk driver wrote: signed 16-bit, mono, 48 kHz.
