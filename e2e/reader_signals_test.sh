@@ -1,6 +1,9 @@
-# The reader killed by a terminating signal or a crash signal, in the menu,
-# in the viewer and while it scrolls on its own, gives the terminal back as
-# it found it: the same `stty -a`, the normal screen, none of its text.
+# The reader killed by any signal whose default action ends a process (the
+# terminating ones, the crash ones, the user, timer, limit and I/O ones, the
+# real-time ones), in the menu, and by the commonest ones in the viewer and
+# while it scrolls on its own, gives the terminal back as it found it: the
+# same `stty -a`, the normal screen, none of its text; and it ends by that
+# signal (exit status 128 + its number).
 #
 # The reader runs under a plain `sh -c` that records `stty -a` just before
 # and after it: an interactive bash would put the modes back itself.
@@ -39,12 +42,23 @@ kill_reader() {
   wait_until "the prompt" screen_has_line 'e2e$'
 }
 
-for where in menu viewer autoscroll; do
-  kill_reader "term_$where" TERM 143 "$where"
-  kill_reader "hup_$where" HUP 129 "$where"
-  kill_reader "int_$where" INT 130 "$where"
-  kill_reader "quit_$where" QUIT 131 "$where"
-  kill_reader "segv_$where" SEGV 139 "$where"
+# Every signal whose default action ends the process (SIGKILL aside, which
+# no program can catch), by its name for kill.
+FATAL_SIGNALS="HUP INT QUIT ILL TRAP ABRT BUS FPE USR1 SEGV USR2 PIPE ALRM TERM STKFLT
+  XCPU XFSZ VTALRM PROF IO PWR SYS RTMIN RTMIN+1 RTMAX-1 RTMAX"
+COMMON_SIGNALS="TERM HUP INT QUIT SEGV"
+
+# kill_reader_by SIGNAL WHERE: kill_reader with the name and status of SIGNAL.
+kill_reader_by() {
+  local signal=$1 where=$2 number name
+  number=$(kill -l "$signal") || fail "the shell knows no signal $signal"
+  name=$(echo "$signal" | tr 'A-Z+' 'a-z_')
+  kill_reader "${name}_$where" "$signal" $((128 + number)) "$where"
+}
+
+for signal in $FATAL_SIGNALS; do kill_reader_by "$signal" menu; done
+for where in viewer autoscroll; do
+  for signal in $COMMON_SIGNALS; do kill_reader_by "$signal" "$where"; done
 done
 
 note "the modes a shell sees from outside are unchanged as well"

@@ -1,5 +1,7 @@
 #include "printing/lp_printer.h"
 
+#include "printing/running_lp.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -135,6 +137,7 @@ void LpPrinter::start_lp(std::string_view title) {
     return;
   }
   pid_ = pid;
+  register_running_lp(pid);
   pipe_fd_ = fds[1];
   // Non-blocking, so a stalled lp is noticed instead of hanging the reader.
   fcntl(pipe_fd_, F_SETFL, fcntl(pipe_fd_, F_GETFL) | O_NONBLOCK);
@@ -213,11 +216,19 @@ PrintResult LpPrinter::reap() {
   bool killed = false;
   int status = 0;
   for (;;) {
-    pid_t done = waitpid(pid, &status, killed ? 0 : WNOHANG);
-    if (done == pid) break;
+    // Looked at without reaping: lp stays registered for a fatal signal's
+    // handler until it is a zombie, whose id no new process can take.
+    siginfo_t info{};
+    int done = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | (killed ? 0 : WNOHANG));
+    if (done == 0 && info.si_pid == pid) {
+      forget_running_lp();
+      waitpid(pid, &status, 0);
+      break;
+    }
     if (done < 0 && errno == EINTR) continue;
     if (done < 0) {
       // Someone else reaped it (SIGCHLD ignored): its verdict is unknown.
+      forget_running_lp();
       status = 0;
       break;
     }

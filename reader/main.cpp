@@ -15,6 +15,7 @@
 #include "reader/book_path.h"
 #include "reader/command_line.h"
 #include "printing/lp_printer.h"
+#include "printing/running_lp.h"
 #include "reader/reader.h"
 
 #ifndef READER_VERSION
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
   books::BookDirectory book(line.book_path);
   printing::LpPrinter printer;
   console::install_terminal_signal_handlers();
+  console::set_fatal_signal_cleanup(printing::end_running_lp);
   console::SdlSpeaker speaker;
   reader::ProgramEnd end;
   int stop_signal = 0;

@@ -28,8 +28,7 @@
 namespace console {
 namespace {
 
-// How long one blocking key wait lasts before the stop flag is looked at
-// again; a signal also cuts it short.
+// How long one blocking key wait lasts; SIGWINCH cuts it short.
 constexpr int kKeyPollMs = 100;
 // Esc alone must arrive at once, not after curses' default second.
 constexpr int kEscDelayMs = 25;
@@ -100,7 +99,7 @@ TerminalPlatform::TerminalPlatform(Speaker& speaker) : speaker_(speaker) {
   }
   set_term(curses_screen_);
   active_ = true;
-  arm_crash_restore(fileno(tty_), saved_termios_, reset_sequence());
+  arm_terminal_restore(fileno(tty_), saved_termios_, reset_sequence());
   take_over();
   for (int b = 0; b < 256; ++b) {
     wchar_t glyph = static_cast<wchar_t>(cp437_to_unicode(static_cast<std::uint8_t>(b)));
@@ -141,19 +140,17 @@ void TerminalPlatform::take_over() {
 void TerminalPlatform::restore() {
   if (!active_) return;
   active_ = false;
-  disarm_crash_restore();
   endwin();
   delscreen(curses_screen_);
   curses_screen_ = nullptr;
   // endwin has put back the modes curses found; these are the ones the
   // program found, should anything have changed them in between.
   tcsetattr(fileno(tty_), TCSADRAIN, &saved_termios_);
+  // Only now: a fatal signal on the way here still finds the terminal to
+  // restore, and restoring it twice does no harm.
+  disarm_terminal_restore();
   std::fclose(tty_);
   tty_ = nullptr;
-}
-
-void TerminalPlatform::check_stop() const {
-  if (int sig = pending_stop_signal()) throw PlatformStop{sig};
 }
 
 void TerminalPlatform::show(const ScreenModel& screen) {
@@ -167,7 +164,6 @@ void TerminalPlatform::show(const ScreenModel& screen) {
 }
 
 bool TerminalPlatform::key_waiting() {
-  check_stop();
   while (pending_.empty() && active_ && poll_input(0)) {
   }
   return !pending_.empty();
@@ -186,12 +182,10 @@ PcKey TerminalPlatform::read_key() {
 // Reads at most one input within timeout_ms and deals with it: a key goes to
 // pending_, a resize or Ctrl-Z is handled here. False when nothing came.
 bool TerminalPlatform::poll_input(int timeout_ms) {
-  check_stop();
   if (take_resize_signal()) follow_resize();
   wtimeout(stdscr, timeout_ms);
   wint_t value = 0;
   int got = wget_wch(stdscr, &value);
-  check_stop();
   if (got == ERR) {
     if (take_resize_signal()) follow_resize();
     return false;
@@ -212,13 +206,12 @@ void TerminalPlatform::delay(int ms) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
   for (;;) {
-    check_stop();
     if (active_ && take_resize_signal()) follow_resize();
     const Clock::time_point now = Clock::now();
     if (now >= deadline) return;
     auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now).count();
     timespec sleep{static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
-    nanosleep(&sleep, nullptr);  // a signal cuts it short; the loop looks why
+    nanosleep(&sleep, nullptr);  // SIGWINCH cuts it short, to follow the resize
   }
 }
 

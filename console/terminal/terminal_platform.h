@@ -17,9 +17,10 @@
 //   }
 //   console::reraise(stop_signal);                  // ends by that signal
 //
-// A terminating signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT) makes the next or
-// current key wait, KEYPRESSED or delay throw PlatformStop with the signal.
-// A crash signal gives the terminal back and ends the process by itself.
+// A signal whose default action ends the process (a terminating signal such
+// as SIGTERM, SIGHUP or SIGINT, or a crash) gives the terminal back and ends
+// the process by itself, at once, whatever the program is doing
+// (terminal_signals.h).
 //
 // Keys: Ctrl-Z suspends the program (terminal restored, shell prompt back)
 // and `fg` redraws the screen as it was; it is never delivered. Ctrl-C, Ctrl-S
@@ -51,6 +52,10 @@ void install_terminal_signal_handlers();
 // is restored. Does nothing for 0.
 void reraise(int sig);
 
+// What a fatal signal's handler runs once the terminal is back, before the
+// process ends (main ends a running lp with it); async-signal-safe calls only.
+void set_fatal_signal_cleanup(void (*cleanup)());
+
 class TerminalPlatform : public Platform {
  public:
   // Takes over the process's terminal (/dev/tty): UTF-8 locale, alternate
@@ -74,7 +79,6 @@ class TerminalPlatform : public Platform {
 
  private:
   void take_over();
-  void check_stop() const;
   bool poll_input(int timeout_ms);
   void follow_resize();
   void repaint();
