@@ -37,3 +37,29 @@ page_is_a_run() {
       if (NR > 1 && n != last + 1) exit 1; last = n }
     END { exit NR != 24 }'
 }
+
+# start_watched_reader NAME [ENV...]: in the shell of e2e_start_shell, runs
+# the reader on the book (with the environment settings ENV) under a plain
+# `sh -c` that records `stty -a` just before and after it and the time it
+# ended (date +%s%N), then prints "reader ended (NAME): STATUS". An
+# interactive bash would put the terminal modes back itself after a job
+# killed by a signal, which would hide a missing restore.
+start_watched_reader() {
+  local name=$1
+  shift
+  run_in_shell "clear; $* sh -c 'stty -a > $E2E_DIR/$name.before; \"\$0\" \"\$1\"; s=\$?; date +%s%N > $E2E_DIR/$name.end; echo \"reader ended ($name): \$s\"; stty -a > $E2E_DIR/$name.after' '$READER' '$BOOK'"
+}
+
+# expect_watched_reader_ended NAME STATUS: the reader of start_watched_reader
+# ended with STATUS and left the terminal as it found it: the same modes, the
+# normal screen, none of its text, the shell's prompt back.
+expect_watched_reader_ended() {
+  local name=$1 status=$2
+  wait_for_line "reader ended ($name): $status"
+  wait_until "the shell to record the modes" test -s "$E2E_DIR/$name.after"
+  expect_same_file "stty -a before and after $name" "$E2E_DIR/$name.before" "$E2E_DIR/$name.after"
+  expect_eq "alternate screen after $name" 0 "$(alternate_on)"
+  screen_lacks "line 1!" || fail "the reader's page is still shown after $name"
+  screen_lacks "QUIT" || fail "the reader's menu is still shown after $name"
+  wait_until "the prompt" screen_has_line 'e2e$'
+}

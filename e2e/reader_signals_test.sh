@@ -19,7 +19,7 @@ outside_before=$(tty_state)
 kill_reader() {
   local name=$1 signal=$2 status=$3 where=$4 pid
   note "$name: SIG$signal in the $where"
-  run_in_shell "clear; sh -c 'stty -a > $E2E_DIR/$name.before; \"\$0\" \"\$1\"; echo \"reader ended ($name): \$?\"; stty -a > $E2E_DIR/$name.after' '$READER' '$BOOK'"
+  start_watched_reader "$name"
   wait_for_menu
   if [ "$where" != menu ]; then
     send Enter
@@ -33,13 +33,7 @@ kill_reader() {
   pid=$(reader_pid)
   [ -n "$pid" ] || fail "no reader process found"
   kill -"$signal" "$pid"
-  wait_for_line "reader ended ($name): $status"
-  wait_until "the shell to record the modes" test -s "$E2E_DIR/$name.after"
-  expect_same_file "stty -a before and after $name" "$E2E_DIR/$name.before" "$E2E_DIR/$name.after"
-  expect_eq "alternate screen after $name" 0 "$(alternate_on)"
-  screen_lacks "line 1!" || fail "the reader's page is still shown after $name"
-  screen_lacks "QUIT" || fail "the reader's menu is still shown after $name"
-  wait_until "the prompt" screen_has_line 'e2e$'
+  expect_watched_reader_ended "$name" "$status"
 }
 
 # Every signal whose default action ends the process (SIGKILL aside, which
