@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "console/terminal/sdl_speaker.h"
 #include "console/terminal/terminal_platform.h"
+#include "console/terminal/terminal_type.h"
 #include "books/book_files.h"
 #include "reader/book_path.h"
 #include "reader/command_line.h"
@@ -58,6 +60,12 @@ int main(int argc, char** argv) {
   console::install_terminal_signal_handlers();
   console::set_fatal_signal_cleanup(printing::end_running_lp);
   console::SdlSpeaker speaker;
+  // Refused before anything is drawn: on a terminal that cannot address the
+  // cursor the menu would run unseen.
+  if (const std::string unusable = console::terminal_type_problem(std::getenv("TERM")); !unusable.empty()) {
+    std::fprintf(stderr, "reader: %s\n", unusable.c_str());
+    return 2;
+  }
   reader::ProgramEnd end;
   int stop_signal = 0;
   try {

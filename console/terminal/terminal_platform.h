@@ -59,7 +59,8 @@ void set_fatal_signal_cleanup(void (*cleanup)());
 class TerminalPlatform : public Platform {
  public:
   // Takes over the process's terminal (/dev/tty): UTF-8 locale, alternate
-  // screen, raw keys. Throws std::runtime_error when there is no terminal.
+  // screen, raw keys. Throws std::runtime_error when there is no terminal or
+  // its type cannot be drawn on (terminal_type.h).
   explicit TerminalPlatform(Speaker& speaker);
   ~TerminalPlatform() override;
   TerminalPlatform(const TerminalPlatform&) = delete;
