@@ -41,7 +41,16 @@ std::vector<std::string> size_notice(int columns, int rows) {
   wrap_into("this one is " + std::to_string(columns) + " x " + std::to_string(rows) + ".",
             columns, lines);
   wrap_into("Please enlarge it.", columns, lines);
+  wrap_into("Press Esc or q to quit.", columns, lines);
   return lines;
+}
+
+NoticeKey notice_key(PcKey key) {
+  if (key == PcKey::character(27) || key == PcKey::character('q') || key == PcKey::character('Q')) {
+    return NoticeKey::kQuit;
+  }
+  if (key == PcKey::character(3)) return NoticeKey::kInterrupt;
+  return NoticeKey::kDropped;
 }
 
 }  // namespace console

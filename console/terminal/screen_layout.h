@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "console/pc_key.h"
+
 namespace console {
 
 struct ScreenLayout {
@@ -18,7 +20,18 @@ struct ScreenLayout {
 ScreenLayout layout_for(int columns, int rows);
 
 // The notice for a terminal too small for the screen, as lines no longer than
-// `columns` (words longer than a line are cut).
+// `columns` (words longer than a line are cut): the size needed, the size
+// seen, and the keys that quit from it.
 std::vector<std::string> size_notice(int columns, int rows);
+
+// What a key typed while the notice shows does. Other keys are dropped, so
+// that nothing happens unseen; but a terminal that cannot be enlarged (many
+// open at 80 x 24) must still let the reader out.
+enum class NoticeKey {
+  kDropped,    // ignored
+  kQuit,       // Esc or q: the program ends as on its own way out (status 0)
+  kInterrupt,  // Ctrl-C: the program ends as by SIGINT
+};
+NoticeKey notice_key(PcKey key);
 
 }  // namespace console

@@ -32,12 +32,14 @@ TEST(ScreenLayout, NoticeGivesOneSentencePerLineWhereItFits) {
                                      "This reader needs a terminal of at least 80 x 25;",
                                      "this one is 70 x 20.",
                                      "Please enlarge it.",
+                                     "Press Esc or q to quit.",
                                  }));
 }
 
 TEST(ScreenLayout, NoticeWrapsToNarrowTerminalsWithoutLosingWords) {
   const std::string whole =
-      "This reader needs a terminal of at least 80 x 25; this one is 20 x 10. Please enlarge it.";
+      "This reader needs a terminal of at least 80 x 25; this one is 20 x 10. Please enlarge it. "
+      "Press Esc or q to quit.";
   for (int columns : {40, 20, 12}) {
     std::vector<std::string> lines = size_notice(columns, 10);
     if (columns == 20) {
@@ -57,8 +59,25 @@ TEST(ScreenLayout, NoticeWrapsToNarrowTerminalsWithoutLosingWords) {
       if (c != ' ') letters += c;
     }
   }
-  EXPECT_EQ(letters, "Thisreaderneedsaterminalofatleast80x25;thisoneis3x10.Pleaseenlargeit.");
+  EXPECT_EQ(letters, "Thisreaderneedsaterminalofatleast80x25;thisoneis3x10.Pleaseenlargeit.PressEscorqtoquit.");
   EXPECT_TRUE(size_notice(0, 10).empty());
+}
+
+TEST(ScreenLayout, EscQAndCtrlCLeaveTheNoticeAndOtherKeysAreDropped) {
+  const struct {
+    PcKey key;
+    NoticeKey expected;
+  } kCases[] = {
+      {PcKey::character(27), NoticeKey::kQuit},       {PcKey::character('q'), NoticeKey::kQuit},
+      {PcKey::character('Q'), NoticeKey::kQuit},      {PcKey::character(3), NoticeKey::kInterrupt},
+      {PcKey::character(13), NoticeKey::kDropped},    {PcKey::character('x'), NoticeKey::kDropped},
+      // PgDn and F1 are extended keys whose scan codes are not characters.
+      {PcKey::extended(81), NoticeKey::kDropped},     {PcKey::extended(59), NoticeKey::kDropped},
+      {PcKey::extended(16), NoticeKey::kDropped},  // Alt-Q's scan code
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(notice_key(c.key), c.expected) << int(c.key.code) << "/" << int(c.key.scan);
+  }
 }
 
 }  // namespace

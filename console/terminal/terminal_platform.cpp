@@ -198,13 +198,28 @@ bool TerminalPlatform::poll_input(int timeout_ms) {
   DecodedInput input = decode_input(got == KEY_CODE_YES, static_cast<std::uint32_t>(value));
   switch (input.kind) {
     case InputKind::kKey:
-      if (layout_.fits) pending_.push_back(input.key);
+      if (layout_.fits) {
+        pending_.push_back(input.key);
+      } else {
+        leave_from_notice(input.key);
+      }
       break;
     case InputKind::kSuspend: suspend(); break;
     case InputKind::kResize: follow_resize(); break;
     case InputKind::kIgnored: break;
   }
   return true;
+}
+
+// A key typed while the size notice shows: Esc or q ends the program as its
+// own way out does, Ctrl-C as SIGINT does; the platform gives the terminal
+// back as it unwinds. Other keys are dropped.
+void TerminalPlatform::leave_from_notice(PcKey key) {
+  switch (notice_key(key)) {
+    case NoticeKey::kQuit: throw PlatformStop{0};
+    case NoticeKey::kInterrupt: throw PlatformStop{SIGINT};
+    case NoticeKey::kDropped: break;
+  }
 }
 
 void TerminalPlatform::delay(int ms) {

@@ -26,7 +26,9 @@
 // and `fg` redraws the screen as it was; it is never delivered. Ctrl-C, Ctrl-S
 // and Ctrl-Q arrive as keys 3, 19 and 17. While the terminal is smaller than
 // 80 x 25 a notice asks for a bigger one and typed keys are dropped, so that
-// nothing happens unseen.
+// nothing happens unseen; but Esc or q there throws PlatformStop{0} (the
+// program ends with status 0) and Ctrl-C PlatformStop{SIGINT}, the terminal
+// restored either way.
 
 #include <termios.h>
 
@@ -85,6 +87,7 @@ class TerminalPlatform : public Platform {
   void repaint();
   void draw_changes();
   void draw_notice();
+  void leave_from_notice(PcKey key);
   void draw_cell(int column, int row);
   short pair_for(int fg, int bg);
   void suspend();
