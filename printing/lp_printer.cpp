@@ -1,5 +1,6 @@
 #include "printing/lp_printer.h"
 
+#include "printing/lp_message.h"
 #include "printing/running_lp.h"
 
 #include <fcntl.h>
@@ -68,13 +69,15 @@ class SpawnSetup {
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 
-  // lp reads the pipe, and its messages go nowhere: the reader owns the
-  // screen. It starts with no signal blocked and every signal at its default,
-  // whatever the reader itself blocks or ignores.
-  void configure(int stdin_fd) {
+  // lp reads the job from one pipe and writes its messages into another (the
+  // reader owns the screen, and keeps lp's first error line for its status
+  // line); its standard output goes nowhere. It starts with no signal
+  // blocked and every signal at its default, whatever the reader itself
+  // blocks or ignores.
+  void configure(int stdin_fd, int stderr_fd) {
     posix_spawn_file_actions_adddup2(&actions_, stdin_fd, STDIN_FILENO);
     posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions_, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions_, stderr_fd, STDERR_FILENO);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
 #endif
@@ -95,6 +98,8 @@ class SpawnSetup {
 };
 
 std::string not_found() { return "printer command lp not found"; }
+
+void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
 }  // namespace
 
@@ -118,8 +123,16 @@ void LpPrinter::start_lp(std::string_view title) {
     fail("cannot open a pipe to lp: " + errno_text(errno));
     return;
   }
+  int err_fds[2];
+  if (pipe2(err_fds, O_CLOEXEC) != 0) {
+    fail("cannot open a pipe from lp: " + errno_text(errno));
+    close(fds[0]);
+    close(fds[1]);
+    return;
+  }
+  lp_errors_.clear();
   SpawnSetup setup;
-  setup.configure(fds[0]);
+  setup.configure(fds[0], err_fds[1]);
   // The title is one argument as it stands: no shell sees it. It cannot hold
   // a NUL, so it ends at the first one.
   std::string title_arg(title.substr(0, title.find('\0')));
@@ -131,16 +144,21 @@ void LpPrinter::start_lp(std::string_view title) {
   pid_t pid = -1;
   int err = posix_spawnp(&pid, "lp", setup.actions(), setup.attr(), argv.data(), environ);
   close(fds[0]);
+  close(err_fds[1]);
   if (err != 0) {
     close(fds[1]);
+    close(err_fds[0]);
     fail(err == ENOENT ? not_found() : "cannot start lp: " + errno_text(err));
     return;
   }
   pid_ = pid;
   register_running_lp(pid);
   pipe_fd_ = fds[1];
-  // Non-blocking, so a stalled lp is noticed instead of hanging the reader.
-  fcntl(pipe_fd_, F_SETFL, fcntl(pipe_fd_, F_GETFL) | O_NONBLOCK);
+  error_fd_ = err_fds[0];
+  // Non-blocking, so a stalled lp is noticed instead of hanging the reader,
+  // and its messages are read as far as they have come.
+  set_nonblocking(pipe_fd_);
+  set_nonblocking(error_fd_);
 }
 
 void LpPrinter::write(std::string_view text) {
@@ -182,8 +200,7 @@ bool LpPrinter::write_all(std::string_view bytes) {
         stopped_lp_ = true;
         return false;
       }
-      pollfd ready{pipe_fd_, POLLOUT, 0};
-      poll(&ready, 1, static_cast<int>((limits_.stall - idle).count()));
+      wait_for_lp(pipe_fd_, static_cast<int>((limits_.stall - idle).count()));
       continue;
     }
     fail(n < 0 && errno == EPIPE ? "lp stopped reading the job" : "cannot write to lp: " + errno_text(errno));
@@ -238,10 +255,40 @@ PrintResult LpPrinter::reap() {
       if (failure_.empty()) failure_ = "lp did not finish the job";
       continue;
     }
-    std::this_thread::sleep_for(pause);
+    wait_for_lp(-1, static_cast<int>(pause.count()));
     pause = std::min(pause * 2, std::chrono::milliseconds(20));
   }
+  // What lp wrote before it ended is all in the pipe now.
+  read_lp_errors();
+  if (error_fd_ >= 0) close(error_fd_);
+  error_fd_ = -1;
   return verdict(status);
+}
+
+// Waits up to timeout_ms for room in the job's pipe (when job_fd is not -1),
+// reading lp's messages as they come meanwhile, so that lp never blocks on a
+// full stderr pipe.
+void LpPrinter::wait_for_lp(int job_fd, int timeout_ms) {
+  pollfd ready[2] = {{job_fd, POLLOUT, 0}, {error_fd_, POLLIN, 0}};
+  if (poll(ready, 2, timeout_ms) > 0 && ready[1].revents != 0) read_lp_errors();
+}
+
+// Takes whatever lp has written on stderr so far; the first kErrorLimit bytes
+// are kept, the rest read and dropped. At its end the pipe is closed.
+void LpPrinter::read_lp_errors() {
+  char chunk[4096];
+  while (error_fd_ >= 0) {
+    const ssize_t n = read(error_fd_, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return;  // nothing more for now
+    if (n == 0) {
+      close(error_fd_);
+      error_fd_ = -1;
+      return;
+    }
+    const std::size_t room = kErrorLimit - std::min(kErrorLimit, lp_errors_.size());
+    lp_errors_.append(chunk, std::min(room, static_cast<std::size_t>(n)));
+  }
 }
 
 // lp's own word comes first: its exit status, or a signal that we did not
@@ -249,6 +296,8 @@ PrintResult LpPrinter::reap() {
 PrintResult LpPrinter::verdict(int status) const {
   if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return PrintResult{false, not_found()};
   if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+    std::string own_word = lp_reason(lp_errors_, kReasonWidth);
+    if (!own_word.empty()) return PrintResult{false, std::move(own_word)};
     return PrintResult{false, "lp refused the job (exit status " + std::to_string(WEXITSTATUS(status)) + ")"};
   }
   if (WIFSIGNALED(status) && !stopped_lp_) {

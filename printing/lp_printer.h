@@ -6,7 +6,8 @@
 // Nothing here can stop the reader: constructing the printer does nothing
 // that can fail, lp is started only when a job begins, and a missing lp, an lp
 // that refuses the job, stops reading or stalls all end as a PrintResult with
-// a short reason. SIGPIPE from a broken pipe is held back during the write and
+// a short reason; for an lp that refuses it, lp's own first line of error
+// ("No default destination"), cut to fit the status line. SIGPIPE from a broken pipe is held back during the write and
 // never reaches the process's own disposition.
 
 #include <sys/types.h>
@@ -43,20 +44,29 @@ class LpPrinter : public Printer {
   // Text is gathered up to this size before it goes down the pipe, so a job
   // of many short writes costs few system calls and little memory.
   static constexpr std::size_t kBufferSize = 64 * 1024;
+  // How much of lp's stderr is kept; its first line is all that is shown.
+  static constexpr std::size_t kErrorLimit = 4096;
+  // The longest reason that fits " Not printed: <why>. Press any key." into
+  // the 79 columns of the status line.
+  static constexpr std::size_t kReasonWidth = 49;
 
   void start_lp(std::string_view title);
   void flush();
   bool write_all(std::string_view bytes);
   void fail(std::string why);
   PrintResult reap();
+  void wait_for_lp(int job_fd, int timeout_ms);
+  void read_lp_errors();
   PrintResult verdict(int status) const;
 
   Limits limits_;
-  pid_t pid_ = -1;
-  int pipe_fd_ = -1;
-  bool in_job_ = false;
+  pid_t pid_ = -1;            // the job's lp, or -1
+  int pipe_fd_ = -1;     // the job's pipe into lp, or -1
+  int error_fd_ = -1;    // lp's stderr pipe, or -1 once it has ended
+  bool in_job_ = false;       // between begin_job and end_job
   bool stopped_lp_ = false;  // we stopped lp ourselves, so its signal is no news
-  std::string buffer_;
+  std::string buffer_;        // text gathered for the next write to lp
+  std::string lp_errors_;  // the start of what lp wrote on stderr
   std::string failure_;  // set once a job has gone wrong; later writes are dropped
 };
 

@@ -161,6 +161,14 @@ TEST_F(LpPrinterTest, FailingLpGivesAReasonAndLeavesTheReaderRunning) {
       {"lp refuses without reading", "exit 3", "lp refused the job (exit status 3)"},
       {"lp reads a little and leaves", "head -c 10 > /dev/null\nexit 0", "lp stopped reading the job"},
       {"lp killed", "kill -9 $$", "lp was stopped by signal 9"},
+      // lp's own first line of error, as the status line shows it.
+      {"lp says why", "echo 'lp: Error - No default destination.' >&2\nexit 1", "No default destination"},
+      {"lp says why after reading", "cat > /dev/null\necho 'lp: unable to print file: client-error' >&2\nexit 1",
+       "unable to print file: client-error"},
+      // A megabyte of messages, more than a pipe holds: lp must not block on
+      // them, and only the first line counts.
+      {"lp says much", "yes 'lp: the spooler is full' | head -c 1000000 >&2\nexit 2", "the spooler is full"},
+      {"lp says nothing useful", "echo ' ' >&2\nexit 4", "lp refused the job (exit status 4)"},
   };
   struct sigaction before {};
   sigaction(SIGPIPE, nullptr, &before);
