@@ -63,3 +63,14 @@ expect_watched_reader_ended() {
   screen_lacks "QUIT" || fail "the reader's menu is still shown after $name"
   wait_until "the prompt" screen_has_line 'e2e$'
 }
+
+# From the menu: opens the first chapter and asks for it to be printed (P,
+# then Y in the print box).
+print_first_chapter() {
+  wait_for_menu
+  send Enter
+  wait_for_page 1
+  send p
+  wait_for_text "Do you want a paper copy?"
+  send y
+}

@@ -14,12 +14,7 @@ chmod +x "$FAKEBIN/lp"
 refused_with() {
   note "lp says: $1"
   e2e_start 80 25 "env PATH=$FAKEBIN:\$PATH LP_SAYS='$1' $READER $BOOK"
-  wait_for_menu
-  send Enter
-  wait_for_page 1
-  send p
-  wait_for_text "Do you want a paper copy?"
-  send y
+  print_first_chapter
   wait_for_row 25 "^ Not printed: "
   expect_eq "the status line" "$2" "$(screen_row 25 | sed 's/ *$//')"
   send x

@@ -33,12 +33,7 @@ has_worked() { [ "$(cpu_ticks "$1")" -ge "$2" ] 2>/dev/null; }
 # print_with LP: the viewer on the page, P, Y with LP as the lp on the PATH.
 print_with() {
   ln -sf "lp.$1" "$FAKEBIN/lp"
-  wait_for_menu
-  send Enter
-  wait_for_page 1
-  send p
-  wait_for_text "Do you want a paper copy?"
-  send y
+  print_first_chapter
   wait_until "lp to start" test -s "$E2E_DIR/lp.pid"
 }
 
