@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 
 namespace console {
@@ -16,6 +17,11 @@ std::string lower(std::string_view name) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
+}
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? "" : value;
 }
 
 bool allowed(const std::string& name, bool asked_for, bool pulse_server_running) {
@@ -45,14 +51,27 @@ std::string audio_driver_list(std::string_view asked, const std::vector<std::str
   return list;
 }
 
-bool pulse_server_running() {
-  const char* server = std::getenv("PULSE_SERVER");
-  if (server != nullptr && *server != '\0') return true;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime == nullptr || *runtime == '\0') return false;
+std::string pulse_server_to_use() {
+  const std::string server = environment("PULSE_SERVER");
+  const std::string runtime = environment("XDG_RUNTIME_DIR");
+  const std::string socket = runtime.empty() ? "" : runtime + "/pulse/native";
   struct stat info {};
-  const std::string socket = std::string(runtime) + "/pulse/native";
-  return stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+  const bool socket_there = !socket.empty() && stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+  if (server.empty() && !socket_there) return {};
+  const std::string home = environment("HOME");
+  const std::string config = environment("XDG_CONFIG_HOME");
+  const std::string cookies[] = {
+      environment("PULSE_COOKIE"),
+      config.empty() ? "" : config + "/pulse/cookie",
+      home.empty() ? "" : home + "/.config/pulse/cookie",
+      home.empty() ? "" : home + "/.pulse-cookie",
+  };
+  const bool cookie_there = std::any_of(std::begin(cookies), std::end(cookies), [](const std::string& file) {
+    struct stat cookie {};
+    return !file.empty() && stat(file.c_str(), &cookie) == 0 && S_ISREG(cookie.st_mode);
+  });
+  if (!cookie_there) return {};
+  return server.empty() ? "unix:" + socket : server;
 }
 
 }  // namespace console

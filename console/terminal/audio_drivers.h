@@ -5,8 +5,9 @@
 // Two back ends would: the PulseAudio client, started where no PulseAudio
 // server runs, makes ~/.config/pulse and a /tmp/pulse-* directory on its way
 // to spawning one; SDL's "disk" driver writes its samples to a file. So
-// PulseAudio is tried only where its server is already there, and "disk" and
-// the soundless "dummy" only when the user names them in SDL_AUDIODRIVER.
+// PulseAudio is tried only where its server is already there (and pointed at
+// it), and "disk" and the soundless "dummy" only when the user names them in
+// SDL_AUDIODRIVER.
 
 #include <string>
 #include <string_view>
@@ -21,8 +22,13 @@ namespace console {
 std::string audio_driver_list(std::string_view asked, const std::vector<std::string>& built_in,
                               bool pulse_server_running);
 
-// True when PULSE_SERVER names a server or $XDG_RUNTIME_DIR/pulse/native is
-// a socket, that is, when a PulseAudio client connects without spawning.
-bool pulse_server_running();
+// The PulseAudio server a client may be pointed at (for PULSE_SERVER) so that
+// it neither spawns a server nor creates state: PULSE_SERVER as the user set
+// it, or "unix:$XDG_RUNTIME_DIR/pulse/native" where that socket exists; and
+// only where the client's cookie is there already (PULSE_COOKIE,
+// $XDG_CONFIG_HOME/pulse/cookie, ~/.config/pulse/cookie or ~/.pulse-cookie),
+// as the client would create a missing one. "" otherwise: no PulseAudio.
+// A client given a server never spawns one, even where the socket is stale.
+std::string pulse_server_to_use();
 
 }  // namespace console

@@ -68,7 +68,10 @@ std::thread thread_without_signals(Function function) {
 
 SdlSpeaker::SdlSpeaker(std::function<void()> before_opening) : track_(kSampleRate, kLatencySamples) {
   const char* asked = std::getenv("SDL_AUDIODRIVER");
-  drivers_ = audio_driver_list(asked ? asked : "", built_in_audio_drivers(), pulse_server_running());
+  const std::string pulse_server = pulse_server_to_use();
+  // Set here, before any thread of the speaker's reads the environment.
+  if (!pulse_server.empty()) setenv("PULSE_SERVER", pulse_server.c_str(), 0);
+  drivers_ = audio_driver_list(asked ? asked : "", built_in_audio_drivers(), !pulse_server.empty());
   try {
     opener_ = thread_without_signals([this, before = std::move(before_opening)] {
       if (before) before();
