@@ -57,29 +57,38 @@ std::thread thread_without_signals(Function function) {
   sigset_t all;
   sigfillset(&all);
   for (int sync : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) sigdelset(&all, sync);
-  sigset_t old;
-  pthread_sigmask(SIG_BLOCK, &all, &old);
-  std::thread thread(std::move(function));
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  return thread;
+  // The caller's mask comes back also when no thread can be made: left as
+  // it is here, no signal would reach the program's thread any more.
+  class MaskBack {
+   public:
+    explicit MaskBack(const sigset_t& block) { pthread_sigmask(SIG_BLOCK, &block, &old_); }
+    ~MaskBack() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    MaskBack(const MaskBack&) = delete;
+    MaskBack& operator=(const MaskBack&) = delete;
+
+   private:
+    sigset_t old_;
+  };
+  MaskBack blocked_meanwhile(all);
+  return std::thread(std::move(function));
 }
 
 }  // namespace
 
 SdlSpeaker::SdlSpeaker(std::function<void()> before_opening) : track_(kSampleRate, kLatencySamples) {
-  const char* asked = std::getenv("SDL_AUDIODRIVER");
-  const std::string pulse_server = pulse_server_to_use();
-  // Set here, before any thread of the speaker's reads the environment.
-  if (!pulse_server.empty()) setenv("PULSE_SERVER", pulse_server.c_str(), 0);
-  drivers_ = audio_driver_list(asked ? asked : "", built_in_audio_drivers(), !pulse_server.empty());
   try {
+    const char* asked = std::getenv("SDL_AUDIODRIVER");
+    const std::string pulse_server = pulse_server_to_use();
+    // Set here, before any thread of the speaker's reads the environment.
+    if (!pulse_server.empty()) setenv("PULSE_SERVER", pulse_server.c_str(), 0);
+    drivers_ = audio_driver_list(asked ? asked : "", built_in_audio_drivers(), !pulse_server.empty());
     opener_ = thread_without_signals([this, before = std::move(before_opening)] {
       if (before) before();
       open_device();
     });
   } catch (const std::exception&) {
     // No thread to be had (too few processes or too little address space
-    // allowed): the reader runs silent.
+    // allowed) or no memory for the set-up: the reader runs silent.
     state_.store(State::no_device, std::memory_order_release);
   }
 }

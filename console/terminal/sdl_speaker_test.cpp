@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,6 +136,11 @@ TEST_F(SdlSpeakerTest, WithoutRoomForItsThreadTheSpeakerIsSilentInsteadOfEndingT
       if (speaker.wait_until_open() != SdlSpeaker::State::no_device) code = 2;
       speaker.sound(440);
       speaker.nosound();
+      // The signals blocked while the thread was being made are let through
+      // again: a terminating signal must still reach this thread.
+      sigset_t mask;
+      pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+      if (sigismember(&mask, SIGTERM) == 1) code = 5;
     } catch (...) {
       code = 4;  // the child must never go back into the test runner
     }
@@ -143,7 +149,8 @@ TEST_F(SdlSpeakerTest, WithoutRoomForItsThreadTheSpeakerIsSilentInsteadOfEndingT
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_FALSE(WIFSIGNALED(status)) << "the child ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1 or 2: the speaker did not report no_device; 3: the limit could not be set; 4: it threw";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1 or 2: the speaker did not report no_device; 3: the limit could not be set; 4: it threw; "
+                                       "5: signals left blocked";
 }
 
 // The samples the disk driver wrote: signed 16-bit, mono, 48 kHz.
