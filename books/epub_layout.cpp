@@ -39,9 +39,12 @@ int top_heading_level(xmlNode* root) {
   while (!stack.empty() && top > 1) {
     xmlNode* node = stack.back();
     stack.pop_back();
-    if (!node || node->type != XML_ELEMENT_NODE) continue;
-    const int level = heading_level(local_name(node));
-    if (level > 0) top = std::min(top, level);
+    if (node->type == XML_ELEMENT_NODE) {
+      const int level = heading_level(local_name(node));
+      if (level > 0) top = std::min(top, level);
+    } else if (node->type != XML_DOCUMENT_NODE && node->type != XML_HTML_DOCUMENT_NODE) {
+      continue;
+    }
     for (xmlNode* child = node->last; child; child = child->prev) stack.push_back(child);
   }
   return top;
@@ -369,8 +372,9 @@ void DocumentLayout::finish_row() {
 
 LaidOutDocument lay_out_document(xmlDoc* doc, std::size_t max_text) {
   LaidOutDocument result;
-  xmlNode* root = xmlDocGetRootElement(doc);
-  if (!root) return result;
+  // The whole document, not only its first element: HTML recovered from
+  // broken markup may hold text beside the root element.
+  xmlNode* root = reinterpret_cast<xmlNode*>(doc);
   result.title = composed_text(head_title(root));
   DocumentLayout layout(result, top_heading_level(root), max_text);
   layout.walk(root);

@@ -29,17 +29,6 @@ std::string percent_decoded(std::string_view text) {
   return out;
 }
 
-bool contains_word(std::string_view list, std::string_view word) {
-  std::size_t start = 0;
-  while (start < list.size()) {
-    std::size_t end = list.find(' ', start);
-    if (end == std::string_view::npos) end = list.size();
-    if (list.substr(start, end - start) == word) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 void read_metadata(xmlNode* root, Package& package) {
   const std::vector<xmlNode*> titles = find_elements(root, "title");
   for (xmlNode* title : titles) {

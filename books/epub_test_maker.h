@@ -67,6 +67,7 @@ class EpubMaker {
   // A spine entry whose document the ZIP does not hold.
   EpubMaker& missing(std::string name) { spine_.push_back("OEBPS/" + name); return *this; }
   EpubMaker& extra(ZipEntry entry) { extra_.push_back(std::move(entry)); return *this; }
+  // Leaves out one of the entries made here (not one given by extra()).
   EpubMaker& without(std::string name) { without_.push_back(std::move(name)); return *this; }
   EpubMaker& package_bytes(std::string bytes) { opf_override_ = std::move(bytes); return *this; }
 
@@ -77,10 +78,10 @@ class EpubMaker {
     if (!nav_.empty()) all.push_back({"OEBPS/nav.xhtml", nav_document()});
     if (!ncx_.empty()) all.push_back({"OEBPS/toc.ncx", ncx_document()});
     for (const ZipEntry& document : documents_) all.push_back(document);
-    for (const ZipEntry& entry : extra_) all.push_back(entry);
     std::erase_if(all, [&](const ZipEntry& e) {
       return std::find(without_.begin(), without_.end(), e.name) != without_.end();
     });
+    for (const ZipEntry& entry : extra_) all.push_back(entry);
     return all;
   }
   void write(const std::filesystem::path& path) const { write_zip(path, entries()); }

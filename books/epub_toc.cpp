@@ -7,22 +7,9 @@
 namespace books {
 namespace {
 
-bool has_word(const std::string& list, std::string_view word) {
-  std::size_t start = 0;
-  while (start < list.size()) {
-    const std::size_t at = list.find_first_not_of(' ', start);
-    if (at == std::string::npos) break;
-    std::size_t end = list.find(' ', at);
-    if (end == std::string::npos) end = list.size();
-    if (std::string_view(list).substr(at, end - at) == word) return true;
-    start = end;
-  }
-  return false;
-}
-
 xmlNode* toc_nav(xmlNode* root) {
   for (xmlNode* nav : find_elements(root, "nav"))
-    if (has_word(attribute(nav, "type"), "toc") || has_word(attribute(nav, "role"), "doc-toc"))
+    if (contains_word(attribute(nav, "type"), "toc") || contains_word(attribute(nav, "role"), "doc-toc"))
       return nav;
   return nullptr;
 }

@@ -19,8 +19,8 @@ void ignore_subset(void*, const xmlChar*, const xmlChar*, const xmlChar*) {}
 // NONET: nothing is fetched. Neither NOENT (substitute entities) nor DTDLOAD
 // nor HUGE (which lifts the depth and amplification guards).
 constexpr int xml_options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-constexpr int html_options = HTML_PARSE_NONET | HTML_PARSE_RECOVER | HTML_PARSE_NOERROR |
-                             HTML_PARSE_NOWARNING | HTML_PARSE_NOIMPLIED;
+constexpr int html_options =
+    HTML_PARSE_NONET | HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
@@ -96,13 +96,28 @@ std::vector<xmlNode*> find_elements(xmlNode* root, std::string_view name) {
   while (!stack.empty()) {
     xmlNode* node = stack.back();
     stack.pop_back();
-    if (node->type != XML_ELEMENT_NODE) continue;
-    if (local_name(node) == name) found.push_back(node);
+    if (node->type == XML_ELEMENT_NODE && local_name(node) == name) found.push_back(node);
+    if (node->type != XML_ELEMENT_NODE && node->type != XML_DOCUMENT_NODE &&
+        node->type != XML_HTML_DOCUMENT_NODE)
+      continue;
     // Children pushed last-first so that they come off in document order.
     xmlNode* last = node->last;
     for (xmlNode* child = last; child; child = child->prev) stack.push_back(child);
   }
   return found;
+}
+
+bool contains_word(std::string_view list, std::string_view word) {
+  std::size_t start = 0;
+  while (start < list.size()) {
+    const std::size_t at = list.find_first_not_of(' ', start);
+    if (at == std::string_view::npos) return false;
+    std::size_t end = list.find(' ', at);
+    if (end == std::string_view::npos) end = list.size();
+    if (list.substr(at, end - at) == word) return true;
+    start = end;
+  }
+  return false;
 }
 
 std::string collapsed_text(xmlNode* node) {

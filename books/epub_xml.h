@@ -29,12 +29,17 @@ XmlDoc parse_markup(std::string_view bytes);
 // The element's name without its namespace prefix, lower-cased.
 std::string local_name(const xmlNode* node);
 // The value of the attribute whose local name is `name` (any namespace), or
-// "" when it has none. `prefixed` also matches HTML-parsed "epub:type".
+// "" when it has none: "type" finds both XML's epub:type and the attribute
+// the HTML parser names "epub:type".
 std::string attribute(const xmlNode* node, std::string_view name);
 bool has_attribute(const xmlNode* node, std::string_view name);
-// Every element below `root` (itself included) whose local name is `name`, in
-// document order; the walk uses its own stack, not recursion.
+// Every element below `root` (itself included; a document node stands for
+// the whole document) whose local name is `name`, in document order; the
+// walk uses its own stack, not recursion.
 std::vector<xmlNode*> find_elements(xmlNode* root, std::string_view name);
+// True when the blank-separated list (an attribute such as epub:type or
+// properties) holds `word`.
+bool contains_word(std::string_view list, std::string_view word);
 // The text below the node with white space collapsed to single blanks and
 // trimmed.
 std::string collapsed_text(xmlNode* node);
