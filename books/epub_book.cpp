@@ -13,8 +13,6 @@ namespace books {
 namespace {
 
 constexpr std::string_view epub_mimetype = "application/epub+zip";
-// The laid-out text is held in memory: past this the book is refused.
-constexpr std::size_t max_book_text = std::size_t{512} << 20;
 
 // A spine document and its laid-out text.
 struct SpineDocument {
@@ -66,8 +64,9 @@ std::vector<ChapterStart> toc_starts(const std::vector<TocEntry>& entries,
       const auto anchor = document->document.anchors.find(entry.fragment);
       if (anchor != document->document.anchors.end()) offset = anchor->second;
     }
-    const std::string& title =
-        entry.title.empty() ? document->document.first_heading : entry.title;
+    std::string title = entry.title;
+    if (title.empty()) title = document->document.first_heading;
+    if (title.empty()) title = file_stem(document->path);
     starts.push_back({static_cast<std::size_t>(document - documents.begin()), offset, title});
   }
   std::stable_sort(starts.begin(), starts.end(), [](const ChapterStart& a, const ChapterStart& b) {
@@ -140,7 +139,13 @@ struct SpineResult {
   std::string error;                     // a reason to refuse the whole book, or ""
 };
 
-SpineResult lay_out_spine(ZipArchive& zip, const Package& package) {
+std::string size_in_words(std::size_t bytes) {
+  if (bytes >= (1u << 20)) return std::to_string(bytes >> 20) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+// The laid-out text is held in memory, so past `max_text` the book is refused.
+SpineResult lay_out_spine(ZipArchive& zip, const Package& package, std::size_t max_text) {
   SpineResult result;
   std::size_t total = 0;
   for (const std::string& path : package.spine) {
@@ -149,8 +154,9 @@ SpineResult lay_out_spine(ZipArchive& zip, const Package& package) {
     if (!bytes.data) return {{}, bytes.error};
     XmlDoc doc = parse_markup(*bytes.data);
     if (!doc) continue;
-    LaidOutDocument document = lay_out_document(doc.get(), max_book_text - total);
-    if (document.too_long) return {{}, "the book's text passes 512 MiB: too large to open"};
+    LaidOutDocument document = lay_out_document(doc.get(), max_text - total);
+    if (document.too_long)
+      return {{}, "the book's laid-out text passes " + size_in_words(max_text) + ": too large to open"};
     total += document.text.size();
     result.documents.push_back({path, std::move(document)});
   }
@@ -186,8 +192,10 @@ bool is_epub(int fd) {
   return text == epub_mimetype;
 }
 
-EpubResult read_epub(int fd) {
-  ZipArchive zip(fd);
+EpubResult read_epub(int fd) { return read_epub(fd, EpubLimits{}); }
+
+EpubResult read_epub(int fd, const EpubLimits& limits) {
+  ZipArchive zip(fd, limits.zip);
   if (!zip.ok()) return failure(zip.error());
   const ZipRead container = zip.read("META-INF/container.xml");
   if (!container.data) return failure(container.error);
@@ -200,7 +208,7 @@ EpubResult read_epub(int fd) {
   if (!package.package) return failure(package.error);
   if (spine_is_encrypted(zip, *package.package))
     return failure("the EPUB is encrypted (DRM): its text cannot be read");
-  SpineResult spine = lay_out_spine(zip, *package.package);
+  SpineResult spine = lay_out_spine(zip, *package.package, limits.max_text);
   if (!spine.error.empty()) return failure(spine.error);
   std::vector<ChapterStart> starts = toc_starts(table_of_contents(zip, *package.package),
                                                 spine.documents);

@@ -238,6 +238,22 @@ TEST_F(EpubBookTest, ZipBombIsRefused) {
   EXPECT_EQ(error, "ZIP entry OEBPS/bomb.xhtml unpacks to too much data: refused as a ZIP bomb");
 }
 
+TEST_F(EpubBookTest, TextPastTheInMemoryCapIsRefused) {
+  std::string body;
+  for (int i = 0; i < 50; ++i) body += "<p>Paragraph number " + std::to_string(i) + ".</p>";
+  EpubMaker maker;
+  maker.document("a.xhtml", xhtml(body)).document("b.xhtml", xhtml(body));
+  maker.write(path());
+  const int fd = ::open(path().c_str(), O_RDONLY | O_CLOEXEC);
+  EpubLimits limits;
+  limits.max_text = 1500;  // more than one document's text, less than two
+  const EpubResult result = read_epub(fd, limits);
+  ::close(fd);
+  EXPECT_FALSE(result.book);
+  EXPECT_EQ(result.error, "the book's laid-out text passes 1500 bytes: too large to open");
+  EXPECT_TRUE(testing::read_epub_file(path()).book);
+}
+
 TEST_F(EpubBookTest, EntityExpansionBombIsNotExpanded) {
   std::string doctype = "<!DOCTYPE html [<!ENTITY lol0 \"lol\">";
   for (int i = 1; i <= 9; ++i) {
