@@ -152,6 +152,9 @@ SpineResult lay_out_spine(ZipArchive& zip, const Package& package, std::size_t m
     if (!zip.contains(path)) continue;
     const ZipRead bytes = zip.read(path);
     if (!bytes.data) return {{}, bytes.error};
+    // NUL bytes near the start: binary, not markup; the HTML parser would
+    // "recover" noise from it.
+    if (std::string_view(*bytes.data).substr(0, 4096).find('\0') != std::string_view::npos) continue;
     XmlDoc doc = parse_markup(*bytes.data);
     if (!doc) continue;
     LaidOutDocument document = lay_out_document(doc.get(), max_text - total);
@@ -164,17 +167,22 @@ SpineResult lay_out_spine(ZipArchive& zip, const Package& package, std::size_t m
   return result;
 }
 
-std::vector<TocEntry> table_of_contents(ZipArchive& zip, const Package& package) {
-  std::vector<TocEntry> entries;
-  if (!package.nav_path.empty()) {
-    const ZipRead nav = zip.read(package.nav_path);
-    if (nav.data) entries = nav_toc(*nav.data, package.nav_path);
-  }
-  if (entries.empty() && !package.ncx_path.empty()) {
-    const ZipRead ncx = zip.read(package.ncx_path);
-    if (ncx.data) entries = ncx_toc(*ncx.data, package.ncx_path);
-  }
-  return entries;
+using TocReader = std::vector<TocEntry> (*)(std::string_view, const std::string&);
+
+std::vector<TocEntry> toc_entries(ZipArchive& zip, const std::string& path, TocReader read_toc) {
+  if (path.empty()) return {};
+  const ZipRead toc = zip.read(path);
+  return toc.data ? read_toc(*toc.data, path) : std::vector<TocEntry>{};
+}
+
+// The chapters from the first source that gives any: the navigation
+// document, the NCX, the documents' own headings.
+std::vector<ChapterStart> chapter_starts(ZipArchive& zip, const Package& package,
+                                         const std::vector<SpineDocument>& documents) {
+  std::vector<ChapterStart> starts = toc_starts(toc_entries(zip, package.nav_path, nav_toc), documents);
+  if (starts.empty()) starts = toc_starts(toc_entries(zip, package.ncx_path, ncx_toc), documents);
+  if (starts.empty()) starts = heading_starts(documents);
+  return starts;
 }
 
 }  // namespace
@@ -210,11 +218,9 @@ EpubResult read_epub(int fd, const EpubLimits& limits) {
     return failure("the EPUB is encrypted (DRM): its text cannot be read");
   SpineResult spine = lay_out_spine(zip, *package.package, limits.max_text);
   if (!spine.error.empty()) return failure(spine.error);
-  std::vector<ChapterStart> starts = toc_starts(table_of_contents(zip, *package.package),
-                                                spine.documents);
-  if (starts.empty()) starts = heading_starts(spine.documents);
   LaidOutBook book{package.package->title, package.package->author,
-                   chapters_from(spine.documents, std::move(starts))};
+                   chapters_from(spine.documents,
+                                 chapter_starts(zip, *package.package, spine.documents))};
   return EpubResult{std::move(book), ""};
 }
 

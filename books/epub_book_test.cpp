@@ -111,6 +111,14 @@ TEST_F(EpubBookTest, NcxWhenThereIsNoNavigationDocument) {
   EXPECT_EQ(book.chapters[1].text, "Chapter Two\n===========\n\nLast text.\n");
 }
 
+TEST_F(EpubBookTest, NcxWhenTheNavigationDocumentPointsNowhere) {
+  EpubMaker maker = three_documents();
+  maker.nav({{"Lost", "elsewhere.xhtml"}}).ncx({{"Found", "two.xhtml"}});
+  const LaidOutBook book = read(maker);
+  ASSERT_EQ(book.chapters.size(), 1u);
+  EXPECT_EQ(book.chapters[0].title, "Found");
+}
+
 TEST_F(EpubBookTest, WithoutATableOfContentsEachDocumentIsAChapterTitledByItsHeading) {
   EpubMaker maker = three_documents();
   maker.document("untitled.xhtml", xhtml("<p>No heading.</p>", "<title>Afterword</title>"))
@@ -209,11 +217,13 @@ TEST_F(EpubBookTest, SpineDocumentsTheZipLacksAreLeftOut) {
 TEST_F(EpubBookTest, DocumentsThatAreNotWellFormedAreReadAsFarAsTheyGo) {
   EpubMaker maker;
   maker.document("broken.xhtml", "<html><body><h1>Broken</h1><p>Kept &amp; <b>read<p>On.")
-      .document("garbage.xhtml", std::string("\x01\x02\xff\xfe<<<>>>", 10));
+      .document("garbage.xhtml", std::string("\x01\x02\xff\xfe<<<>>>", 10))
+      .document("binary.xhtml", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR<p>noise</p>", 26));
   const LaidOutBook book = read(maker);
   ASSERT_FALSE(book.chapters.empty());
   EXPECT_EQ(book.chapters[0].title, "Broken");
-  EXPECT_EQ(book.chapters[0].text.substr(0, 42), "Broken\n======\n\nKept & read\n\nOn.\n");
+  EXPECT_EQ(book.chapters[0].text.substr(0, 32), "Broken\n======\n\nKept & read\n\nOn.\n");
+  EXPECT_EQ(chapter_summary(book).find("noise"), std::string::npos) << chapter_summary(book);
 }
 
 TEST_F(EpubBookTest, EncryptedContentIsRefusedButObfuscatedFontsAreNot) {

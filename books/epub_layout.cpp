@@ -297,10 +297,27 @@ void DocumentLayout::start_output() {
   want_blank_ = false;
 }
 
+// True when the text has something to see: a paragraph of only blanks,
+// no-break spaces and breaks (a spacer such as <p>&nbsp;</p>) has not.
+bool has_visible_text(std::string_view text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == ' ' || text[at] == '\n') continue;
+    if (text.substr(at, 2) == "\xC2\xA0") {
+      ++at;
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
 void DocumentLayout::flush_paragraph() {
   while (!paragraph_.empty() && (paragraph_.back() == ' ' || paragraph_.back() == '\n'))
     paragraph_.pop_back();
-  if (paragraph_.empty()) return;
+  if (!has_visible_text(paragraph_)) {
+    paragraph_.clear();
+    return;
+  }
   start_output();
   const std::string first = item_prefix_.empty() ? indent() : item_prefix_;
   item_prefix_.clear();

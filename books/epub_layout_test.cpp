@@ -72,6 +72,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "a & b \u00e9 \u2014\n"},
         LayoutCase{"SoftHyphensDroppedNoBreakSpacesAsBlanks", "<p>con\u00adtent 1\u00a0km</p>",
                    "content 1 km\n"},
+        LayoutCase{"SpacerParagraphsAddNoLines",
+                   "<p>One.</p><p>&#160;</p><p><br/></p><p> \u00a0 </p><p>Two.</p>",
+                   "One.\n\nTwo.\n"},
+        LayoutCase{"LooseListAndDefinitionList",
+                   "<ol><li><p>first</p><p>more</p></li><li><p>second</p></li></ol>"
+                   "<dl><dt>term</dt><dd>meaning</dd></dl>",
+                   "  1. first\n\n     more\n\n  2. second\n\nterm\n\n    meaning\n"},
         LayoutCase{"ComposedForm", "<p>e\u0301t\u00e9</p>", "\u00e9t\u00e9\n"},
         LayoutCase{"ScriptsStylesAndHiddenNeverShown",
                    "<script>var x = 1;</script><style>p {}</style>"

@@ -35,11 +35,15 @@ void read_metadata(xmlNode* root, Package& package) {
     package.title = collapsed_text(title);
     if (!package.title.empty()) break;
   }
+  std::vector<std::string> names;
   for (xmlNode* creator : find_elements(root, "creator")) {
-    const std::string name = collapsed_text(creator);
-    if (name.empty()) continue;
-    if (!package.author.empty()) package.author += " and ";
-    package.author += name;
+    std::string name = collapsed_text(creator);
+    if (!name.empty()) names.push_back(std::move(name));
+  }
+  // "A", "A and B", "A, B and C".
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) package.author += i + 1 == names.size() ? " and " : ", ";
+    package.author += names[i];
   }
 }
 
@@ -110,9 +114,13 @@ PackageResult parse_package(std::string_view opf_bytes, const std::string& path)
   };
   for (xmlNode* spine : find_elements(root, "spine")) {
     if (const ManifestItem* ncx = find_item(attribute(spine, "toc"))) package.ncx_path = ncx->path;
-    for (xmlNode* itemref : find_elements(spine, "itemref"))
-      if (const ManifestItem* item = find_item(attribute(itemref, "idref")))
-        package.spine.push_back(item->path);
+    for (xmlNode* itemref : find_elements(spine, "itemref")) {
+      const ManifestItem* item = find_item(attribute(itemref, "idref"));
+      // An image in the spine (a cover) has no text to lay out.
+      const bool image = item && item->media_type.starts_with("image/") &&
+                         item->media_type != "image/svg+xml";
+      if (item && !image) package.spine.push_back(item->path);
+    }
   }
   if (package.ncx_path.empty())
     for (const ManifestItem& item : package.manifest)

@@ -22,9 +22,9 @@ struct ManifestItem {
 struct Package {
   std::string path;                 // the package document's own ZIP name
   std::string title;                // first dc:title, white space collapsed
-  std::string author;               // every dc:creator, joined with " and "
+  std::string author;               // every dc:creator: "A", "A and B", "A, B and C"
   std::vector<ManifestItem> manifest;
-  std::vector<std::string> spine;   // ZIP names of the content documents, in reading order
+  std::vector<std::string> spine;   // ZIP names of the content documents (no images), in reading order
   std::string nav_path;             // the EPUB 3 navigation document, or ""
   std::string ncx_path;             // the EPUB 2 NCX, or ""
 };

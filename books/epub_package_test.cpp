@@ -48,20 +48,23 @@ TEST(Package, ReadsMetadataManifestAndSpine) {
   const PackageResult result = parse_package(
       "<package xmlns=\"http://www.idpf.org/2007/opf\"><metadata "
       "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>  A\n Title </dc:title>"
-      "<dc:creator>Ann</dc:creator><dc:creator>Bob</dc:creator></metadata><manifest>"
+      "<dc:creator>Ann</dc:creator><dc:creator>Bob</dc:creator><dc:creator>Cy</dc:creator>"
+      "</metadata><manifest>"
+      "<item id=\"cover\" href=\"cover.jpg\" media-type=\"image/jpeg\"/>"
       "<item id=\"n\" href=\"nav.xhtml\" properties=\"scripted nav\" media-type=\"application/xhtml+xml\"/>"
       "<item id=\"t\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>"
       "<item id=\"b\" href=\"text/b.xhtml\" media-type=\"application/xhtml+xml\"/>"
       "<item id=\"a\" href=\"text/a.xhtml\" media-type=\"application/xhtml+xml\"/></manifest>"
-      "<spine toc=\"t\"><itemref idref=\"a\"/><itemref idref=\"gone\"/><itemref idref=\"b\"/>"
+      "<spine toc=\"t\"><itemref idref=\"cover\"/><itemref idref=\"a\"/><itemref idref=\"gone\"/><itemref idref=\"b\"/>"
       "</spine></package>",
       "OPS/content.opf");
   ASSERT_TRUE(result.package) << result.error;
   const Package& package = *result.package;
   EXPECT_EQ(package.title, "A Title");
-  EXPECT_EQ(package.author, "Ann and Bob");
+  EXPECT_EQ(package.author, "Ann, Bob and Cy");
   EXPECT_EQ(package.nav_path, "OPS/nav.xhtml");
   EXPECT_EQ(package.ncx_path, "OPS/toc.ncx");
+  // The cover image and the unknown id have no text: only the documents are read.
   EXPECT_EQ(package.spine, (std::vector<std::string>{"OPS/text/a.xhtml", "OPS/text/b.xhtml"}));
 }
 
