@@ -1,5 +1,9 @@
 #include "books/epub_layout.h"
 
+#include <libxml/HTMLparser.h>
+#include <libxml/entities.h>
+#include <utf8proc.h>
+
 #include <algorithm>
 #include <string_view>
 #include <vector>
@@ -54,6 +58,34 @@ std::string head_title(xmlNode* root) {
   for (xmlNode* head : find_elements(root, "head"))
     for (xmlNode* title : find_elements(head, "title")) return collapsed_text(title);
   return {};
+}
+
+// Longest replacement text taken from an entity the document declares: enough
+// for the character entities EPUB 2 documents declare, too short to amplify.
+constexpr std::size_t max_entity_text = 64;
+
+// The text an entity reference the parser left unexpanded stands for. The
+// parser substitutes nothing (no XML_PARSE_NOENT), so a document declaring
+// "&mdash;" in its internal subset, or naming an XHTML DTD it never loads and
+// using "&eacute;", would lose those characters. An internal entity with a
+// short plain replacement text gives that text; otherwise a name from HTML's
+// entity set gives its character; anything else (external entities, entities
+// holding markup or other entities) gives nothing.
+std::string entity_text(xmlNode* node) {
+  const xmlEntity* entity = xmlGetDocEntity(node->doc, node->name);
+  if (entity && entity->etype == XML_INTERNAL_GENERAL_ENTITY && entity->content) {
+    const std::string_view content(reinterpret_cast<const char*>(entity->content));
+    if (content.size() <= max_entity_text && content.find_first_of("&<") == std::string_view::npos)
+      return std::string(content);
+    return {};
+  }
+  if (entity) return {};
+  const htmlEntityDesc* html_entity = htmlEntityLookup(node->name);
+  if (!html_entity) return {};
+  utf8proc_uint8_t bytes[4];
+  const utf8proc_ssize_t size =
+      utf8proc_encode_char(static_cast<utf8proc_int32_t>(html_entity->value), bytes);
+  return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
 }
 
 class DocumentLayout {
@@ -144,8 +176,10 @@ void DocumentLayout::walk(xmlNode* root) {
       if (node->content) add_text(reinterpret_cast<const char*>(node->content));
       continue;
     }
-    // Entity references stay unexpanded: only the built-in entities and
-    // character references (already decoded by the parser) give text.
+    if (node->type == XML_ENTITY_REF_NODE) {
+      add_text(entity_text(node));
+      continue;
+    }
     if (node->type != XML_ELEMENT_NODE && node->type != XML_DOCUMENT_NODE &&
         node->type != XML_HTML_DOCUMENT_NODE)
       continue;

@@ -118,6 +118,20 @@ TEST(Layout, NotWellFormedMarkupIsRecovered) {
   EXPECT_EQ(document.text, "First \u00e9 bold\n\nSecond\n");
 }
 
+TEST(Layout, EntitiesOfAnUnloadedDtdOrTheInternalSubsetStillGiveTheirCharacters) {
+  EXPECT_EQ(lay_out("<?xml version=\"1.0\"?><!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
+                    "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\"><html "
+                    "xmlns=\"http://www.w3.org/1999/xhtml\"><body><p>caf&eacute; a&nbsp;b</p>"
+                    "</body></html>")
+                .text,
+            "caf\u00e9 a b\n");
+  EXPECT_EQ(lay_out("<?xml version=\"1.0\"?><!DOCTYPE html [<!ENTITY mdash \"&#8212;\">"
+                    "<!ENTITY long \"" + std::string(100, 'x') + "\"><!ENTITY nested \"&mdash;\">]>"
+                    "<html><body><p>a&mdash;b&long;&nested;</p></body></html>")
+                .text,
+            "a\u2014b\n");
+}
+
 TEST(Layout, AnchorsMarkTheStartOfTheirBlock) {
   const LaidOutDocument document = lay_out(testing::xhtml(
       "<p>Opening.</p><h2 id=\"c2\">Two</h2><p>Some <a id=\"mid\">inline</a> text.</p>"));
