@@ -61,7 +61,7 @@ std::string escaped(const std::string& text) {
   return out;
 }
 
-// The novel by pandoc, its "Chapter N" lines made headings.
+// The novel by pandoc, its "Chapter N" lines made headings; "" without pandoc.
 fs::path pandoc_epub() {
   const fs::path epub = work_dir() / "novel-pandoc.epub";
   if (fs::exists(epub)) return epub;
@@ -73,7 +73,7 @@ fs::path pandoc_epub() {
   }
   const std::string command = "pandoc -f markdown -o '" + epub.string() + "' '" + markdown.string() +
                               "' --metadata title='Pride and Prejudice' --metadata author='Jane Austen'";
-  if (std::system(command.c_str()) != 0) throw std::runtime_error("pandoc failed: " + command);
+  if (std::system(command.c_str()) != 0) return {};
   return epub;
 }
 
@@ -135,7 +135,14 @@ void read_and_lay_out(benchmark::State& state, const fs::path& epub) {
   state.counters["epub_bytes"] = static_cast<double>(fs::file_size(epub));
 }
 
-void BM_EpubNovelByPandoc(benchmark::State& state) { read_and_lay_out(state, pandoc_epub()); }
+void BM_EpubNovelByPandoc(benchmark::State& state) {
+  const fs::path epub = pandoc_epub();
+  if (epub.empty()) {
+    state.SkipWithError("pandoc could not make the EPUB (is it installed?)");
+    return;
+  }
+  read_and_lay_out(state, epub);
+}
 BENCHMARK(BM_EpubNovelByPandoc)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_EpubNovelInOneDocument(benchmark::State& state) { read_and_lay_out(state, one_document_epub()); }
