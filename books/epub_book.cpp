@@ -1,6 +1,7 @@
 #include "books/epub_book.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "books/epub_layout.h"
@@ -189,7 +190,10 @@ std::vector<ChapterStart> chapter_starts(ZipArchive& zip, const Package& package
 
 bool is_epub(int fd) {
   if (!starts_like_zip(fd)) return false;
+  // Only the kind is decided here: an EPUB past the entry cap is still an
+  // EPUB, for read_epub to refuse with the reason.
   ZipLimits limits;
+  limits.max_entries = UINT64_MAX;
   limits.max_entry_size = 256;
   ZipArchive zip(fd, limits);
   const ZipRead mimetype = zip.read("mimetype");

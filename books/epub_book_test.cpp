@@ -248,6 +248,14 @@ TEST_F(EpubBookTest, ZipBombIsRefused) {
   EXPECT_EQ(error, "ZIP entry OEBPS/bomb.xhtml unpacks to too much data: refused as a ZIP bomb");
 }
 
+TEST_F(EpubBookTest, TooManyEntriesIsStillAnEpubButRefused) {
+  EpubMaker maker = three_documents();
+  for (int i = 0; i < 66000; ++i) maker.extra({"OEBPS/i" + std::to_string(i), "", true});
+  maker.write(path());
+  EXPECT_TRUE(testing::is_epub_file(path()));
+  EXPECT_EQ(error_reading_file(path()), "the ZIP archive has more than 65536 entries");
+}
+
 TEST_F(EpubBookTest, TextPastTheInMemoryCapIsRefused) {
   std::string body;
   for (int i = 0; i < 50; ++i) body += "<p>Paragraph number " + std::to_string(i) + ".</p>";
