@@ -28,7 +28,17 @@ struct ChapterStart {
   std::string title;     // the chapter's title
 };
 
-EpubResult failure(std::string why) { return EpubResult{std::nullopt, std::move(why)}; }
+// Longest reason given: names from the file are in it, and a hostile file
+// may make them long.
+constexpr std::size_t max_error_length = 200;
+
+// A refusal: one line, whatever the names in it hold.
+EpubResult failure(std::string why) {
+  for (char& c : why)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  if (why.size() > max_error_length) why = why.substr(0, max_error_length - 3) + "...";
+  return EpubResult{std::nullopt, std::move(why)};
+}
 
 // True when META-INF/encryption.xml names a document of the spine: its text
 // is encrypted (DRM). Fonts alone may be obfuscated; such books still read.

@@ -205,6 +205,19 @@ TEST_F(EpubBookTest, MissingContainerOrPackageDocumentIsRefused) {
             "META-INF/container.xml names no package document");
 }
 
+TEST_F(EpubBookTest, NamesFromTheFileKeepTheReasonOnOneShortLine) {
+  const auto container_naming = [](const std::string& name) {
+    return three_documents().without("META-INF/container.xml").extra(
+        {"META-INF/container.xml", "<container><rootfiles><rootfile full-path=\"" + name +
+                                       "\"/></rootfiles></container>"});
+  };
+  EXPECT_EQ(error_reading(container_naming("bad&#10;name&#13;.opf")),
+            "the package document bad?name?.opf is missing");
+  const std::string error = error_reading(container_naming(std::string(5000, 'n')));
+  EXPECT_EQ(error.size(), 200u);
+  EXPECT_TRUE(error.ends_with("nnn...")) << error;
+}
+
 TEST_F(EpubBookTest, SpineDocumentsTheZipLacksAreLeftOut) {
   EpubMaker maker;
   maker.document("here.xhtml", xhtml("<p>Present.</p>")).missing("gone.xhtml");
