@@ -21,16 +21,23 @@ std::string bytes_of(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The chapter titles book.cfg gives on its lines 8-27.
-std::vector<std::string> guide_titles() {
+// The guide's book.cfg: its title (the first line of the title box that is
+// not blank) and the chapter titles on its lines 8-27.
+struct GuideConfig {
+  std::string title;
+  std::vector<std::string> chapter_titles;
+};
+
+GuideConfig guide_config() {
   std::ifstream in(source_dir / "examples/guide/book.cfg");
-  std::vector<std::string> titles;
+  GuideConfig config;
   std::string line;
   for (int number = 1; std::getline(in, line) && number <= 27; ++number) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (number >= 8 && !line.empty()) titles.push_back(line);
+    if (number < 7 && config.title.empty()) config.title = line;
+    if (number >= 8 && !line.empty()) config.chapter_titles.push_back(line);
   }
-  return titles;
+  return config;
 }
 
 TEST(GuideEpub, TheCommittedFileIsWhatTheScriptMakes) {
@@ -53,11 +60,12 @@ TEST(GuideEpub, ReadsWithTheGuidesChapterTitles) {
   ASSERT_TRUE(result.book) << result.error;
   std::vector<std::string> titles;
   for (const LaidOutChapter& chapter : result.book->chapters) titles.push_back(chapter.title);
-  EXPECT_EQ(titles, guide_titles());
+  const GuideConfig config = guide_config();
+  EXPECT_EQ(result.book->title, config.title);
+  EXPECT_EQ(titles, config.chapter_titles);
   ASSERT_GE(titles.size(), 2u);
   EXPECT_TRUE(result.book->chapters[0].text.starts_with("GETTING STARTED\n===============\n"))
       << result.book->chapters[0].text.substr(0, 200);
-  EXPECT_FALSE(result.book->title.empty());
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ struct ZipArchive::Impl {
     if (map != MAP_FAILED) munmap(map, map_size);
   }
   bool map_file(int fd);
+  zip_int64_t locate(const std::string& name) const;
   bool open_archive();
   std::string read_capped(zip_file_t* file, const zip_stat_t& stat, const std::string& name,
                           std::string* error);
@@ -105,13 +106,20 @@ bool ZipArchive::ok() const { return impl_->error.empty(); }
 
 const std::string& ZipArchive::error() const { return impl_->error; }
 
+// The entry's index, or -1. A name with no exact match finds an entry that
+// matches it case-blind: EPUBs made on case-blind systems mix the two.
+zip_int64_t ZipArchive::Impl::locate(const std::string& name) const {
+  const zip_int64_t index = zip_name_locate(archive, name.c_str(), 0);
+  return index >= 0 ? index : zip_name_locate(archive, name.c_str(), ZIP_FL_NOCASE);
+}
+
 bool ZipArchive::contains(const std::string& name) const {
-  return ok() && zip_name_locate(impl_->archive, name.c_str(), 0) >= 0;
+  return ok() && impl_->locate(name) >= 0;
 }
 
 ZipRead ZipArchive::read(const std::string& name) {
   if (!ok()) return {std::nullopt, impl_->error};
-  const zip_int64_t index = zip_name_locate(impl_->archive, name.c_str(), 0);
+  const zip_int64_t index = impl_->locate(name);
   if (index < 0) return {std::nullopt, "the EPUB has no " + name};
   zip_stat_t stat;
   zip_stat_init(&stat);

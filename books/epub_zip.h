@@ -39,6 +39,7 @@ class ZipArchive {
 
   bool ok() const;
   const std::string& error() const;
+  // Names match exactly, else case-blind.
   bool contains(const std::string& name) const;
   // The entry's uncompressed bytes, read within the limits.
   ZipRead read(const std::string& name);

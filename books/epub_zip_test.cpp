@@ -37,6 +37,7 @@ TEST_F(ZipArchiveTest, ReadsEntriesByNameAndLeavesTheOffsetAlone) {
   EXPECT_EQ(zip.read("a.txt").data, "alpha");
   EXPECT_EQ(zip.read("dir/../b.txt").data, "beta");
   EXPECT_FALSE(zip.contains("b.txt"));
+  EXPECT_EQ(zip.read("A.TXT").data, "alpha");  // no exact match: case-blind
   EXPECT_EQ(zip.read("c.txt").error, "the EPUB has no c.txt");
   EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 0);
 }
