@@ -16,7 +16,9 @@ namespace books {
 
 struct ZipLimits {
   std::uint64_t max_entries = 65536;                  // entries in the central directory
-  std::uint64_t max_entry_size = 64ull << 20;         // uncompressed bytes of one entry
+  // Uncompressed bytes of one entry: a whole novel in one document is a few
+  // MiB, and its parsed tree takes several times the bytes in memory.
+  std::uint64_t max_entry_size = 32ull << 20;
   std::uint64_t max_total_size = 1ull << 30;          // uncompressed bytes of all entries read
   std::uint64_t max_ratio = 100;                      // uncompressed / compressed bytes ...
   std::uint64_t ratio_checked_after = 1ull << 20;     // ... once an entry is past this size
