@@ -1,10 +1,241 @@
 #include "books/epub_book.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "books/epub_layout.h"
+#include "books/epub_package.h"
+#include "books/epub_toc.h"
+#include "books/epub_xml.h"
+#include "books/epub_zip.h"
+
 namespace books {
+namespace {
 
-// Placeholder until the EPUB reader lands: no file is taken for an EPUB.
-bool is_epub(int) { return false; }
+constexpr std::string_view epub_mimetype = "application/epub+zip";
 
-EpubResult read_epub(int) { return EpubResult{std::nullopt, "EPUB books cannot be read yet"}; }
+// A spine document and its laid-out text.
+struct SpineDocument {
+  std::string path;          // its ZIP name
+  LaidOutDocument document;  // its text, headings and anchors
+};
+
+// Where a chapter starts: a spine document and an offset in its text.
+struct ChapterStart {
+  std::size_t document;  // index into the laid-out spine documents
+  std::size_t offset;    // byte offset of a line start in that document's text
+  std::string title;     // the chapter's title
+};
+
+// Longest reason given: names from the file are in it, and a hostile file
+// may make them long.
+constexpr std::size_t max_error_length = 200;
+
+// A refusal: one line, whatever the names in it hold.
+EpubResult failure(std::string why) {
+  for (char& c : why)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  if (why.size() > max_error_length) why = why.substr(0, max_error_length - 3) + "...";
+  return EpubResult{std::nullopt, std::move(why)};
+}
+
+// True when META-INF/encryption.xml names a document of the spine: its text
+// is encrypted (DRM). Fonts alone may be obfuscated; such books still read.
+bool spine_is_encrypted(ZipArchive& zip, const Package& package) {
+  const ZipRead encryption = zip.read("META-INF/encryption.xml");
+  if (!encryption.data) return false;
+  XmlDoc doc = parse_xml(*encryption.data);
+  if (!doc) return false;
+  for (xmlNode* reference : find_elements(xmlDocGetRootElement(doc.get()), "cipherreference")) {
+    const std::string path = resolve_href("", attribute(reference, "URI"));
+    if (std::find(package.spine.begin(), package.spine.end(), path) != package.spine.end())
+      return true;
+  }
+  return false;
+}
+
+std::string file_stem(const std::string& path) {
+  std::string name = path.substr(path.rfind('/') + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name;
+}
+
+// The chapter starts the table of contents gives, in reading order.
+std::vector<ChapterStart> toc_starts(const std::vector<TocEntry>& entries,
+                                     const std::vector<SpineDocument>& documents) {
+  std::vector<ChapterStart> starts;
+  for (const TocEntry& entry : entries) {
+    const auto document = std::find_if(documents.begin(), documents.end(),
+                                       [&](const SpineDocument& d) { return d.path == entry.path; });
+    if (document == documents.end()) continue;
+    std::size_t offset = 0;
+    if (!entry.fragment.empty()) {
+      const auto anchor = document->document.anchors.find(entry.fragment);
+      if (anchor != document->document.anchors.end()) offset = anchor->second;
+    }
+    std::string title = entry.title;
+    if (title.empty()) title = document->document.first_heading;
+    if (title.empty()) title = file_stem(document->path);
+    starts.push_back({static_cast<std::size_t>(document - documents.begin()), offset, title});
+  }
+  std::stable_sort(starts.begin(), starts.end(), [](const ChapterStart& a, const ChapterStart& b) {
+    return a.document != b.document ? a.document < b.document : a.offset < b.offset;
+  });
+  // Two entries at one place make one chapter: the first one's title names it.
+  starts.erase(std::unique(starts.begin(), starts.end(),
+                           [](const ChapterStart& a, const ChapterStart& b) {
+                             return a.document == b.document && a.offset == b.offset;
+                           }),
+               starts.end());
+  return starts;
+}
+
+// Without a table of contents: each spine document with text is a chapter,
+// titled by its first heading, else its <title>, else its file name.
+std::vector<ChapterStart> heading_starts(const std::vector<SpineDocument>& documents) {
+  std::vector<ChapterStart> starts;
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    const LaidOutDocument& document = documents[i].document;
+    if (document.text.empty()) continue;
+    std::string title = document.first_heading;
+    if (title.empty()) title = document.title;
+    if (title.empty()) title = file_stem(documents[i].path);
+    starts.push_back({i, 0, title});
+  }
+  return starts;
+}
+
+void append_slice(std::string& text, std::string_view slice) {
+  const std::size_t first = slice.find_first_not_of('\n');
+  if (first == std::string_view::npos) return;
+  if (!text.empty()) text += '\n';
+  text.append(slice.substr(first));
+}
+
+// The text from `start` to `end` (or to the book's end), documents apart by
+// one blank line, with no blank lines at either end.
+std::string chapter_text(const std::vector<SpineDocument>& documents, const ChapterStart& start,
+                         const ChapterStart* end) {
+  std::string text;
+  const std::size_t last = end ? end->document : documents.size() - 1;
+  for (std::size_t i = start.document; i <= last && i < documents.size(); ++i) {
+    std::string_view whole = documents[i].document.text;
+    const std::size_t from = i == start.document ? start.offset : 0;
+    const std::size_t to = end && i == end->document ? end->offset : whole.size();
+    if (from < to) append_slice(text, whole.substr(from, to - from));
+  }
+  while (text.size() >= 2 && text[text.size() - 1] == '\n' && text[text.size() - 2] == '\n')
+    text.pop_back();
+  return text;
+}
+
+std::vector<LaidOutChapter> chapters_from(const std::vector<SpineDocument>& documents,
+                                          std::vector<ChapterStart> starts) {
+  if (starts.empty()) starts.push_back({0, 0, file_stem(documents.front().path)});
+  // What comes before the first entry (a cover, a title page) opens the first chapter.
+  starts.front().document = 0;
+  starts.front().offset = 0;
+  std::vector<LaidOutChapter> chapters;
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const ChapterStart* end = i + 1 < starts.size() ? &starts[i + 1] : nullptr;
+    chapters.push_back({starts[i].title, chapter_text(documents, starts[i], end)});
+  }
+  return chapters;
+}
+
+struct SpineResult {
+  std::vector<SpineDocument> documents;  // the spine documents the EPUB holds, laid out
+  std::string error;                     // a reason to refuse the whole book, or ""
+};
+
+std::string size_in_words(std::size_t bytes) {
+  if (bytes >= (1u << 20)) return std::to_string(bytes >> 20) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+// The laid-out text is held in memory, so past `max_text` the book is refused.
+SpineResult lay_out_spine(ZipArchive& zip, const Package& package, std::size_t max_text) {
+  SpineResult result;
+  std::size_t total = 0;
+  for (const std::string& path : package.spine) {
+    if (!zip.contains(path)) continue;
+    const ZipRead bytes = zip.read(path);
+    if (!bytes.data) return {{}, bytes.error};
+    // NUL bytes near the start: binary, not markup; the HTML parser would
+    // "recover" noise from it.
+    if (std::string_view(*bytes.data).substr(0, 4096).find('\0') != std::string_view::npos) continue;
+    XmlDoc doc = parse_markup(*bytes.data);
+    if (!doc) continue;
+    LaidOutDocument document = lay_out_document(doc.get(), max_text - total);
+    if (document.too_long)
+      return {{}, "the book's laid-out text passes " + size_in_words(max_text) + ": too large to open"};
+    total += document.text.size();
+    result.documents.push_back({path, std::move(document)});
+  }
+  if (result.documents.empty()) result.error = "the spine names no document the EPUB holds";
+  return result;
+}
+
+using TocReader = std::vector<TocEntry> (*)(std::string_view, const std::string&);
+
+std::vector<TocEntry> toc_entries(ZipArchive& zip, const std::string& path, TocReader read_toc) {
+  if (path.empty()) return {};
+  const ZipRead toc = zip.read(path);
+  return toc.data ? read_toc(*toc.data, path) : std::vector<TocEntry>{};
+}
+
+// The chapters from the first source that gives any: the navigation
+// document, the NCX, the documents' own headings.
+std::vector<ChapterStart> chapter_starts(ZipArchive& zip, const Package& package,
+                                         const std::vector<SpineDocument>& documents) {
+  std::vector<ChapterStart> starts = toc_starts(toc_entries(zip, package.nav_path, nav_toc), documents);
+  if (starts.empty()) starts = toc_starts(toc_entries(zip, package.ncx_path, ncx_toc), documents);
+  if (starts.empty()) starts = heading_starts(documents);
+  return starts;
+}
+
+}  // namespace
+
+bool is_epub(int fd) {
+  if (!starts_like_zip(fd)) return false;
+  // Only the kind is decided here: an EPUB past the entry cap is still an
+  // EPUB, for read_epub to refuse with the reason.
+  ZipLimits limits;
+  limits.max_entries = UINT64_MAX;
+  limits.max_entry_size = 256;
+  ZipArchive zip(fd, limits);
+  const ZipRead mimetype = zip.read("mimetype");
+  if (!mimetype.data) return false;
+  std::string_view text = *mimetype.data;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+    text.remove_suffix(1);
+  return text == epub_mimetype;
+}
+
+EpubResult read_epub(int fd) { return read_epub(fd, EpubLimits{}); }
+
+EpubResult read_epub(int fd, const EpubLimits& limits) {
+  ZipArchive zip(fd, limits.zip);
+  if (!zip.ok()) return failure(zip.error());
+  const ZipRead container = zip.read("META-INF/container.xml");
+  if (!container.data) return failure(container.error);
+  const std::string opf_path = package_path_from_container(*container.data);
+  if (opf_path.empty()) return failure("META-INF/container.xml names no package document");
+  if (!zip.contains(opf_path)) return failure("the package document " + opf_path + " is missing");
+  const ZipRead opf = zip.read(opf_path);
+  if (!opf.data) return failure(opf.error);
+  PackageResult package = parse_package(*opf.data, opf_path);
+  if (!package.package) return failure(package.error);
+  if (spine_is_encrypted(zip, *package.package))
+    return failure("the EPUB is encrypted (DRM): its text cannot be read");
+  SpineResult spine = lay_out_spine(zip, *package.package, limits.max_text);
+  if (!spine.error.empty()) return failure(spine.error);
+  LaidOutBook book{package.package->title, package.package->author,
+                   chapters_from(spine.documents,
+                                 chapter_starts(zip, *package.package, spine.documents))};
+  return EpubResult{std::move(book), ""};
+}
 
 }  // namespace books

@@ -4,9 +4,11 @@
 // file is only read: nothing is extracted, fetched or written, and every
 // size is capped so that a hostile file fails cleanly.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
+#include "books/epub_zip.h"
 #include "books/laid_out_book.h"
 
 namespace books {
@@ -22,5 +24,12 @@ bool is_epub(int fd);
 
 // Reads and lays out the EPUB open on `fd` (still owned by the caller).
 EpubResult read_epub(int fd);
+
+// The caps read_epub keeps; tests lower them to reach them with small files.
+struct EpubLimits {
+  ZipLimits zip;                                   // entries, sizes and ratio of the ZIP
+  std::size_t max_text = std::size_t{512} << 20;   // bytes of laid-out text held in memory
+};
+EpubResult read_epub(int fd, const EpubLimits& limits);
 
 }  // namespace books

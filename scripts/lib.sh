@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libzip-dev libxml2-dev libuchardet-dev libutf8proc-dev
-  tmux cups-client procps strace zip
+  tmux cups-client procps strace zip python3
 )
 
 ensure_packages() {

@@ -1,0 +1,193 @@
+#include "books/epub_fill.h"
+
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "console/pc_text.h"
+
+namespace books {
+namespace {
+
+constexpr std::string_view no_break_space = "\xC2\xA0";
+constexpr std::size_t tab_stop = 8;
+
+// One code point: its bytes and the columns it takes.
+struct Glyph {
+  std::size_t size;     // bytes in the UTF-8 text
+  std::size_t columns;  // screen columns
+};
+
+Glyph glyph_at(std::string_view text, std::size_t at) {
+  utf8proc_int32_t code_point = 0;
+  const utf8proc_ssize_t size = utf8proc_iterate(
+      reinterpret_cast<const utf8proc_uint8_t*>(text.data() + at),
+      static_cast<utf8proc_ssize_t>(text.size() - at), &code_point);
+  if (size <= 0) return {1, 1};
+  return {static_cast<std::size_t>(size),
+          console::pc_text_for(static_cast<char32_t>(code_point)).size};
+}
+
+void end_line(std::string& out, std::size_t line_start) {
+  std::size_t end = out.size();
+  while (end > line_start && out[end - 1] == ' ') --end;
+  out.resize(end);
+  out += '\n';
+}
+
+// Appends a word with its no-break spaces shown as blanks.
+void append_word(std::string& out, std::string_view word) {
+  std::size_t at = 0;
+  while (at < word.size()) {
+    const std::size_t nbsp = word.find(no_break_space, at);
+    if (nbsp == std::string_view::npos) {
+      out.append(word.substr(at));
+      return;
+    }
+    out.append(word.substr(at, nbsp - at));
+    out += ' ';
+    at = nbsp + no_break_space.size();
+  }
+}
+
+// Fills one line's worth of text between forced breaks.
+class LineFiller {
+ public:
+  LineFiller(std::string& out, std::string_view first_prefix, std::string_view rest_prefix,
+             std::size_t width)
+      : out_(out), rest_prefix_(rest_prefix), width_(width) {
+    start_line(first_prefix);
+  }
+
+  void add(std::string_view gap, std::string_view word) {
+    const std::size_t word_columns = text_columns(word);
+    const std::size_t gap_columns = used_ > 0 ? gap.size() : 0;
+    if (used_ > 0 && used_ + gap_columns + word_columns > room_) next_line();
+    if (used_ > 0) out_.append(gap), used_ += gap.size();
+    if (used_ + word_columns <= room_) {
+      append_word(out_, word);
+      used_ += word_columns;
+      return;
+    }
+    cut_word(word);
+  }
+  void next_line() {
+    widest_ = std::max(widest_, used_);
+    end_line(out_, line_start_);
+    start_line(rest_prefix_);
+  }
+  std::size_t finish() {
+    widest_ = std::max(widest_, used_);
+    end_line(out_, line_start_);
+    return widest_;
+  }
+
+ private:
+  void start_line(std::string_view prefix) {
+    line_start_ = out_.size();
+    out_.append(prefix);
+    const std::size_t prefix_columns = text_columns(prefix);
+    room_ = prefix_columns < width_ ? width_ - prefix_columns : 1;
+    used_ = 0;
+  }
+  // A word wider than the room left: pieces of it fill lines of their own.
+  void cut_word(std::string_view word) {
+    std::size_t at = 0;
+    while (at < word.size()) {
+      const Glyph glyph = glyph_at(word, at);
+      if (used_ > 0 && used_ + glyph.columns > room_) next_line();
+      append_word(out_, word.substr(at, glyph.size));
+      used_ += glyph.columns;
+      at += glyph.size;
+    }
+  }
+
+  std::string& out_;
+  std::string_view rest_prefix_;  // starts every line after the first
+  std::size_t width_;             // columns a line may take, prefix included
+  std::size_t line_start_ = 0;    // where the current line starts in out_
+  std::size_t room_ = 0;          // columns the current line has after its prefix
+  std::size_t used_ = 0;          // columns of text on the current line so far
+  std::size_t widest_ = 0;        // widest finished line, prefix left out
+};
+
+}  // namespace
+
+std::size_t text_columns(std::string_view utf8) {
+  std::size_t columns = 0;
+  // Plain ASCII is one column a byte; only the rest needs decoding.
+  for (std::size_t at = 0; at < utf8.size();) {
+    if (static_cast<unsigned char>(utf8[at]) < 0x80) {
+      ++columns, ++at;
+      continue;
+    }
+    const Glyph glyph = glyph_at(utf8, at);
+    columns += glyph.columns;
+    at += glyph.size;
+  }
+  return columns;
+}
+
+std::size_t fill_paragraph(std::string_view paragraph, std::string_view first_prefix,
+                           std::string_view rest_prefix, std::string& out, std::size_t width) {
+  LineFiller filler(out, first_prefix, rest_prefix, width);
+  std::size_t at = 0;
+  while (at < paragraph.size()) {
+    if (paragraph[at] == '\n') {
+      filler.next_line();
+      ++at;
+      continue;
+    }
+    const std::size_t word_start = paragraph.find_first_not_of(' ', at);
+    if (word_start == std::string_view::npos) break;
+    if (paragraph[word_start] == '\n') {
+      at = word_start;
+      continue;
+    }
+    std::size_t word_end = paragraph.find_first_of(" \n", word_start);
+    if (word_end == std::string_view::npos) word_end = paragraph.size();
+    filler.add(paragraph.substr(at, word_start - at),
+               paragraph.substr(word_start, word_end - word_start));
+    at = word_end;
+  }
+  return filler.finish();
+}
+
+void cut_preformatted(std::string_view text, std::string_view prefix, std::string& out,
+                      std::size_t width) {
+  const std::size_t prefix_columns = text_columns(prefix);
+  const std::size_t room = prefix_columns < width ? width - prefix_columns : 1;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(at, end - at);
+    std::size_t line_start = out.size();
+    out.append(prefix);
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < line.size();) {
+      if (line[i] == '\r') {
+        ++i;
+        continue;
+      }
+      const bool tab = line[i] == '\t';
+      Glyph glyph = tab ? Glyph{1, tab_stop - used % tab_stop} : glyph_at(line, i);
+      if (used > 0 && used + glyph.columns > room) {
+        end_line(out, line_start);
+        line_start = out.size();
+        out.append(prefix);
+        used = 0;
+        if (tab) glyph.columns = std::min(tab_stop, room);
+      }
+      if (tab) out.append(glyph.columns, ' ');
+      else append_word(out, line.substr(i, glyph.size));
+      used += glyph.columns;
+      i += glyph.size;
+    }
+    end_line(out, line_start);
+    at = end + 1;
+  }
+}
+
+}  // namespace books

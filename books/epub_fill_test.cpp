@@ -1,0 +1,112 @@
+#include "books/epub_fill.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+namespace books {
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string repeated(std::string_view piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+struct ColumnCase {
+  const char* text;
+  std::size_t columns;
+};
+
+class TextColumnsTest : public ::testing::TestWithParam<ColumnCase> {};
+
+TEST_P(TextColumnsTest, CountsWhatTheScreenShows) {
+  EXPECT_EQ(text_columns(GetParam().text), GetParam().columns) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, TextColumnsTest,
+                         ::testing::Values(ColumnCase{"plain", 5}, ColumnCase{"caf\u00e9", 4},
+                                           ColumnCase{"a\u2014b", 4},  // em dash shows as "--"
+                                           ColumnCase{"\u2026", 3},    // ellipsis shows as "..."
+                                           ColumnCase{"\xff", 1},      // not UTF-8: one '?'
+                                           ColumnCase{"", 0}));
+
+TEST(FillParagraph, BreaksAtBlanksWithinTheWidth) {
+  const std::string words = repeated("word ", 40);
+  std::string out;
+  fill_paragraph(words, "", "", out);
+  for (const std::string& line : lines_of(out)) {
+    EXPECT_LE(line.size(), max_line_columns) << line;
+    EXPECT_NE(line.back(), ' ') << line;
+  }
+  // 15 words of 4 with blanks make 74 columns; a 16th would make 79: fits.
+  EXPECT_EQ(lines_of(out).front(), repeated("word ", 15) + "word");
+  EXPECT_EQ(out.back(), '\n');
+}
+
+TEST(FillParagraph, CutsAWordWiderThanTheLine) {
+  std::string out;
+  fill_paragraph("x " + std::string(200, 'a'), "", "", out);
+  const std::vector<std::string> lines = lines_of(out);
+  // The long word starts a line of its own, then runs on in full lines.
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "x");
+  EXPECT_EQ(lines[1], std::string(79, 'a'));
+  EXPECT_EQ(lines[2], std::string(79, 'a'));
+  EXPECT_EQ(lines[3], std::string(200 - 79 - 79, 'a'));
+}
+
+TEST(FillParagraph, MeasuresWideStandInsByTheirColumns) {
+  std::string out;
+  fill_paragraph(repeated("\u2014", 50), "", "", out);  // 100 columns of "--"
+  const std::vector<std::string> lines = lines_of(out);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(text_columns(lines[0]), 78u);  // a 40th dash would make 80
+  EXPECT_EQ(text_columns(lines[1]), 22u);
+}
+
+TEST(FillParagraph, HangsTheRestUnderTheFirstLinesPrefix) {
+  std::string out;
+  const std::size_t widest = fill_paragraph(repeated("abcdefghi ", 10), "  1. ", "     ", out);
+  const std::vector<std::string> lines = lines_of(out);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "  1. " + repeated("abcdefghi ", 6) + "abcdefghi");
+  EXPECT_EQ(lines[1], "     abcdefghi abcdefghi abcdefghi");
+  EXPECT_EQ(widest, 69u);
+}
+
+TEST(FillParagraph, KeepsNoBreakSpacesTogetherAndShowsThemAsBlanks) {
+  std::string out;
+  fill_paragraph(std::string(70, 'a') + " Mr.\u00a0Darcy", "", "", out);
+  EXPECT_EQ(out, std::string(70, 'a') + "\nMr. Darcy\n");
+}
+
+TEST(FillParagraph, ForcedBreaksAndKeptGapsBetweenWords) {
+  std::string out;
+  fill_paragraph("one  two\nthree\n\nfour", "", "", out);
+  EXPECT_EQ(out, "one  two\nthree\n\nfour\n");
+}
+
+TEST(CutPreformatted, KeepsLinesAndExpandsTabsToEightColumnStops) {
+  std::string out;
+  cut_preformatted("a\tb\n\n  indented\tx", "  ", out);
+  // Stops count from the text's own start, not the margin's.
+  EXPECT_EQ(out, "  a       b\n\n    indented      x\n");
+}
+
+TEST(CutPreformatted, CutsHardAtTheWidth) {
+  std::string out;
+  cut_preformatted(std::string(100, '#'), "", out);
+  EXPECT_EQ(out, std::string(79, '#') + "\n" + std::string(21, '#') + "\n");
+}
+
+}  // namespace
+}  // namespace books

@@ -1,0 +1,435 @@
+#include "books/epub_layout.h"
+
+#include <libxml/HTMLparser.h>
+#include <libxml/entities.h>
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "books/epub_fill.h"
+#include "books/epub_unicode.h"
+#include "books/epub_xml.h"
+
+namespace books {
+namespace {
+
+constexpr std::size_t quote_indent = 4;
+// Indentation stops growing here, leaving at least 39 columns for text.
+constexpr std::size_t max_indent = 40;
+
+// What an element does to the layout, decided when it is entered and acted
+// on again when it is left.
+enum class Role { Skip, Inline, Block, Heading, List, ListItem, Quote, Pre, Table, Row, Cell, Space,
+                  Break, Image };
+
+bool is_one_of(const std::string& name, std::initializer_list<std::string_view> names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+int heading_level(const std::string& name) {
+  if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6') return name[1] - '0';
+  return 0;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// The smallest heading level the document uses: its headings of that level
+// are underlined with '=', deeper ones with '-'.
+int top_heading_level(xmlNode* root) {
+  int top = 7;
+  std::vector<xmlNode*> stack{root};
+  while (!stack.empty() && top > 1) {
+    xmlNode* node = stack.back();
+    stack.pop_back();
+    if (node->type == XML_ELEMENT_NODE) {
+      const int level = heading_level(local_name(node));
+      if (level > 0) top = std::min(top, level);
+    } else if (node->type != XML_DOCUMENT_NODE && node->type != XML_HTML_DOCUMENT_NODE) {
+      continue;
+    }
+    for (xmlNode* child = node->last; child; child = child->prev) stack.push_back(child);
+  }
+  return top;
+}
+
+std::string head_title(xmlNode* root) {
+  for (xmlNode* head : find_elements(root, "head"))
+    for (xmlNode* title : find_elements(head, "title")) return collapsed_text(title);
+  return {};
+}
+
+// Longest replacement text taken from an entity the document declares: enough
+// for the character entities EPUB 2 documents declare, too short to amplify.
+constexpr std::size_t max_entity_text = 64;
+
+// The text an entity reference the parser left unexpanded stands for. The
+// parser substitutes nothing (no XML_PARSE_NOENT), so a document declaring
+// "&mdash;" in its internal subset, or naming an XHTML DTD it never loads and
+// using "&eacute;", would lose those characters. An internal entity with a
+// short plain replacement text gives that text; otherwise a name from HTML's
+// entity set gives its character; anything else (external entities, entities
+// holding markup or other entities) gives nothing.
+std::string entity_text(xmlNode* node) {
+  const xmlEntity* entity = xmlGetDocEntity(node->doc, node->name);
+  if (entity && entity->etype == XML_INTERNAL_GENERAL_ENTITY && entity->content) {
+    const std::string_view content(reinterpret_cast<const char*>(entity->content));
+    if (content.size() <= max_entity_text && content.find_first_of("&<") == std::string_view::npos)
+      return std::string(content);
+    return {};
+  }
+  if (entity) return {};
+  const htmlEntityDesc* html_entity = htmlEntityLookup(node->name);
+  if (!html_entity) return {};
+  utf8proc_uint8_t bytes[4];
+  const utf8proc_ssize_t size =
+      utf8proc_encode_char(static_cast<utf8proc_int32_t>(html_entity->value), bytes);
+  return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+}
+
+class DocumentLayout {
+ public:
+  DocumentLayout(LaidOutDocument& result, int top_level, std::size_t max_text)
+      : result_(result), out_(result.text), top_level_(top_level), max_text_(max_text) {}
+
+  void walk(xmlNode* root);
+
+ private:
+  struct Frame {
+    xmlNode* node;  // the node to enter, or to leave
+    Role role;      // what entering decided, once entered
+    bool leaving;   // true once its children have been pushed
+  };
+  struct ListState {
+    bool ordered;  // numbered ("1.") rather than bulleted ("*")
+    long next;     // the number the next item gets
+  };
+
+  Role role_of(xmlNode* node, const std::string& name) const;
+  Role enter(xmlNode* node);
+  void leave(xmlNode* node, Role role);
+  void add_text(std::string_view text);
+  void add_inline_break();
+  void flush_paragraph();
+  void block_boundary();
+  void start_output();
+  void push_indent(std::size_t columns);
+  void enter_list_item();
+  void finish_heading(xmlNode* node);
+  void finish_pre();
+  void finish_row();
+  const std::string& indent() const { return indents_.back(); }
+
+  LaidOutDocument& result_;
+  std::string& out_;               // the text laid out so far
+  int top_level_;                  // the heading level underlined with '='
+  std::size_t max_text_;           // stop once out_ passes this many bytes
+  std::string paragraph_;          // inline text not yet filled, blanks collapsed
+  std::string pre_;                // raw text of the open <pre>
+  std::vector<std::string> cells_; // cells of the open table row
+  std::vector<std::string> indents_{""};  // the left margin of each open block
+  std::vector<ListState> lists_;   // the open lists, innermost last
+  std::string item_prefix_;        // margin and marker for the next line of an item, or ""
+  int pre_depth_ = 0;              // open <pre> elements
+  int inline_only_depth_ = 0;      // open headings and table cells: blocks there are blanks
+  bool want_blank_ = false;        // a blank line goes before the next output
+};
+
+Role DocumentLayout::role_of(xmlNode* node, const std::string& name) const {
+  if (is_one_of(name, {"head", "script", "style", "template", "noscript", "svg", "title"}) ||
+      has_attribute(node, "hidden"))
+    return Role::Skip;
+  if (name == "br") return Role::Break;
+  if (name == "img" || name == "image") return Role::Image;
+  const bool block_like = heading_level(name) > 0 ||
+      is_one_of(name, {"p", "div", "section", "article", "aside", "header", "footer", "main", "nav",
+                       "figure", "figcaption", "address", "center", "hr", "dl", "dt", "dd", "ul",
+                       "ol", "li", "blockquote", "pre", "table", "tr", "td", "th", "caption",
+                       "body", "html", "form", "fieldset", "legend", "details", "summary",
+                       "hgroup", "thead", "tbody", "tfoot"});
+  if (!block_like) return Role::Inline;
+  if (inline_only_depth_ > 0) return Role::Space;
+  if (heading_level(name) > 0) return Role::Heading;
+  if (name == "ul" || name == "ol") return Role::List;
+  if (name == "li") return Role::ListItem;
+  if (name == "blockquote" || name == "dd") return Role::Quote;
+  if (name == "pre") return Role::Pre;
+  if (name == "table") return Role::Table;
+  if (name == "tr") return Role::Row;
+  if (name == "td" || name == "th") return Role::Cell;
+  if (is_one_of(name, {"thead", "tbody", "tfoot"})) return Role::Inline;
+  return Role::Block;
+}
+
+void DocumentLayout::walk(xmlNode* root) {
+  std::vector<Frame> stack{{root, Role::Inline, false}};
+  while (!stack.empty() && !result_.too_long) {
+    const Frame frame = stack.back();
+    stack.pop_back();
+    xmlNode* node = frame.node;
+    if (frame.leaving) {
+      leave(node, frame.role);
+      continue;
+    }
+    if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
+      if (node->content) add_text(reinterpret_cast<const char*>(node->content));
+      continue;
+    }
+    if (node->type == XML_ENTITY_REF_NODE) {
+      add_text(entity_text(node));
+      continue;
+    }
+    if (node->type != XML_ELEMENT_NODE && node->type != XML_DOCUMENT_NODE &&
+        node->type != XML_HTML_DOCUMENT_NODE)
+      continue;
+    const Role role = node->type == XML_ELEMENT_NODE ? enter(node) : Role::Inline;
+    if (role == Role::Skip) continue;
+    stack.push_back({node, role, true});
+    for (xmlNode* child = node->last; child; child = child->prev)
+      stack.push_back({child, Role::Inline, false});
+  }
+  if (!result_.too_long) flush_paragraph();
+}
+
+Role DocumentLayout::enter(xmlNode* node) {
+  const std::string name = local_name(node);
+  const Role role = role_of(node, name);
+  switch (role) {
+    case Role::Skip:
+      return role;
+    case Role::List:
+      // A list inside a list item follows the item's line directly.
+      if (lists_.empty()) block_boundary();
+      else flush_paragraph();
+      break;
+    case Role::Heading:
+    case Role::Table:
+    case Role::Block:
+    case Role::Quote:
+    case Role::Pre:
+      block_boundary();
+      break;
+    case Role::Row:
+    case Role::ListItem:
+      flush_paragraph();
+      break;
+    case Role::Space:
+      add_text(" ");
+      break;
+    case Role::Break:
+      add_inline_break();
+      break;
+    case Role::Image: {
+      const std::string alt = composed_text(attribute(node, "alt"));
+      if (alt.find_first_not_of(" \t\n\r\f") != std::string::npos) add_text("[image: " + alt + "]");
+      break;
+    }
+    default:
+      break;
+  }
+  std::string id = attribute(node, "id");
+  if (id.empty() && name == "a") id = attribute(node, "name");
+  if (!id.empty()) result_.anchors.emplace(std::move(id), out_.size());
+  switch (role) {
+    case Role::Heading:
+    case Role::Cell:
+      ++inline_only_depth_;
+      break;
+    case Role::Quote:
+      push_indent(quote_indent);
+      break;
+    case Role::List:
+      lists_.push_back({name == "ol", 1});
+      if (name == "ol" && has_attribute(node, "start"))
+        lists_.back().next = std::atol(attribute(node, "start").c_str());
+      break;
+    case Role::ListItem:
+      enter_list_item();
+      break;
+    case Role::Pre:
+      ++pre_depth_;
+      break;
+    default:
+      break;
+  }
+  return role;
+}
+
+void DocumentLayout::leave(xmlNode* node, Role role) {
+  switch (role) {
+    case Role::Heading:
+      --inline_only_depth_;
+      finish_heading(node);
+      break;
+    case Role::Cell:
+      --inline_only_depth_;
+      cells_.push_back(paragraph_);
+      paragraph_.clear();
+      break;
+    case Role::Row:
+      finish_row();
+      break;
+    case Role::Quote:
+      block_boundary();
+      indents_.pop_back();
+      break;
+    case Role::ListItem:
+      flush_paragraph();
+      indents_.pop_back();
+      item_prefix_.clear();
+      break;
+    case Role::List:
+      lists_.pop_back();
+      if (lists_.empty()) block_boundary();
+      else flush_paragraph();
+      break;
+    case Role::Pre:
+      if (--pre_depth_ == 0) finish_pre();
+      break;
+    case Role::Table:
+    case Role::Block:
+      block_boundary();
+      break;
+    case Role::Space:
+      add_text(" ");
+      break;
+    default:
+      break;
+  }
+}
+
+void DocumentLayout::add_text(std::string_view raw) {
+  const std::string text = composed_text(raw);
+  if (pre_depth_ > 0) {
+    pre_ += text;
+    return;
+  }
+  for (char c : text) {
+    if (is_blank(c)) {
+      if (!paragraph_.empty() && paragraph_.back() != ' ' && paragraph_.back() != '\n')
+        paragraph_ += ' ';
+    } else {
+      paragraph_ += c;
+    }
+  }
+}
+
+void DocumentLayout::add_inline_break() {
+  if (pre_depth_ > 0) {
+    pre_ += '\n';
+    return;
+  }
+  if (inline_only_depth_ > 0) return add_text(" ");
+  if (!paragraph_.empty() && paragraph_.back() == ' ') paragraph_.pop_back();
+  // A break at the start of a paragraph still makes an empty line.
+  paragraph_ += '\n';
+}
+
+void DocumentLayout::start_output() {
+  if (want_blank_ && !out_.empty()) out_ += '\n';
+  want_blank_ = false;
+}
+
+// True when the text has something to see: a paragraph of only blanks,
+// no-break spaces and breaks (a spacer such as <p>&nbsp;</p>) has not.
+bool has_visible_text(std::string_view text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == ' ' || text[at] == '\n') continue;
+    if (text.substr(at, 2) == "\xC2\xA0") {
+      ++at;
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
+void DocumentLayout::flush_paragraph() {
+  while (!paragraph_.empty() && (paragraph_.back() == ' ' || paragraph_.back() == '\n'))
+    paragraph_.pop_back();
+  if (!has_visible_text(paragraph_)) {
+    paragraph_.clear();
+    return;
+  }
+  start_output();
+  const std::string first = item_prefix_.empty() ? indent() : item_prefix_;
+  item_prefix_.clear();
+  fill_paragraph(paragraph_, first, indent(), out_);
+  paragraph_.clear();
+  if (out_.size() > max_text_) result_.too_long = true;
+}
+
+void DocumentLayout::block_boundary() {
+  flush_paragraph();
+  want_blank_ = true;
+}
+
+void DocumentLayout::push_indent(std::size_t columns) {
+  const std::string& current = indent();
+  indents_.push_back(current.size() + columns <= max_indent ? current + std::string(columns, ' ')
+                                                            : current);
+}
+
+void DocumentLayout::enter_list_item() {
+  std::string marker = "  * ";
+  if (!lists_.empty() && lists_.back().ordered)
+    marker = "  " + std::to_string(lists_.back().next++) + ". ";
+  item_prefix_ = indent() + marker;
+  push_indent(marker.size());
+}
+
+void DocumentLayout::finish_heading(xmlNode* node) {
+  std::string heading = paragraph_;
+  while (!heading.empty() && (heading.back() == ' ' || heading.back() == '\n')) heading.pop_back();
+  paragraph_.clear();
+  if (heading.empty()) return;
+  if (result_.first_heading.empty()) result_.first_heading = heading;
+  start_output();
+  const std::size_t width = fill_paragraph(heading, indent(), indent(), out_);
+  const char rule = heading_level(local_name(node)) <= top_level_ ? '=' : '-';
+  out_ += indent() + std::string(width, rule) + '\n';
+  want_blank_ = true;
+}
+
+void DocumentLayout::finish_pre() {
+  std::string text;
+  text.swap(pre_);
+  // As in HTML, a newline right after <pre> and the last line's end do not count.
+  if (!text.empty() && text.front() == '\n') text.erase(0, 1);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (!text.empty()) {
+    start_output();
+    cut_preformatted(text, indent(), out_);
+    if (out_.size() > max_text_) result_.too_long = true;
+  }
+  want_blank_ = true;
+}
+
+void DocumentLayout::finish_row() {
+  std::string row;
+  for (std::string& cell : cells_) {
+    while (!cell.empty() && cell.back() == ' ') cell.pop_back();
+    if (cell.empty()) continue;
+    if (!row.empty()) row += "  ";
+    row += cell;
+  }
+  cells_.clear();
+  paragraph_ = row + ' ' + paragraph_;
+  flush_paragraph();
+}
+
+}  // namespace
+
+LaidOutDocument lay_out_document(xmlDoc* doc, std::size_t max_text) {
+  LaidOutDocument result;
+  // The whole document, not only its first element: HTML recovered from
+  // broken markup may hold text beside the root element.
+  xmlNode* root = reinterpret_cast<xmlNode*>(doc);
+  result.title = composed_text(head_title(root));
+  DocumentLayout layout(result, top_heading_level(root), max_text);
+  layout.walk(root);
+  return result;
+}
+
+}  // namespace books

@@ -1,0 +1,31 @@
+#pragma once
+// One (X)HTML content document laid out as plain text: paragraphs filled to
+// 79 columns with a blank line between them, headings underlined, lists,
+// block quotes, preformatted text, line breaks, images by their alt text and
+// table rows one per line. Scripts, styles, the head and hidden elements are
+// never shown. The tree is walked with an explicit stack, so deeply nested
+// markup costs memory in proportion to the document, never the C++ stack,
+// and indentation stops growing past a cap so text always has room.
+
+#include <libxml/tree.h>
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+
+namespace books {
+
+struct LaidOutDocument {
+  std::string text;           // LF-ended lines of at most 79 columns
+  std::string first_heading;  // the text of the first h1-h6, or ""
+  std::string title;          // the head's <title>, or ""
+  // Where each element id (and <a name>) starts: the offset in `text` of the
+  // block it opens or sits in, so a chapter that starts there starts whole.
+  std::unordered_map<std::string, std::size_t> anchors;
+  bool too_long = false;      // the text passed max_text and was cut off
+};
+
+// Lays out the document; stops (too_long) once the text passes `max_text` bytes.
+LaidOutDocument lay_out_document(xmlDoc* doc, std::size_t max_text);
+
+}  // namespace books

@@ -1,0 +1,177 @@
+#include "books/epub_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "books/epub_fill.h"
+#include "books/epub_test_maker.h"
+#include "books/epub_xml.h"
+
+namespace books {
+namespace {
+
+LaidOutDocument lay_out(const std::string& markup, std::size_t max_text = 1 << 30) {
+  XmlDoc doc = parse_markup(markup);
+  EXPECT_TRUE(doc) << markup;
+  return doc ? lay_out_document(doc.get(), max_text) : LaidOutDocument{};
+}
+
+std::string text_of_body(const std::string& body) { return lay_out(testing::xhtml(body)).text; }
+
+void expect_lines_fit(const std::string& text) {
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    ASSERT_LE(text_columns(line), max_line_columns) << line;
+}
+
+struct LayoutCase {
+  const char* name;
+  std::string body;      // inside <body> of an XHTML document
+  std::string expected;  // the laid-out text
+};
+
+class LayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(LayoutTest, LaysOutTheMarkup) {
+  EXPECT_EQ(text_of_body(GetParam().body), GetParam().expected) << GetParam().body;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Markup, LayoutTest,
+    ::testing::Values(
+        LayoutCase{"ParagraphsApartByOneBlankLine", "<p>One.</p><div><p>Two.</p></div><p>Three.</p>",
+                   "One.\n\nTwo.\n\nThree.\n"},
+        LayoutCase{"WhiteSpaceCollapsed", "<p>  a \n\t b   <em> c </em>d </p>", "a b c d\n"},
+        LayoutCase{"HeadingsUnderlinedByLevel",
+                   "<h1>Book</h1><h2>Part one</h2><p>Text.</p>",
+                   "Book\n====\n\nPart one\n--------\n\nText.\n"},
+        LayoutCase{"TopLevelIsTheHighestUsed", "<h2>Chapter</h2><h3>Scene</h3>",
+                   "Chapter\n=======\n\nScene\n-----\n"},
+        LayoutCase{"BulletedAndNumberedLists",
+                   "<p>Before.</p><ul><li>one</li><li>two</li></ul>"
+                   "<ol start=\"9\"><li>nine</li><li>ten</li></ol><p>After.</p>",
+                   "Before.\n\n  * one\n  * two\n\n  9. nine\n  10. ten\n\nAfter.\n"},
+        LayoutCase{"NestedListUnderItsItem", "<ul><li>outer<ul><li>inner</li></ul></li></ul>",
+                   "  * outer\n      * inner\n"},
+        LayoutCase{"BlockQuoteIndentedByFour",
+                   "<p>He said:</p><blockquote><p>Quoted.</p></blockquote><p>Then.</p>",
+                   "He said:\n\n    Quoted.\n\nThen.\n"},
+        LayoutCase{"PreformattedKeptAsItStands", "<pre>\nint  x;\n\tif (x)\n</pre>",
+                   "int  x;\n        if (x)\n"},
+        LayoutCase{"LineBreaks", "<p>line one<br/>line two<br/><br/>four</p>",
+                   "line one\nline two\n\nfour\n"},
+        LayoutCase{"ImagesByTheirAltText",
+                   "<p><img src=\"a.png\" alt=\"A map\"/></p><p><img src=\"b.png\"/>x</p>",
+                   "[image: A map]\n\nx\n"},
+        LayoutCase{"TableRowsOnePerLine",
+                   "<table><tr><th>Name</th><th>Age</th></tr>"
+                   "<tr><td><p>Ann</p></td><td>30</td></tr></table>",
+                   "Name  Age\nAnn  30\n"},
+        LayoutCase{"EntitiesAndCharacterReferences", "<p>a &amp; b &#233; &#x2014;</p>",
+                   "a & b \u00e9 \u2014\n"},
+        LayoutCase{"SoftHyphensDroppedNoBreakSpacesAsBlanks", "<p>con\u00adtent 1\u00a0km</p>",
+                   "content 1 km\n"},
+        LayoutCase{"SpacerParagraphsAddNoLines",
+                   "<p>One.</p><p>&#160;</p><p><br/></p><p> \u00a0 </p><p>Two.</p>",
+                   "One.\n\nTwo.\n"},
+        LayoutCase{"LooseListAndDefinitionList",
+                   "<ol><li><p>first</p><p>more</p></li><li><p>second</p></li></ol>"
+                   "<dl><dt>term</dt><dd>meaning</dd></dl>",
+                   "  1. first\n\n     more\n\n  2. second\n\nterm\n\n    meaning\n"},
+        LayoutCase{"ComposedForm", "<p>e\u0301t\u00e9</p>", "\u00e9t\u00e9\n"},
+        LayoutCase{"ScriptsStylesAndHiddenNeverShown",
+                   "<script>var x = 1;</script><style>p {}</style>"
+                   "<nav hidden=\"hidden\">landmarks</nav><p>Shown.</p>",
+                   "Shown.\n"}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+TEST(Layout, HeadAndItsTitleAreNotTextButTheTitleIsKept) {
+  const LaidOutDocument document =
+      lay_out(testing::xhtml("<p>Body.</p>", "<title>Doc title</title><style>x</style>"));
+  EXPECT_EQ(document.text, "Body.\n");
+  EXPECT_EQ(document.title, "Doc title");
+}
+
+TEST(Layout, LongParagraphsAndHeadingsFitTheScreen) {
+  std::string words;
+  for (int i = 0; i < 200; ++i) words += "word\u2014and\u2026 ";
+  const LaidOutDocument document = lay_out(testing::xhtml(
+      "<h1>" + words + "</h1><blockquote><ul><li>" + words + "</li></ul></blockquote>"));
+  expect_lines_fit(document.text);
+  // The underline is as wide as the heading's widest line.
+  std::istringstream in(document.text);
+  std::size_t widest = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("===")) {
+      EXPECT_EQ(line, std::string(widest, '='));
+      return;
+    }
+    widest = std::max(widest, text_columns(line));
+  }
+  ADD_FAILURE() << "no underline in " << document.text;
+}
+
+TEST(Layout, NotWellFormedMarkupIsRecovered) {
+  const LaidOutDocument document =
+      lay_out("<html><body><p>First &eacute; <b>bold<p>Second</i></body>");
+  EXPECT_EQ(document.text, "First \u00e9 bold\n\nSecond\n");
+}
+
+TEST(Layout, EntitiesOfAnUnloadedDtdOrTheInternalSubsetStillGiveTheirCharacters) {
+  EXPECT_EQ(lay_out("<?xml version=\"1.0\"?><!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
+                    "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\"><html "
+                    "xmlns=\"http://www.w3.org/1999/xhtml\"><body><p>caf&eacute; a&nbsp;b</p>"
+                    "</body></html>")
+                .text,
+            "caf\u00e9 a b\n");
+  EXPECT_EQ(lay_out("<?xml version=\"1.0\"?><!DOCTYPE html [<!ENTITY mdash \"&#8212;\">"
+                    "<!ENTITY long \"" + std::string(100, 'x') + "\"><!ENTITY nested \"&mdash;\">]>"
+                    "<html><body><p>a&mdash;b&long;&nested;</p></body></html>")
+                .text,
+            "a\u2014b\n");
+}
+
+TEST(Layout, AnchorsMarkTheStartOfTheirBlock) {
+  const LaidOutDocument document = lay_out(testing::xhtml(
+      "<p>Opening.</p><h2 id=\"c2\">Two</h2><p>Some <a id=\"mid\">inline</a> text.</p>"));
+  ASSERT_TRUE(document.anchors.count("c2"));
+  ASSERT_TRUE(document.anchors.count("mid"));
+  EXPECT_EQ(document.text.substr(document.anchors.at("c2")), "\nTwo\n===\n\nSome inline text.\n");
+  EXPECT_EQ(document.text.substr(document.anchors.at("mid")), "\nSome inline text.\n");
+  EXPECT_EQ(document.first_heading, "Two");
+}
+
+std::string nested(const std::string& open, const std::string& close, int depth) {
+  std::string markup = "<p>before</p>";
+  for (int i = 0; i < depth; ++i) markup += open;
+  markup += "deep text";
+  for (int i = 0; i < depth; ++i) markup += close;
+  return testing::xhtml(markup + "<p>after</p>");
+}
+
+TEST(Layout, NestedQuotesStopIndentingAtTheCap) {
+  const LaidOutDocument document = lay_out(nested("<blockquote>", "</blockquote>", 100));
+  EXPECT_EQ(document.text, "before\n\n" + std::string(40, ' ') + "deep text\n\nafter\n");
+}
+
+// Past libxml2's depth limit (no XML_PARSE_HUGE) the parsers stop; what came
+// before is still read, in bounded time, and the walk needs no deep stack.
+TEST(Layout, MarkupNestedPastTheDepthLimitKeepsWhatCameBefore) {
+  const LaidOutDocument document = lay_out(nested("<blockquote><ul><li>", "</li></ul></blockquote>",
+                                                  100000));
+  expect_lines_fit(document.text);
+  EXPECT_EQ(document.text.substr(0, 7), "before\n");
+}
+
+TEST(Layout, StopsOnceTheTextPassesItsLimit) {
+  std::string body;
+  for (int i = 0; i < 100; ++i) body += "<p>paragraph " + std::to_string(i) + "</p>";
+  const LaidOutDocument document = lay_out(testing::xhtml(body), 200);
+  EXPECT_TRUE(document.too_long);
+  EXPECT_LT(document.text.size(), 250u);
+  EXPECT_FALSE(lay_out(testing::xhtml(body)).too_long);
+}
+
+}  // namespace
+}  // namespace books

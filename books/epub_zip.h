@@ -1,0 +1,57 @@
+#pragma once
+// The ZIP container of an EPUB, read in place: the file is mapped read-only
+// and libzip reads entries from that memory, so nothing is ever extracted and
+// an entry's name (even one with "..") only names an entry. Every read is
+// capped: the number of entries, each entry's and the total uncompressed size,
+// and the compression ratio, so a ZIP bomb fails with a message instead of
+// filling memory.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace books {
+
+struct ZipLimits {
+  std::uint64_t max_entries = 65536;                  // entries in the central directory
+  // Uncompressed bytes of one entry: a whole novel in one document is a few
+  // MiB, and its parsed tree takes several times the bytes in memory.
+  std::uint64_t max_entry_size = 32ull << 20;
+  std::uint64_t max_total_size = 1ull << 30;          // uncompressed bytes of all entries read
+  std::uint64_t max_ratio = 100;                      // uncompressed / compressed bytes ...
+  std::uint64_t ratio_checked_after = 1ull << 20;     // ... once an entry is past this size
+};
+
+// What reading one entry gave: its bytes, or why not.
+struct ZipRead {
+  std::optional<std::string> data;  // the entry's uncompressed bytes
+  std::string error;                // when data is empty: one line
+};
+
+class ZipArchive {
+ public:
+  // Opens the archive on `fd` (still owned by the caller; its offset is left
+  // alone). On failure ok() is false and error() says why.
+  explicit ZipArchive(int fd, ZipLimits limits = {});
+  ~ZipArchive();
+  ZipArchive(const ZipArchive&) = delete;
+  ZipArchive& operator=(const ZipArchive&) = delete;
+
+  bool ok() const;
+  const std::string& error() const;
+  // Names match exactly, else case-blind.
+  bool contains(const std::string& name) const;
+  // The entry's uncompressed bytes, read within the limits.
+  ZipRead read(const std::string& name);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// True when the bytes at the start of the file are a ZIP local header.
+bool starts_like_zip(int fd);
+
+}  // namespace books

@@ -1,0 +1,51 @@
+// The EPUB reader over the fuzz bytes as a file: whatever the ZIP, package,
+// table of contents and markup hold, it ends with a book whose every line
+// fits the screen, or with a one-line reason, within the fuzzer's time and
+// memory limits.
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "books/epub_book.h"
+#include "books/epub_fill.h"
+
+namespace {
+
+void require(bool holds) {
+  if (!holds) std::abort();
+}
+
+void require_fits(std::string_view text) {
+  require(text.empty() || text.back() == '\n');
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    require(books::text_columns(text.substr(0, end)) <= books::max_line_columns);
+    text.remove_prefix(end + 1);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const int fd = memfd_create("epub-fuzz", MFD_CLOEXEC);
+  require(fd >= 0);
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = ::write(fd, data + done, size - done);
+    require(n > 0);
+    done += static_cast<std::size_t>(n);
+  }
+  books::is_epub(fd);
+  const books::EpubResult result = books::read_epub(fd);
+  if (result.book) {
+    for (const books::LaidOutChapter& chapter : result.book->chapters) require_fits(chapter.text);
+  } else {
+    require(!result.error.empty() && result.error.find('\n') == std::string::npos);
+  }
+  ::close(fd);
+  return 0;
+}
