@@ -1,7 +1,8 @@
+#!/usr/bin/env bash
 # Verbs for the tests of the key probe (key_probe.cpp), on top of lib.sh.
 # The probe logs each key as "#<n> <code>" or "#<n> 0 <scan>".
 
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"  # and its strict mode
 
 PROBE=${1:?usage: $0 path/to/key_probe}
 KEYS_SEEN=0
@@ -9,7 +10,7 @@ KEYS_SEEN=0
 wait_for_probe() { wait_for_text "KEY PROBE"; }
 
 # The probe's process id, from its screen.
-probe_pid() { screen_text | sed -n 's/^ *pid \([0-9][0-9]*\).*/\1/p' | head -n 1; }
+probe_pid() { screen_text | sed -n 's/^ *pid \([0-9][0-9]*\).*/\1/p' | sed -n 1p; }
 
 # expect_key "EXPECTED CODES" KEY...: sends the keys (tmux names) and waits
 # for the probe to log the next key as EXPECTED CODES.

@@ -1,9 +1,11 @@
+#!/usr/bin/env bash
 # The reader killed by a terminating signal or a crash signal, in the menu,
 # in the viewer and while it scrolls on its own, gives the terminal back as
 # it found it: the same `stty -a`, the normal screen, none of its text.
 #
 # The reader runs under a plain `sh -c` that records `stty -a` just before
 # and after it: an interactive bash would put the modes back itself.
+set -euo pipefail
 source "$(dirname "$0")/reader_lib.sh"
 
 make_book 1000
@@ -16,7 +18,7 @@ outside_before=$(tty_state)
 kill_reader() {
   local name=$1 signal=$2 status=$3 where=$4 pid
   note "$name: SIG$signal in the $where"
-  run_in_shell "clear; sh -c 'stty -a > $E2E_DIR/$name.before; \"\$0\" \"\$1\"; echo \"reader ended ($name): \$?\"; stty -a > $E2E_DIR/$name.after' '$READER' '$BOOK'"
+  run_in_shell "clear; sh -c 'stty -a > \"\$2.before\"; \"\$0\" \"\$1\"; echo \"reader ended ($name): \$?\"; stty -a > \"\$2.after\"' $(shell_words "$READER" "$BOOK" "$E2E_DIR/$name")"
   wait_for_menu
   if [ "$where" != menu ]; then
     send Enter
