@@ -34,7 +34,7 @@ expect_empty() { [ ! -s "$work/$1.$2" ] || fail "$1: std$2 is not empty: $(head 
 run help --help
 expect_status help 0
 expect_text help out "Usage: reader [DIR]"
-expect_text help out "PgUp/PgDn"
+expect_text help out "PgUp, I, Ctrl-R"
 expect_empty help err
 
 run version --version
