@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "printing/lp_printer.h"
+#include "testkit/fake_lp.h"
 #include "reader/testing/reader_fixture.h"
 
 namespace reader {
@@ -281,35 +282,6 @@ INSTANTIATE_TEST_SUITE_P(
 // The real printer path: printing::LpPrinter with a stand-in `lp` first on PATH.
 class LpPrintTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* path = std::getenv("PATH")) saved_path_ = path;
-    fs::create_directories(dir_.path() / "bin");
-    fs::create_directories(dir_.path() / "empty");
-  }
-  void TearDown() override {
-    if (saved_path_) {
-      setenv("PATH", saved_path_->c_str(), 1);
-    } else {
-      unsetenv("PATH");
-    }
-  }
-  void install_lp(const std::string& body) {
-    fs::path script = dir_.path() / "bin" / "lp";
-    std::ofstream out(script);
-    out << "#!/bin/sh\nPATH='" << saved_path_.value_or("") << "'\nOUT='" << dir_.path().string() << "'\n"
-        << body << "\n";
-    out.close();
-    chmod(script.c_str(), 0755);
-    setenv("PATH", (dir_.path() / "bin").c_str(), 1);
-  }
-  void remove_lp() { setenv("PATH", (dir_.path() / "empty").c_str(), 1); }
-  std::string recorded(const std::string& name) const {
-    std::ifstream in(dir_.path() / name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
   // Opens the chapter, prints it with Y, answers a message if one comes, and
   // leaves with Esc, Esc. Gives the screens at each key wait.
   std::vector<ScreenModel> print_chapter(const std::string& text) {
@@ -329,17 +301,16 @@ class LpPrintTest : public ::testing::Test {
     return seen;
   }
 
-  testing::TempDir dir_;
+  testkit::FakeLp lp_;
   testing::ReaderSession book_;
-  std::optional<std::string> saved_path_;
 };
 
 TEST_F(LpPrintTest, AnAcceptedJobGoesToLpAndSaysNothing) {
-  install_lp("printf '%s\\000' \"$@\" > \"$OUT/argv\"\ncat > \"$OUT/stdin\"");
+  lp_.install_recording();
   const std::string chapter = long_chapter(500, "\r\n");
   std::vector<ScreenModel> seen = print_chapter(chapter);
-  EXPECT_EQ(recorded("stdin"), printed(chapter, "\r\n"));
-  EXPECT_EQ(recorded("argv"), std::string("-s\0-t\0Lp Chapter\0", 17));
+  EXPECT_EQ(lp_.recorded("stdin"), printed(chapter, "\r\n"));
+  EXPECT_EQ(lp_.recorded_argv(), (std::vector<std::string>{"-s", "-t", "Lp Chapter"}));
   // menu, page, box, then the page at once (the space scrolls nothing).
   ASSERT_GE(seen.size(), 4u);
   EXPECT_EQ(trimmed(seen[3].row_text(25)), kMenuBar);
@@ -357,9 +328,9 @@ class LpFailureTest : public LpPrintTest, public ::testing::WithParamInterface<L
 TEST_P(LpFailureTest, TheMessageTellsWhyThenTheViewerComesBack) {
   const LpFailureCase& c = GetParam();
   if (c.lp_body.empty()) {
-    remove_lp();
+    lp_.remove();
   } else {
-    install_lp(c.lp_body);
+    lp_.install(c.lp_body);
   }
   // Large enough that lp closing its input is felt as a broken pipe.
   std::vector<ScreenModel> seen = print_chapter(long_chapter(200000, "\r\n"));

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testkit/temp_dir.h"
+
 namespace text {
 namespace {
 
@@ -45,19 +47,7 @@ std::string escaped(const Lines& lines) {
   return out + " }";
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "text_file_test.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using testkit::TempDir;
 
 class TextFileTest : public ::testing::Test {
  protected:
