@@ -14,12 +14,12 @@ namespace {
 
 using console::PcKey;
 using testing::numbered_lines;
+using testing::key;
+using testing::kStatusHints;
+using testing::line;
 
-constexpr PcKey key(char c) { return PcKey::character(static_cast<std::uint8_t>(c)); }
 
-std::string line(std::int64_t n) { return "line " + std::to_string(n); }
 
-const std::string kHints = "     Use arrows & Page keys. Press <F1> for Help & Options. <Esc> to Quit.      ";
 
 // Starts the viewer over `lines` lines with a digit pressed at once, then
 // keys typed at given virtual times.
@@ -62,7 +62,7 @@ TEST(AutoscrollTest, EachDigitWaitsTenDelayUnitsPerLine) {
       EXPECT_EQ(s.reader().DC, 28) << "digit " << digit;
       EXPECT_EQ(s.trimmed_row(24), line(28)) << "digit " << digit;
       EXPECT_EQ(s.trimmed_row(1), line(5)) << "digit " << digit;
-      EXPECT_EQ(s.row(25), kHints) << "digit " << digit;
+      EXPECT_EQ(s.row(25), kStatusHints) << "digit " << digit;
       EXPECT_TRUE(s.script_ran_out()) << "digit " << digit << ": still in the viewer";
     }
     {
@@ -127,7 +127,7 @@ TEST(AutoscrollTest, AnyOtherKeyStopsAndIsConsumed) {
     EXPECT_TRUE(s.script_ran_out()) << c.what << ": the viewer goes on";
     EXPECT_EQ(s.reader().DC, 29) << c.what;
     EXPECT_EQ(s.trimmed_row(24), line(29)) << c.what;
-    EXPECT_EQ(s.row(25), kHints) << c.what;
+    EXPECT_EQ(s.row(25), kStatusHints) << c.what;
     EXPECT_TRUE(s.printer().jobs().empty()) << c.what;
     EXPECT_EQ(s.reader().kit().U, menumake::kNeutral) << c.what;
     EXPECT_EQ(s.platform().now(), 96u) << c.what << ": no more scrolling after the stop";
@@ -152,7 +152,7 @@ TEST(AutoscrollTest, ScrollsOnAcrossTheWindowsForwardMove) {
   EXPECT_EQ(s.reader().DC, 425 - 300);
   EXPECT_EQ(s.reader().FILECOUNT, 700);
   for (int row = 1; row <= 24; ++row) EXPECT_EQ(s.trimmed_row(row), line(401 + row)) << "row " << row;
-  EXPECT_EQ(s.row(25), kHints);
+  EXPECT_EQ(s.row(25), kStatusHints);
 }
 
 }  // namespace

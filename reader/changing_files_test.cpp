@@ -31,14 +31,13 @@ using console::keys::PgUp;
 using testing::ReaderSession;
 using testing::Tour;
 
-std::string numbered(int from, int to, const std::string& prefix = "line ") {
-  std::string text;
-  for (int i = from; i <= to; ++i) text += prefix + std::to_string(i) + "!\n";
-  return text;
+// "line from!" ... "line to!" (or another prefix), LF ended.
+std::string lines_from(int from, int to, const std::string& prefix = "line ") {
+  return testing::numbered_lines({.first = from, .last = to, .prefix = prefix, .suffix = "!"});
 }
 
-// Byte offset where line n (1-based) of numbered(1, ...) starts.
-off_t start_of_line(int n) { return static_cast<off_t>(numbered(1, n - 1).size()); }
+// Byte offset where line n (1-based) of lines_from(1, ...) starts.
+off_t start_of_line(int n) { return static_cast<off_t>(lines_from(1, n - 1).size()); }
 
 struct ChangeCase {
   std::string name;
@@ -67,12 +66,12 @@ const ChangeCase kChanges[] = {
     {"cut to nothing", [](const fs::path& p) { fs::resize_file(p, 0); return 0; }, ""},
     {"cut inside line 150", [](const fs::path& p) { fs::resize_file(p, start_of_line(150) + 3); return 149; },
      "lin"},
-    {"grown to 3000 lines", [](const fs::path& p) { append(p, numbered(1001, 3000)); return 3000; },
+    {"grown to 3000 lines", [](const fs::path& p) { append(p, lines_from(1001, 3000)); return 3000; },
      "line 3000!"},
     {"rewritten in place with 300 lines",
      [](const fs::path& p) {
        const int fd = ::open(p.c_str(), O_WRONLY | O_TRUNC);
-       const std::string text = numbered(1, 300);
+       const std::string text = lines_from(1, 300);
        EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
        ::close(fd);
        return 300;
@@ -81,7 +80,7 @@ const ChangeCase kChanges[] = {
     {"replaced by a rename",
      [](const fs::path& p) {
        const fs::path fresh = p.parent_path() / "fresh.tmp";
-       std::ofstream(fresh, std::ios::binary) << numbered(1, 500, "new ");
+       std::ofstream(fresh, std::ios::binary) << lines_from(1, 500, "new ");
        fs::rename(fresh, p);
        return 1000;  // the open file is the old one
      },
@@ -93,7 +92,7 @@ TEST(ChangingFilesTest, TheReaderKeepsWorkingWhileTheChapterChanges) {
   for (const ChangeCase& c : kChanges) {
     SCOPED_TRACE(c.name);
     ReaderSession session;
-    session.make_book({{"Changing", numbered(1, 1000)}}, "no sound");
+    session.make_book({{"Changing", lines_from(1, 1000)}}, "no sound");
     const fs::path chapter = session.book_path() / "chap1.txt";
     Tour tour(session);
     int lines_now = 1000;

@@ -16,12 +16,12 @@ namespace {
 using console::PcKey;
 using console::keys::F1;
 using testing::numbered_lines;
+using testing::key;
+using testing::kStatusHints;
+using testing::line;
 
-constexpr PcKey key(char c) { return PcKey::character(static_cast<std::uint8_t>(c)); }
 
-std::string line(std::int64_t n) { return "line " + std::to_string(n); }
 
-const std::string kHints = "     Use arrows & Page keys. Press <F1> for Help & Options. <Esc> to Quit.      ";
 
 // The 22 rows inside the frame.
 std::vector<std::string> help_rows() {
@@ -101,7 +101,7 @@ TEST(HelpTest, LooksTheSameAfterColourChanges) {
   const int status_attr = ((15 & 7) << 4) | 1;
   EXPECT_EQ(coloured.attr(5, 1), page_attr);
   EXPECT_EQ(coloured.attr(5, 25), status_attr);
-  EXPECT_EQ(coloured.row(25), kHints);
+  EXPECT_EQ(coloured.row(25), kStatusHints);
 }
 
 TEST(HelpTest, AnyKeyClosesItAndDoesNothingElse) {
@@ -123,7 +123,7 @@ TEST(HelpTest, AnyKeyClosesItAndDoesNothingElse) {
     EXPECT_EQ(s.reader().DC, 47) << c.what;
     EXPECT_TRUE(s.printer().jobs().empty()) << c.what;
     for (int r = 1; r <= 24; ++r) EXPECT_EQ(s.trimmed_row(r), line(23 + r)) << c.what << ", row " << r;
-    EXPECT_EQ(s.row(25), kHints) << c.what;
+    EXPECT_EQ(s.row(25), kStatusHints) << c.what;
     EXPECT_EQ(s.attr(5, 25), 0x1F) << c.what;
     EXPECT_EQ(s.attr(5, 1), 0x70) << c.what;
     EXPECT_EQ(s.reader().kit().WINBACK, 1) << c.what;
@@ -161,7 +161,7 @@ TEST(HelpTest, LeavesThePageAreaClearAndTheHintsOnTheStatusLine) {
     EXPECT_EQ(s.attr(1, r), 0x30) << "row " << r;
     EXPECT_EQ(s.attr(80, r), 0x30) << "row " << r;
   }
-  EXPECT_EQ(s.row(25), kHints);
+  EXPECT_EQ(s.row(25), kStatusHints);
   EXPECT_EQ(s.attr(1, 25), 0x1F);
   EXPECT_EQ(s.reader().kit().U, menumake::kNeutral);
   EXPECT_EQ(s.reader().con().WINDMIN(), 0);

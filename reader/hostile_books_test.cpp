@@ -46,12 +46,6 @@ std::string noise(std::size_t size, std::uint32_t seed) {
   return bytes;
 }
 
-// "line 1!" ... "line n!", the line ends taken in turn from `ends`.
-std::string numbered(int n, const std::vector<std::string>& ends = {"\n"}) {
-  std::string text;
-  for (int i = 1; i <= n; ++i) text += "line " + std::to_string(i) + "!" + ends[(i - 1) % ends.size()];
-  return text;
-}
 
 // Writes `repeat` copies of `piece` without holding the whole file.
 void write_big(const std::filesystem::path& path, const std::string& piece, std::size_t repeat,
@@ -76,7 +70,7 @@ struct ChapterPlan {
 ChapterPlan numbered_chapter(int n, std::vector<std::string> ends = {"\n"}, std::string name = "") {
   ChapterPlan plan;
   plan.name = name.empty() ? std::to_string(n) + " lines" : name;
-  plan.write = [n, ends](ReaderSession& s, const std::string& file) { s.write_file(file, numbered(n, ends)); };
+  plan.write = [n, ends](ReaderSession& s, const std::string& file) { s.write_file(file, testing::numbered_lines({.last = n, .suffix = "!", .ends = ends})); };
   plan.numbered_lines = n;
   plan.phrase = "LINE " + std::to_string(n) + "!";  // case-blind: matches the last line only
   plan.matches = 1;

@@ -13,11 +13,11 @@
 namespace reader {
 namespace {
 
+using testing::kStatusHints;
 using testing::numbered_lines;
 
 std::string line(std::int64_t n) { return "line " + std::to_string(n); }
 
-const std::string kHints = "     Use arrows & Page keys. Press <F1> for Help & Options. <Esc> to Quit.      ";
 const std::string kLoading = std::string(22, ' ') + "Loading file, please wait one moment" + std::string(22, ' ');
 
 // Loads the first window of `text` into `r` with the sound off, as the viewer
@@ -95,7 +95,7 @@ TEST_F(LineWindowTest, FourHundredLinesFillTheWindowAndTheFirstMoveMeetsTheEnd) 
   EXPECT_EQ(r.THING[1].view(), "line 301");
   EXPECT_EQ(r.THING[100].view(), "line 400");
   EXPECT_TRUE(holds_invariant(r));
-  EXPECT_EQ(row(25), kHints) << "meeting the end restores the key hints";
+  EXPECT_EQ(row(25), kStatusHints) << "meeting the end restores the key hints";
 }
 
 TEST_F(LineWindowTest, FourHundredFiftyLinesMoveForwardThenBack) {
@@ -162,7 +162,7 @@ TEST_F(LineWindowTest, OnlyTheTwentyFourthLineShowsTheFirstPageWhileLoading) {
     EXPECT_EQ(s.platform().tones().size(), c.shown ? 60u : 0u) << c.lines << " lines";
     EXPECT_EQ(s.trimmed_row(1), c.shown ? "line 1" : "") << c.lines << " lines";
     EXPECT_EQ(s.trimmed_row(24), c.shown ? "line 24" : "") << c.lines << " lines";
-    EXPECT_EQ(s.row(25), kHints) << c.lines << " lines";
+    EXPECT_EQ(s.row(25), kStatusHints) << c.lines << " lines";
   }
 }
 
@@ -184,7 +184,7 @@ TEST_F(LineWindowTest, FirstPageAppearsWhileTheWindowIsStillLoading) {
     EXPECT_EQ(first_page->cell(30, 25).attr, 0x9F) << "blinking white on blue, sound " << sound;
     EXPECT_EQ(first_page->cell(1, 1).attr, 0x70) << "sound " << sound;
     // Loading ends with the key hints in their colours; the page stays.
-    EXPECT_EQ(c.reader.con().screen().row_text(25), kHints);
+    EXPECT_EQ(c.reader.con().screen().row_text(25), kStatusHints);
     EXPECT_EQ(c.reader.con().screen().cell(1, 25).attr, 0x1F);
     EXPECT_TRUE(c.reader.con().screen().row_text(24).starts_with("line 24 "));
   }
@@ -209,7 +209,7 @@ TEST_F(LineWindowTest, DosomethingDrawsThePageEndingAtDc) {
     EXPECT_EQ(rows, page_of(c.first, c.last)) << c.lines << " lines, DC " << c.dc;
     EXPECT_EQ(r.DC, c.last) << c.lines << " lines, DC " << c.dc;
     EXPECT_EQ(s.attr(80, 12), 0x70) << "page colours, DC " << c.dc;
-    EXPECT_EQ(s.row(25), kHints) << "the status line is not touched, DC " << c.dc;
+    EXPECT_EQ(s.row(25), kStatusHints) << "the status line is not touched, DC " << c.dc;
   }
 }
 
@@ -240,8 +240,8 @@ TEST_F(LineWindowTest, AnEightyCharacterLineScrollsThePage) {
   expected.push_back(wide);
   expected.push_back("");
   EXPECT_EQ(rows, expected);
-  EXPECT_EQ(s.row(25), kHints);
-  EXPECT_EQ(row(25), kHints) << "the status line stays put";
+  EXPECT_EQ(s.row(25), kStatusHints);
+  EXPECT_EQ(row(25), kStatusHints) << "the status line stays put";
 }
 
 TEST_F(LineWindowTest, StatusLineMessagesAndTheirColours) {
@@ -256,7 +256,7 @@ TEST_F(LineWindowTest, StatusLineMessagesAndTheirColours) {
   EXPECT_EQ(trimmed_row(24), "line 24") << "the page stays";
 
   r.MENUBAR();
-  EXPECT_EQ(row(25), kHints);
+  EXPECT_EQ(row(25), kStatusHints);
   for (int column : {1, 6, 80}) EXPECT_EQ(attr(column, 25), 0x1F) << "column " << column;
   EXPECT_EQ(r.con().TEXTATTR(), 0x70);
   EXPECT_EQ(r.con().WINDMAX(), (23 << 8) | 79);

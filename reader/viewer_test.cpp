@@ -27,18 +27,15 @@ using console::keys::PgUp;
 using console::keys::Right;
 using console::keys::Up;
 using testing::numbered_lines;
+using testing::key;
+using testing::kStatusHints;
+using testing::line;
+using testing::trimmed;
 
-constexpr PcKey key(char c) { return PcKey::character(static_cast<std::uint8_t>(c)); }
 
-std::string line(std::int64_t n) { return "line " + std::to_string(n); }
 
-const std::string kHints = "     Use arrows & Page keys. Press <F1> for Help & Options. <Esc> to Quit.      ";
 const std::string kLoading = std::string(22, ' ') + "Loading file, please wait one moment" + std::string(22, ' ');
 
-std::string trimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
 
 // The chapter line number a page row shows, or -1.
 std::int64_t line_number(const console::ScreenModel& s, int row) {
@@ -145,7 +142,7 @@ TEST_F(ViewerTest, KeysAgainstTheirEffect) {
       for (int row = 1; row <= 24; ++row) EXPECT_EQ(s.trimmed_row(row), "") << c.what;
     }
     if (c.seen.empty()) {
-      EXPECT_EQ(s.row(25), kHints) << c.what;
+      EXPECT_EQ(s.row(25), kStatusHints) << c.what;
     }
     EXPECT_EQ(s.printer().jobs().size(), c.jobs) << c.what;
     EXPECT_EQ(s.platform().keys_left(), 0u) << c.what;
@@ -209,7 +206,7 @@ TEST_F(ViewerTest, EveryKeyBelowSlotTwentyFiveShowsTheLoadingNotice) {
       EXPECT_TRUE(console::attr_blink(shown.cell(30, 25).attr)) << c.what;
     }
     EXPECT_EQ(notice, c.notice) << c.what;
-    EXPECT_EQ(chapter.reader.con().screen().row_text(25), kHints) << c.what << ": the hints come back";
+    EXPECT_EQ(chapter.reader.con().screen().row_text(25), kStatusHints) << c.what << ": the hints come back";
   }
 }
 
@@ -259,7 +256,7 @@ TEST_F(ViewerTest, StatusColourKeysWrapAroundAndRedrawTheStatusLine) {
       const menumake::MenuMake& kit = s.reader().kit();
       const int value = c.text ? kit.WINTEXT : kit.WINBACK;
       values.push_back(value);
-      EXPECT_EQ(shown.row_text(25), kHints) << c.what;
+      EXPECT_EQ(shown.row_text(25), kStatusHints) << c.what;
       EXPECT_EQ(shown.cell(40, 25).attr, ((kit.WINBACK & 7) << 4) | kit.WINTEXT) << c.what << " at " << value;
       EXPECT_EQ(shown.cell(40, 1).attr, 0x70) << c.what << ": the page keeps its colours";
     };
@@ -271,7 +268,7 @@ TEST_F(ViewerTest, StatusColourKeysWrapAroundAndRedrawTheStatusLine) {
     EXPECT_EQ(values, want) << c.what;
     const menumake::MenuMake& kit = s.reader().kit();
     EXPECT_EQ(c.text ? kit.WINTEXT : kit.WINBACK, start) << c.what;
-    EXPECT_EQ(s.row(25), kHints) << c.what;
+    EXPECT_EQ(s.row(25), kStatusHints) << c.what;
     EXPECT_EQ(s.attr(40, 25), 0x1F) << c.what;
   }
 }
@@ -363,7 +360,7 @@ TEST_F(ViewerTest, AHundredThousandLinesReadForwardToTheEndAndBackToTheStart) {
   s.platform().on_key_wait = [&](const console::ScreenModel& shown) {
     const std::int64_t bottom = line_number(shown, 24);
     bottoms.push_back(bottom);
-    bool ok = shown.row_text(25) == kHints;
+    bool ok = shown.row_text(25) == kStatusHints;
     for (int row = 1; row <= 24; ++row) ok = ok && line_number(shown, row) == bottom - 24 + row;
     const Reader& r = s.reader();
     ok = ok && r.FILECOUNT - Reader::kSlots + r.DC == bottom;
