@@ -190,8 +190,11 @@ class Reader {
   // Writes `text` on the status line over WINBACK and returns to the page
   // window in the page colours.
   void status_line(std::string_view text, int text_colour);
-  // One test of the viewer's key table each.
+  // The key loop's handling of an extended key, its scan code in U: F1
+  // opens help, F3-F10 and Left / Right step the colours. U keeps the code
+  // for the movement tests after it.
   void extended_key();
+  // Wraps the page colours back into 0-15 and makes them the current ones.
   void wrap_page_colours();
 
   console::Console con_;      // the 80 x 25 screen, keys, speaker and clock
