@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "testkit/case_name.h"
 #include "testkit/fake_lp.h"
 
 namespace printing {
@@ -99,39 +100,46 @@ TEST_F(LpPrinterTest, TitleReachesLpAsOneArgumentUnchanged) {
   EXPECT_FALSE(exists("backticks"));
 }
 
-TEST_F(LpPrinterTest, FailingLpGivesAReasonAndLeavesTheReaderRunning) {
-  struct Case {
-    const char* what;
-    std::optional<std::string> lp_body;  // nullopt: no lp on PATH
-    std::string message;
-  };
-  const std::vector<Case> cases = {
-      {"no lp on PATH", std::nullopt, "printer command lp not found"},
-      {"lp exits 127", "exit 127", "printer command lp not found"},
-      {"lp refuses after reading", "cat > /dev/null\nexit 1", "lp refused the job (exit status 1)"},
-      {"lp refuses without reading", "exit 3", "lp refused the job (exit status 3)"},
-      {"lp reads a little and leaves", "head -c 10 > /dev/null\nexit 0", "lp stopped reading the job"},
-      {"lp killed", "kill -9 $$", "lp was stopped by signal 9"},
-  };
+struct FailingLpCase {
+  const char* what;
+  std::optional<std::string> lp_body;  // nullopt: no lp on PATH
+  std::string message;
+  friend void PrintTo(const FailingLpCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class FailingLp : public LpPrinterTest, public ::testing::WithParamInterface<FailingLpCase> {};
+
+TEST_P(FailingLp, GivesAReasonAndLeavesTheReaderRunning) {
+  const FailingLpCase& c = GetParam();
   struct sigaction before {};
   sigaction(SIGPIPE, nullptr, &before);
+  if (c.lp_body) {
+    install_lp(*c.lp_body);
+  } else {
+    remove_lp();
+  }
   // Enough text that a closed pipe is certainly met while writing.
   const std::string text = pattern_block(1 << 20, 3);
-  for (const Case& c : cases) {
-    if (c.lp_body) {
-      install_lp(*c.lp_body);
-    } else {
-      remove_lp();
-    }
-    LpPrinter printer;
-    printer.begin_job("title");
-    for (int i = 0; i < 8; ++i) printer.write(text);
-    PrintResult result = printer.end_job();
-    EXPECT_FALSE(result.ok) << c.what;
-    EXPECT_EQ(result.message, c.message) << c.what;
-    expect_sigpipe_state_untouched(before);
-  }
+  LpPrinter printer;
+  printer.begin_job("title");
+  for (int i = 0; i < 8; ++i) printer.write(text);
+  PrintResult result = printer.end_job();
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message, c.message);
+  expect_sigpipe_state_untouched(before);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    LpPrinterTest, FailingLp,
+    ::testing::Values(FailingLpCase{"no lp on PATH", std::nullopt, "printer command lp not found"},
+                      FailingLpCase{"lp exits 127", "exit 127", "printer command lp not found"},
+                      FailingLpCase{"lp refuses after reading", "cat > /dev/null\nexit 1",
+                                    "lp refused the job (exit status 1)"},
+                      FailingLpCase{"lp refuses without reading", "exit 3", "lp refused the job (exit status 3)"},
+                      FailingLpCase{"lp reads a little and leaves", "head -c 10 > /dev/null\nexit 0",
+                                    "lp stopped reading the job"},
+                      FailingLpCase{"lp killed", "kill -9 $$", "lp was stopped by signal 9"}),
+    [](const auto& info) { return testkit::case_name(info.param.what); });
 
 TEST_F(LpPrinterTest, StalledLpIsGivenUpAndStopped) {
   install_lp("echo $$ > \"$OUT/pid\"\nexec sleep 60");

@@ -8,18 +8,16 @@
 
 #include "reader/testing/cues.h"
 #include "reader/testing/reader_fixture.h"
+#include "testkit/case_name.h"
 
 namespace reader {
 namespace {
 
 using console::PcKey;
-using testing::numbered_lines;
 using testing::key;
 using testing::kStatusHints;
 using testing::line;
-
-
-
+using testing::numbered_lines;
 
 // Starts the viewer over `lines` lines with a digit pressed at once, then
 // keys typed at given virtual times.
@@ -106,33 +104,43 @@ TEST(AutoscrollTest, ADigitSwitchesTheSpeedWithoutStopping) {
   EXPECT_TRUE(s.script_ran_out());
 }
 
-TEST(AutoscrollTest, AnyOtherKeyStopsAndIsConsumed) {
-  struct Case {
-    const char* what;
-    PcKey stop;
-  } cases[] = {
-      {"x", key('x')},
-      {"Q would leave", key('Q')},
-      {"Esc would leave", console::keys::Esc},
-      {"P would print", key('P')},
-      {"PgDn would page", console::keys::PgDn},
-      {"F1 would open help", console::keys::F1},
-      {"0 is no speed", key('0')},
-  };
-  for (const Case& c : cases) {
-    testing::ReaderSession s;
-    // Speed 9 without sound: steps start every 20 ms; a key at 95 ms is seen
-    // at 96 ms, in the fifth step.
-    scroll(s, 1000, '9', {{c.stop, 95}}, false);
-    EXPECT_TRUE(s.script_ran_out()) << c.what << ": the viewer goes on";
-    EXPECT_EQ(s.reader().DC, 29) << c.what;
-    EXPECT_EQ(s.trimmed_row(24), line(29)) << c.what;
-    EXPECT_EQ(s.row(25), kStatusHints) << c.what;
-    EXPECT_TRUE(s.printer().jobs().empty()) << c.what;
-    EXPECT_EQ(s.reader().kit().U, menumake::kNeutral) << c.what;
-    EXPECT_EQ(s.platform().now(), 96u) << c.what << ": no more scrolling after the stop";
-  }
+struct AnyOtherKeyStopsAndIsConsumedCase {
+  const char* what;
+  PcKey stop;
+  friend void PrintTo(const AnyOtherKeyStopsAndIsConsumedCase& c, std::ostream* os) { *os << c.what; }
+};
+
+const AnyOtherKeyStopsAndIsConsumedCase kAnyOtherKeyStopsAndIsConsumedCases[] = {
+    {"x", key('x')},
+    {"Q would leave", key('Q')},
+    {"Esc would leave", console::keys::Esc},
+    {"P would print", key('P')},
+    {"PgDn would page", console::keys::PgDn},
+    {"F1 would open help", console::keys::F1},
+    {"0 is no speed", key('0')},
+};
+
+class AnyOtherKeyStopsAndIsConsumed : public ::testing::Test,
+                                      public ::testing::WithParamInterface<AnyOtherKeyStopsAndIsConsumedCase> {};
+
+TEST_P(AnyOtherKeyStopsAndIsConsumed, Case) {
+  const AnyOtherKeyStopsAndIsConsumedCase& c = GetParam();
+  testing::ReaderSession s;
+  // Speed 9 without sound: steps start every 20 ms; a key at 95 ms is seen
+  // at 96 ms, in the fifth step.
+  scroll(s, 1000, '9', {{c.stop, 95}}, false);
+  EXPECT_TRUE(s.script_ran_out()) << c.what << ": the viewer goes on";
+  EXPECT_EQ(s.reader().DC, 29) << c.what;
+  EXPECT_EQ(s.trimmed_row(24), line(29)) << c.what;
+  EXPECT_EQ(s.row(25), kStatusHints) << c.what;
+  EXPECT_TRUE(s.printer().jobs().empty()) << c.what;
+  EXPECT_EQ(s.reader().kit().U, menumake::kNeutral) << c.what;
+  EXPECT_EQ(s.platform().now(), 96u) << c.what << ": no more scrolling after the stop";
 }
+
+INSTANTIATE_TEST_SUITE_P(AutoscrollTest, AnyOtherKeyStopsAndIsConsumed,
+                         ::testing::ValuesIn(kAnyOtherKeyStopsAndIsConsumedCases),
+                         [](const auto& info) { return testkit::case_name(info.param.what); });
 
 TEST(AutoscrollTest, AnExtendedKeyWhoseScanCodeIsADigitSelectsThatSpeed) {
   testing::ReaderSession s;
