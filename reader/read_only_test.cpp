@@ -139,11 +139,7 @@ TEST(ReadOnlyTest, AWholeSessionChangesNothingInTheBook) {
     tour.key(Esc);
   }
   tour.key(Esc);
-  session.run();
-
-  ASSERT_TRUE(session.ended());
-  EXPECT_EQ(session.exit_code(), 0);
-  EXPECT_EQ(tour.waits(), tour.keys());
+  ASSERT_TRUE(tour.run_to_the_end());
   EXPECT_EQ(tour.row("long end", 24), "line 1000!");
   EXPECT_EQ(tour.row("end 2", 2), "two");
   EXPECT_EQ(tour.row("end 3", 24), "line 50!") << "the inner chapter opened";
