@@ -11,6 +11,7 @@ struct Case {
   const char* name;
   std::string pc_text;
   std::string utf8;
+  friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 };
 
 class PcUtf8Test : public ::testing::TestWithParam<Case> {};
