@@ -98,8 +98,9 @@ class Reader {
   int D = 0;                    // position in the phrase during SUBSEARCH
   std::uint8_t CAPITALELEMENT = 0;  // the upper-cased line character being compared
   int START = 0;  // first slot drawn on the match screen (10 above the match, or 1)
-  // Lines drawn after the matching one on the match screen; on a cancel the
-  // page then ends at slot DC + STOP.
+  // Lines drawn after the matching one on the match screen (negative when
+  // none fit before LIMIT); on a cancel the viewer's page ends at slot
+  // DC + STOP, or at DC when STOP is negative.
   int STOP = 0;
 
   // The file being read: book.cfg during start-up, then the open chapter.
