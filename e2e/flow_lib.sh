@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # Verbs for walking the reader's screens, on top of lib.sh: rows compared
 # with the text they should hold, whole pages of a chapter compared at once,
 # and the colours of single cells read back from the coloured capture.
@@ -13,54 +14,13 @@
 # background, "d" for the terminal's default), followed by "b" when it
 # blinks, "B" when bold and "r" when reversed.
 
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"  # and its strict mode
 
-# Turns `capture-pane -p -e -N` into one line per row of space-separated cell
-# colours. tmux states an attribute only where it changes, so the state runs
-# on from cell to cell and from row to row.
-FLOW_CELLS_PERL='
-use strict;
-use warnings;
-binmode(STDIN, ":encoding(UTF-8)");
-my ($fg, $bg, $bold, $blink, $reverse) = ("d", "d", 0, 0, 0);
-sub sgr {
-  my @codes = split(/[;:]/, $_[0] eq "" ? "0" : $_[0], -1);
-  while (@codes) {
-    my $c = shift @codes;
-    $c = 0 if $c eq "";
-    if ($c == 0) { ($fg, $bg, $bold, $blink, $reverse) = ("d", "d", 0, 0, 0) }
-    elsif ($c == 1) { $bold = 1 }
-    elsif ($c == 5) { $blink = 1 }
-    elsif ($c == 7) { $reverse = 1 }
-    elsif ($c == 22) { $bold = 0 }
-    elsif ($c == 25) { $blink = 0 }
-    elsif ($c == 27) { $reverse = 0 }
-    elsif (($c >= 30 && $c <= 37) || ($c >= 90 && $c <= 97)) { $fg = $c }
-    elsif ($c == 39) { $fg = "d" }
-    elsif (($c >= 40 && $c <= 47) || ($c >= 100 && $c <= 107)) { $bg = $c }
-    elsif ($c == 49) { $bg = "d" }
-    elsif ($c == 38 || $c == 48) {
-      my $kind = shift(@codes) // 0;
-      my $value = $kind == 5 ? "i" . (shift(@codes) // 0) : "rgb" . join(",", splice(@codes, 0, 3));
-      if ($c == 38) { $fg = $value } else { $bg = $value }
-    }
-  }
-}
-while (my $line = <STDIN>) {
-  chomp $line;
-  my @cells;
-  while ($line ne "") {
-    if ($line =~ s/^\e\[([0-9;:]*)m//) { sgr($1); next }
-    if ($line =~ s/^\e[^A-Za-z]*[A-Za-z]//) { next }
-    $line =~ s/^.//s;
-    push @cells, "$fg/$bg" . ($blink ? "b" : "") . ($bold ? "B" : "") . ($reverse ? "r" : "");
-  }
-  print join(" ", @cells), "\n";
-}
-'
+# Reads the coloured capture into cell colours, one row a line.
+FLOW_CELLS=$(dirname "${BASH_SOURCE[0]}")/cell_colours.pl
 
 # Every row's cell colours, one row a line.
-screen_cells() { screen_with_colours | perl -e "$FLOW_CELLS_PERL"; }
+screen_cells() { screen_with_colours | perl "$FLOW_CELLS"; }
 row_cells() { screen_cells | sed -n "$1p"; }
 
 # cell_colour ROW COL: the colour of one cell, both 1-based.
@@ -138,7 +98,7 @@ wait_for_row_text() { wait_until "row $1 to read \"$(rtrim "$2")\"" row_is "$1" 
 page_is_lines() {
   local expected actual rows=$(($3 - $2 + 1))
   expected=$(sed -n "$2,$3p" "$1"; for ((i = rows; i < 24; i++)); do echo; done)
-  actual=$(screen_text | head -n 24)
+  actual=$(screen_text | sed -n '1,24p')
   [ "$actual" = "$expected" ]
 }
 wait_for_page() {
@@ -146,7 +106,7 @@ wait_for_page() {
 }
 expect_page() {
   page_is_lines "$1" "$2" "$3" && return
-  diff <(sed -n "$2,$3p" "$1") <(screen_text | head -n $(($3 - $2 + 1))) >&2
+  diff <(sed -n "$2,$3p" "$1") <(screen_text | sed -n "1,$(($3 - $2 + 1))p") >&2
   fail "rows 1-24 do not show lines $2-$3 of $(basename "$1")"
 }
 

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # Shared verbs for end-to-end tests in a real terminal. A test sources this
 # file, starts a tmux session of a given size running a command, then types
 # keys into it and reads the screen back. Each test runs its own tmux server
@@ -5,6 +6,7 @@
 #
 #   source lib.sh
 #   e2e_start 80 25 "some command"     # a session running it, LANG=C.UTF-8
+#   e2e_start 80 25 "$(shell_words "$PROGRAM" "$DIR")"   # paths kept whole
 #   wait_for_text "Chapter 1"          # poll the screen until it shows
 #   send Down PPage C-c                # tmux key names
 #   send_text "héllo"                  # literal text, UTF-8
@@ -13,7 +15,7 @@
 #   tty_state                          # stty -a of the pane's terminal
 #   pass                               # at the end: prints the verdict
 
-set -u
+set -euo pipefail
 export LC_ALL=C.UTF-8  # grep, sed and awk here count box characters as one
 
 E2E_NAME=$(basename "$0" .sh)
@@ -25,7 +27,7 @@ E2E_STARTED=0
 e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 
 e2e_cleanup() {
-  if [ "$E2E_STARTED" = 1 ]; then e2e_tmux kill-server 2>/dev/null; fi
+  if [ "$E2E_STARTED" = 1 ]; then e2e_tmux kill-server 2>/dev/null || true; fi
   rm -rf "$E2E_DIR"
 }
 trap e2e_cleanup EXIT
@@ -60,8 +62,18 @@ e2e_start() {
   e2e_tmux resize-window -t e2e -x "$columns" -y "$rows"
 }
 
+# shell_words WORD...: the words as one command line for sh, each in single
+# quotes, so that a path with blanks (or quotes) stays one word.
+shell_words() {
+  local word line=""
+  for word in "$@"; do
+    line+="'${word//\'/\'\\\'\'}' "
+  done
+  printf '%s' "${line% }"
+}
+
 # Ends the session (and its program) so that e2e_start can start another.
-e2e_stop() { e2e_tmux kill-session -t e2e 2>/dev/null; }
+e2e_stop() { e2e_tmux kill-session -t e2e 2>/dev/null || true; }
 
 # e2e_start_shell COLUMNS ROWS: an interactive bash without start-up files
 # and without line editing (so it leaves the terminal modes alone), with the
@@ -111,7 +123,7 @@ wait_until() {
   done
 }
 
-screen_has() { screen_text | grep -qF -- "$1"; }
+screen_has() { screen_text | grep -F -- "$1" >/dev/null; }
 screen_lacks() { ! screen_has "$1"; }
 # True when some row, blanks around it ignored, is exactly LINE.
 screen_has_line() {
@@ -122,7 +134,7 @@ screen_has_line() {
 wait_for_text() { wait_until "\"$1\" on the screen" screen_has "$1"; }
 wait_for_line() { wait_until "the line \"$1\"" screen_has_line "$1"; }
 # True when row ROW (1-based) matches the extended regular expression RE.
-row_matches() { screen_row "$1" | grep -qE -- "$2"; }
+row_matches() { screen_row "$1" | grep -E -- "$2" >/dev/null; }
 wait_for_row() { wait_until "row $1 to match /$2/" row_matches "$1" "$2"; }
 wait_for_exit() { wait_until "the program in the pane to end" pane_is_dead; }
 wait_for_no_text() { wait_until "\"$1\" to leave the screen" screen_lacks "$1"; }

@@ -1,8 +1,10 @@
+#!/usr/bin/env bash
 # Every key the reader uses arrives as the PC sends it, in the encodings
 # terminals use for it, and Esc alone arrives at once.
+set -euo pipefail
 source "$(dirname "$0")/probe_lib.sh"
 
-e2e_start 80 25 "$PROBE"
+e2e_start 80 25 "$(shell_words "$PROBE")"
 wait_for_probe
 
 note "keys as tmux sends them"

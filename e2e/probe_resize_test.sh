@@ -1,8 +1,10 @@
+#!/usr/bin/env bash
 # A terminal smaller than 80 x 25 shows a notice instead of the screen and
 # drops typed keys; once it is large enough the screen comes back as it was.
+set -euo pipefail
 source "$(dirname "$0")/probe_lib.sh"
 
-e2e_start 70 20 "$PROBE"
+e2e_start 70 20 "$(shell_words "$PROBE")"
 note "too small from the start"
 wait_for_line "This reader needs a terminal of at least 80 x 25;"
 wait_for_line "this one is 70 x 20."

@@ -1,6 +1,8 @@
+#!/usr/bin/env bash
 # The screen model reaches the terminal: PC glyphs as Unicode, the PC colours
 # as the right terminal colours, blink, and the 80 x 25 screen centred in a
 # larger terminal with blank margins.
+set -euo pipefail
 source "$(dirname "$0")/probe_lib.sh"
 
 # sgr_before TEXT: the attribute codes in force where TEXT starts in the
@@ -8,7 +10,7 @@ source "$(dirname "$0")/probe_lib.sh"
 ESC=$'\e'
 sgr_codes() { sed -e "s/$ESC\\[//g" -e 's/m/;/g'; }
 sgr_before() {
-  screen_with_colours | grep -oE "(($ESC\\[[0-9;]*m)+)$1" | head -n 1 | sed -e "s/$1\$//" | sgr_codes
+  screen_with_colours | grep -oE "(($ESC\\[[0-9;]*m)+)$1" | sed -n 1p | sed -e "s/$1\$//" | sgr_codes
 }
 
 # expect_attr TEXT CODE...: each SGR CODE is among those right before TEXT.
@@ -24,7 +26,7 @@ expect_attr() {
   done
 }
 
-e2e_start 80 25 "$PROBE"
+e2e_start 80 25 "$(shell_words "$PROBE")"
 wait_for_probe
 
 note "glyphs of the PC set"
@@ -38,8 +40,8 @@ expect_attr "╔" 92
 expect_attr "KEY PROBE" 97
 expect_attr "BLINK" 5 93
 expect_attr " red" 91 44
-expect_eq "the first row's colours" "37;44;" "$(screen_with_colours | head -n 1 | grep -oE "^($ESC\\[[0-9;]*m)+" | sgr_codes)"
-screen_with_colours | sed -n 9p | grep -qF "pid" || fail "no pid row"
+expect_eq "the first row's colours" "37;44;" "$(screen_with_colours | sed -n 1p | grep -oE "^($ESC\\[[0-9;]*m)+" | sgr_codes)"
+screen_with_colours | sed -n 9p | grep -F "pid" >/dev/null || fail "no pid row"
 expect_attr "pid" 97
 
 note "the log area is light grey on black and logs keys"
@@ -52,7 +54,7 @@ wait_for_row 4 "^ {20}╔═{58}╗$"
 expect_eq "row 1 is margin" "" "$(screen_row 1)"
 expect_eq "row 2 is margin" "" "$(screen_row 2)"
 expect_eq "the last row is margin" "" "$(screen_row 30)"
-screen_with_colours | sed -n 3p | grep -qE "^ {10}$ESC\\[" ||
+screen_with_colours | sed -n 3p | grep -E "^ {10}$ESC\\[" >/dev/null ||
   fail "the left margin of the screen's first row is not 10 blanks in the default colours"
 expect_screen_has_at() { [ "$(screen_row "$1" | cut -c "$2"-)" = "$3" ] || fail "row $1 col $2: \"$(screen_row "$1")\""; }
 expect_screen_has_at 11 11 "pid $(probe_pid)"
@@ -65,7 +67,7 @@ wait_for_exit
 
 note "a locale without UTF-8 is replaced, so the glyphs still show"
 e2e_stop
-e2e_start 80 25 "env LANG=C LC_ALL=C $PROBE"
+e2e_start 80 25 "env LANG=C LC_ALL=C $(shell_words "$PROBE")"
 wait_for_probe
 expect_screen_has "║ KEY PROBE ☺ café █▓▒░"
 send q q
@@ -73,7 +75,7 @@ wait_for_exit
 
 note "on an 8-colour terminal bright colours are bold ones"
 e2e_stop
-e2e_start 80 25 "env TERM=screen $PROBE"
+e2e_start 80 25 "env TERM=screen $(shell_words "$PROBE")"
 wait_for_probe
 expect_attr "╔" 1 32
 expect_attr "KEY PROBE" 1  # on white, already in force

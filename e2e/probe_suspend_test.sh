@@ -1,11 +1,13 @@
+#!/usr/bin/env bash
 # Ctrl-Z suspends the program as in any terminal program: the shell's prompt
 # comes back on the normal screen with the terminal modes the shell had; `fg`
 # takes the terminal again and redraws the screen as it was, keys working.
+set -euo pipefail
 source "$(dirname "$0")/probe_lib.sh"
 
 e2e_start_shell 80 25
 shell_modes=$(tty_state)
-run_in_shell "$PROBE"
+run_in_shell "$(shell_words "$PROBE")"
 wait_for_probe
 expect_key "97" a
 

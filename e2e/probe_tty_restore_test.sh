@@ -1,9 +1,11 @@
+#!/usr/bin/env bash
 # However the program ends (its own way out, a terminating signal, a crash),
 # the terminal is given back as it was found: same `stty -a`, normal screen.
 #
 # The probe runs under a plain `sh -c` that records `stty -a` just before and
 # just after it: an interactive bash would itself put the terminal modes back
 # after a job killed by a signal, which would hide a missing restore.
+set -euo pipefail
 source "$(dirname "$0")/probe_lib.sh"
 
 e2e_start_shell 80 25
@@ -16,7 +18,7 @@ run_probe_and_end() {
   local name=$1 status=$2 pid
   shift 2
   note "$name"
-  run_in_shell "clear; sh -c 'stty -a > $E2E_DIR/$name.before; \"\$0\"; echo \"probe ended ($name): \$?\"; stty -a > $E2E_DIR/$name.after' '$PROBE'"
+  run_in_shell "clear; sh -c 'stty -a > \"\$1.before\"; \"\$0\"; echo \"probe ended ($name): \$?\"; stty -a > \"\$1.after\"' $(shell_words "$PROBE" "$E2E_DIR/$name")"
   wait_for_probe
   expect_eq "alternate screen while running" 1 "$(alternate_on)"
   pid=$(probe_pid)

@@ -2,13 +2,15 @@
 # The command line of the reader: --help and --version print and end, bad
 # arguments and a standard input or output that is not a terminal give one
 # line on stderr and exit code 2, and nothing is drawn on stdout.
-set -u
+set -euo pipefail
 reader=$1
 book=$2
 failures=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# A failed check is counted, not fatal, so that one run reports every
+# failure; each check therefore ends in `|| fail`.
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
@@ -19,8 +21,9 @@ fail() {
 run() {
   local name=$1
   shift
-  "$reader" "$@" </dev/null >"$work/$name.out" 2>"$work/$name.err"
-  echo $? >"$work/$name.status"
+  local status=0
+  "$reader" "$@" </dev/null >"$work/$name.out" 2>"$work/$name.err" || status=$?
+  echo "$status" >"$work/$name.status"
 }
 
 expect_status() { [ "$(cat "$work/$1.status")" = "$2" ] || fail "$1: exit status $(cat "$work/$1.status"), wanted $2"; }
@@ -31,7 +34,7 @@ expect_empty() { [ ! -s "$work/$1.$2" ] || fail "$1: std$2 is not empty: $(head 
 run help --help
 expect_status help 0
 expect_text help out "Usage: reader [DIR]"
-expect_text help out "PgUp/PgDn"
+expect_text help out "PgUp, I, Ctrl-R"
 expect_empty help err
 
 run version --version

@@ -1,7 +1,8 @@
+#!/usr/bin/env bash
 # Verbs for end-to-end tests of the reader program itself, on top of lib.sh:
 # a book written into the test's directory, and the reader's process id.
 
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"  # and its strict mode
 
 READER=${1:?usage: $0 path/to/reader}
 BOOK="$E2E_DIR/book"
@@ -24,7 +25,7 @@ reader_pid() {
   local pid
   for pid in $(e2e_tmux list-panes -t e2e -F '#{pane_pid}'); do
     pgrep -n -x reader -s "$(ps -o sid= -p "$pid" | tr -d ' ')" 2>/dev/null
-  done | head -n 1
+  done | sed -n 1p
 }
 
 wait_for_menu() { wait_for_text "QUIT"; }
@@ -32,7 +33,7 @@ wait_for_page() { wait_for_row 1 "^line $1!"; wait_for_text "Press <F1> for Help
 
 # The pane's rows 1-24 hold 24 consecutive chapter lines.
 page_is_a_run() {
-  screen_text | head -n 24 | awk '
+  screen_text | sed -n '1,24p' | awk '
     { if (!match($0, /^line [0-9]+!/)) exit 1; n = substr($0, 6, RLENGTH - 6) + 0
       if (NR > 1 && n != last + 1) exit 1; last = n }
     END { exit NR != 24 }'
@@ -47,7 +48,7 @@ page_is_a_run() {
 start_watched_reader() {
   local name=$1
   shift
-  run_in_shell "clear; $* sh -c 'stty -a > $E2E_DIR/$name.before; \"\$0\" \"\$1\"; s=\$?; date +%s%N > $E2E_DIR/$name.end; echo \"reader ended ($name): \$s\"; stty -a > $E2E_DIR/$name.after' '$READER' '$BOOK'"
+  run_in_shell "clear; $* sh -c 'stty -a > \"\$2.before\"; \"\$0\" \"\$1\"; s=\$?; date +%s%N > \"\$2.end\"; echo \"reader ended ($name): \$s\"; stty -a > \"\$2.after\"' $(shell_words "$READER" "$BOOK" "$E2E_DIR/$name")"
 }
 
 # expect_watched_reader_ended NAME STATUS: the reader of start_watched_reader

@@ -1,12 +1,14 @@
+#!/usr/bin/env bash
 # A key held down in a real terminal: 10,000 PgDn and then 10,000 PgUp sent
 # as fast as tmux takes them through a chapter of a million lines. The reader
 # stays alive and answers, the page it settles on is 24 consecutive chapter
 # lines, and its peak resident memory is reported.
+set -euo pipefail
 source "$(dirname "$0")/reader_lib.sh"
 E2E_TIMEOUT=60
 
 make_book 1000000
-e2e_start 80 25 "$READER $BOOK"
+e2e_start 80 25 "$(shell_words "$READER" "$BOOK")"
 wait_for_menu
 send Enter
 wait_for_page 1

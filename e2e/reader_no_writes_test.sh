@@ -30,9 +30,9 @@ wait_for_exit
 
 [ -s "$TRACE" ] || fail "strace wrote no trace"
 grep -q 'execve(' "$TRACE" || fail "the trace does not show the reader starting"
-changes=$(grep -E '(^|[ (])(mkdir|mkdirat|symlink|symlinkat|link|linkat|rename|renameat|renameat2|unlink|unlinkat|rmdir|truncate|mknod|mknodat|chmod|fchmodat|chown|fchownat|lchown|utimensat|utimes|creat)\(' "$TRACE")
+changes=$(grep -E '(^|[ (])(mkdir|mkdirat|symlink|symlinkat|link|linkat|rename|renameat|renameat2|unlink|unlinkat|rmdir|truncate|mknod|mknodat|chmod|fchmodat|chown|fchownat|lchown|utimensat|utimes|creat)\(' "$TRACE" || true)
 write_opens=$(grep -E '(open|openat|openat2)\(' "$TRACE" | grep -E 'O_CREAT|O_WRONLY|O_RDWR|O_TRUNC|O_APPEND' |
-  grep -vE '\("/dev/|, "/dev/')
+  grep -vE '\("/dev/|, "/dev/' || true)
 [ -z "$changes" ] || fail "file system changes: $changes"
 [ -z "$write_opens" ] || fail "files opened for writing: $write_opens"
 left=$(find "$HOME_DIR" "$TEMP_DIR" -mindepth 1)

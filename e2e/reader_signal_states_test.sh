@@ -12,7 +12,8 @@ FAKEBIN="$E2E_DIR/bin"
 mkdir -p "$FAKEBIN" "$BIG_BOOK"
 cp "$BOOK/book.cfg" "$BIG_BOOK/"
 # One line of 300 MiB of two-byte UTF-8 characters.
-yes 'é' | tr -d '\n' | head -c $((300 << 20)) > "$BIG_BOOK/chap1.txt"
+# yes and tr end by SIGPIPE once head has enough: not a failure here.
+{ yes 'é' | tr -d '\n' || true; } | head -c $((300 << 20)) > "$BIG_BOOK/chap1.txt"
 
 # An lp that takes nothing and never ends, and one that takes the whole job
 # and then never ends; both leave their process id behind.

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # The reader killed by any signal whose default action ends a process (the
 # terminating ones, the crash ones, the user, timer, limit and I/O ones, the
 # real-time ones), in the menu, and by the commonest ones in the viewer and
@@ -7,6 +8,7 @@
 #
 # The reader runs under a plain `sh -c` that records `stty -a` just before
 # and after it: an interactive bash would put the modes back itself.
+set -euo pipefail
 source "$(dirname "$0")/reader_lib.sh"
 
 make_book 1000

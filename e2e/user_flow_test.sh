@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # The installed reader, walked the way a user walks it, in a real 80 x 25
 # terminal: the chapter menu, a long chapter paged and searched, printed to a
 # stand-in for lp, the help page, colour changes, a chapter in accented text,
@@ -6,6 +7,7 @@
 #
 # usage: user_flow_test.sh BUILD_DIR [CMAKE]
 : "${E2E_TIMEOUT:=60}"  # loaded machines draw slowly
+set -euo pipefail
 source "$(dirname "$0")/flow_lib.sh"
 
 command -v perl > /dev/null || fail "perl is needed to read the colours"
@@ -77,7 +79,7 @@ chmod +x "$FAKEBIN/lp"
 note "start the installed reader from a shell"
 e2e_start_shell 80 25
 outside_before=$(tty_state)
-run_in_shell "clear; PATH='$FAKEBIN':\$PATH SDL_AUDIODRIVER=dummy sh -c 'stty -a > $E2E_DIR/stty.before; \"\$0\" \"\$1\"; echo \"reader ended: \$?\"; stty -a > $E2E_DIR/stty.after' '$PREFIX/bin/reader' '$BOOK'"
+run_in_shell "clear; PATH=$(shell_words "$FAKEBIN"):\$PATH SDL_AUDIODRIVER=dummy sh -c 'stty -a > \"\$2.before\"; \"\$0\" \"\$1\"; echo \"reader ended: \$?\"; stty -a > \"\$2.after\"' $(shell_words "$PREFIX/bin/reader" "$BOOK" "$E2E_DIR/stty")"
 
 # ---------------------------------------------------------------- the menu
 # Title block: WHOLEBOX(8, 3, 23, 7), its frame on columns 8-34 and rows
@@ -224,7 +226,7 @@ note "the match: ten lines before it, the line reversed, thirteen after"
 match_screen_is() {
   local expected
   expected=$(sed -n "$((MATCH_LINE - 10)),$((MATCH_LINE + 13))p" "$LONG_LINES")
-  [ "$(screen_text | head -n 24)" = "$expected" ]
+  [ "$(screen_text | sed -n '1,24p')" = "$expected" ]
 }
 MATCH_PROMPT="        Press [Enter] to continue search. Press any other key to cancel."
 wait_until "the match screen" match_screen_is

@@ -8,7 +8,9 @@ void MenuMake::repeat(std::uint8_t ch, int count) {
 
 // The frame is w + 4 columns wide, one column wider than the area cleared
 // under it; the shadow is a black column on the left and a black row below.
-// Coordinates are byte-sized, so the arithmetic wraps as a byte does.
+// The byte-sized arguments are widened to int before any sum, so nothing
+// wraps: a box too near an edge asks for cells off the screen, and the
+// console ignores those windows and cursor moves.
 void MenuMake::draw_frame(int left, int top, int right, int bottom) {
   con_.GOTOXY(left, top);
   con_.write('\xC9');

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "console/headless_platform.h"
 #include "menumake/menumake.h"
 
@@ -90,6 +93,16 @@ class MenuTest : public BoxesTest {
   void keys(std::initializer_list<console::PcKey> ks) {
     for (auto k : ks) platform.press(k);
   }
+  // Runs a menu of n entries from entry `start` with the keys typed (Enter
+  // added when `then_enter`) and returns the entry chosen.
+  int choose(int n, int start, std::vector<console::PcKey> presses, bool then_enter = true) {
+    entries(n);
+    kit.MC = static_cast<std::int16_t>(start);
+    if (then_enter) presses.push_back(console::keys::Enter);
+    for (auto k : presses) platform.press(k);
+    kit.MENU(50, 3, 8, static_cast<std::uint8_t>(n));
+    return kit.MC;
+  }
 };
 
 TEST_F(MenuTest, ShowsEntriesWithTheHighlightAndReturnsOnEnter) {
@@ -111,58 +124,43 @@ TEST_F(MenuTest, ShowsEntriesWithTheHighlightAndReturnsOnEnter) {
   EXPECT_EQ(con.TEXTATTR(), 0x70);
 }
 
-TEST_F(MenuTest, HighlightWrapsAtBothEnds) {
-  struct Case {
-    int start;
-    std::vector<console::PcKey> presses;
-    int chosen;
-  } cases[] = {
-      {1, {console::keys::Up}, 3},
-      {3, {console::keys::Down}, 1},
-      {1, {console::keys::Down, console::keys::Down}, 3},
-      {2, {console::keys::PgDn, console::PcKey::character('x')}, 2},  // other keys only click
-  };
-  for (const Case& c : cases) {
-    entries(3);
-    kit.MC = static_cast<std::int16_t>(c.start);
-    for (auto k : c.presses) platform.press(k);
-    platform.press(console::keys::Enter);
-    kit.MENU(50, 3, 8, 3);
-    EXPECT_EQ(kit.MC, c.chosen) << "from entry " << c.start;
-  }
+struct WrapCase {
+  const char* what;
+  int start;
+  std::vector<console::PcKey> presses;
+  int chosen;
+  friend void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class HighlightWraps : public MenuTest, public ::testing::WithParamInterface<WrapCase> {};
+
+TEST_P(HighlightWraps, AtBothEnds) {
+  EXPECT_EQ(choose(3, GetParam().start, GetParam().presses), GetParam().chosen);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    MenuTest, HighlightWraps,
+    ::testing::Values(WrapCase{"UpFromTheFirst", 1, {console::keys::Up}, 3},
+                      WrapCase{"DownFromTheLast", 3, {console::keys::Down}, 1},
+                      WrapCase{"TwiceDownFromTheFirst", 1, {console::keys::Down, console::keys::Down}, 3},
+                      // other keys only click
+                      WrapCase{"OtherKeysStay", 2, {console::keys::PgDn, console::PcKey::character('x')}, 2}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(MenuTest, ScanCodeIsUpperCasedBeforeItIsCompared) {
   // 'h' (104) upper-cases to 72, the Up arrow's scan code.
-  entries(3);
-  kit.MC = 1;
-  keys({console::PcKey::extended('h'), console::keys::Enter});
-  kit.MENU(50, 3, 8, 3);
-  EXPECT_EQ(kit.MC, 3);
+  EXPECT_EQ(choose(3, 1, {console::PcKey::extended('h')}), 3);
 }
 
 TEST_F(MenuTest, EscChoosesTheLastEntry) {
-  entries(4);
-  kit.MC = 2;
-  keys({console::keys::Esc});
-  kit.MENU(50, 3, 8, 4);
-  EXPECT_EQ(kit.MC, 4);
+  EXPECT_EQ(choose(4, 2, {console::keys::Esc}, false), 4);
   EXPECT_EQ(kit.U, 13);
 }
 
-TEST_F(MenuTest, SingleEntryStaysPut) {
-  entries(1);
-  kit.MC = 1;
-  keys({console::keys::Up, console::keys::Down, console::keys::Enter});
-  kit.MENU(50, 3, 8, 1);
-  EXPECT_EQ(kit.MC, 1);
-}
+TEST_F(MenuTest, SingleEntryStaysPut) { EXPECT_EQ(choose(1, 1, {console::keys::Up, console::keys::Down}), 1); }
 
 TEST_F(MenuTest, EveryKeyClicks) {
-  entries(2);
-  kit.MC = 1;
-  keys({console::keys::Down, console::keys::Enter});
-  kit.MENU(50, 3, 8, 2);
+  choose(2, 1, {console::keys::Down});
   int clicks = 0;
   for (const auto& tone : platform.tones()) clicks += tone.hz == 50 ? 1 : 0;
   EXPECT_EQ(clicks, 2);

@@ -1,5 +1,7 @@
 #include "menumake/menumake.h"
 
+#include "console/pc_key.h"
+
 namespace menumake {
 
 void MenuMake::SHOWITEMS(int n) {
@@ -30,9 +32,11 @@ void MenuMake::MENU(std::uint8_t x, std::uint8_t y, std::uint8_t w, std::uint8_t
       MC = n;
     }
     if (U == 0) {
+      // The scan code is upper-cased like a character: 'h' (104) as the
+      // second code reads as Up.
       U = upcase(con_.READKEY());
-      if (U == 72) --MC;
-      if (U == 80) ++MC;
+      if (U == console::scan::Up) --MC;
+      if (U == console::scan::Down) ++MC;
       if (MC > n) MC = 1;
       if (MC < 1) MC = n;
     }

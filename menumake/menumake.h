@@ -33,18 +33,23 @@ class MenuMake {
  public:
   MenuMake(console::Console& con, music::Music& music) : con_(con), music_(music) {}
 
-  // Shared variables.
+  // ---- Shared variables: the reader's loops and the menu talk through them.
+  // The key register: the last key read, and the command the key tests pass
+  // on; kNeutral when a handler is done with it.
   std::uint8_t U = kNeutral;
-  std::int16_t TEMP = 0;
+  std::int16_t TEMP = 0;  // scratch counter of any loop; keeps no value between calls
+  // The highlighted (and, on return from MENU, the chosen) entry; kept
+  // between menus so the menu reopens on the last choice.
   std::int16_t MC = 1;
-  std::array<MenuEntry, 41> MENUSTR{};  // entries 1..40; [0] unused
+  std::array<MenuEntry, 41> MENUSTR{};  // menu entries 1..40, padded to one width; [0] unused
 
-  // Colour scheme: 16-bit values kept within 0-15 where they change.
-  std::int16_t MAINTEXT = 0;
-  std::int16_t MAINBACK = 15;
-  std::int16_t WINTEXT = 15;
-  std::int16_t WINBACK = 1;
-  std::int16_t BORDER = 10;
+  // ---- Colour scheme: PC colour numbers 0-15, wrapped back into that range
+  // where a key steps them; backgrounds 8-15 show as 0-7.
+  std::int16_t MAINTEXT = 0;   // page text
+  std::int16_t MAINBACK = 15;  // page background
+  std::int16_t WINTEXT = 15;   // status-line and box text
+  std::int16_t WINBACK = 1;    // status-line and box background
+  std::int16_t BORDER = 10;    // box frames
 
   void WHOLEWINDOW();
   void REVERSE();
@@ -65,8 +70,8 @@ class MenuMake {
   // Writes `count` copies of one character.
   void repeat(std::uint8_t ch, int count);
 
-  console::Console& con_;
-  music::Music& music_;
+  console::Console& con_;  // the screen and keys everything is drawn on and read from
+  music::Music& music_;    // the menu's key click
 };
 
 }  // namespace menumake

@@ -12,7 +12,9 @@ class Music {
  public:
   explicit Music(console::Console& con) : con_(con) {}
 
-  bool MUSICON = true;
+  bool MUSICON = true;  // the sound switch: false and every cue is silent
+  // The loop counter of the sweeps; PINK's last tone is taken from the value
+  // its click loop leaves behind.
   int SOUNDCOUNT = 0;
 
   void PINK();
@@ -25,7 +27,7 @@ class Music {
   // direction), each step held `ms` milliseconds.
   void sweep(int first, int last, int ms);
 
-  console::Console& con_;
+  console::Console& con_;  // plays the tones and spends the delays
 };
 
 }  // namespace music

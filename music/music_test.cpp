@@ -2,31 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "console/headless_platform.h"
 
 namespace music {
 namespace {
 
 using Tone = console::HeadlessPlatform::Tone;
+using Tones = std::vector<std::pair<int, std::uint64_t>>;  // (hz, ms) in the order played
 
 class MusicTest : public ::testing::Test {
  protected:
-  // The tones as (hz, length) pairs, starting from the first.
-  std::vector<std::pair<int, std::uint64_t>> played() {
-    std::vector<std::pair<int, std::uint64_t>> out;
+  Tones played() {
+    Tones out;
     for (const Tone& t : platform.tones()) out.emplace_back(t.hz, t.length_ms);
-    return out;
-  }
-  // The sweep SOUNDCOUNT * 100 Hz over runs of (first, last, ms).
-  static std::vector<std::pair<int, std::uint64_t>> sweep(std::initializer_list<std::array<int, 3>> runs) {
-    std::vector<std::pair<int, std::uint64_t>> out;
-    for (auto [first, last, ms] : runs) {
-      int step = first <= last ? 1 : -1;
-      for (int c = first;; c += step) {
-        out.emplace_back(c * 100, ms);
-        if (c == last) break;
-      }
-    }
     return out;
   }
 
@@ -37,49 +29,86 @@ class MusicTest : public ::testing::Test {
 
 TEST_F(MusicTest, PinkSweepsTenTonesAtOnceThenEndsOnFiftyHertz) {
   music.PINK();
-  std::vector<std::pair<int, std::uint64_t>> expected;
-  for (int c = 1; c <= 9; ++c) expected.emplace_back(c * 300, 0);
-  expected.emplace_back(3000, 3);
-  expected.emplace_back(50, 20);
+  // 300 ... 2700 Hz take no time; 3000 Hz sounds through the 3 ms pause.
+  const Tones expected = {
+      {300, 0}, {600, 0}, {900, 0}, {1200, 0}, {1500, 0}, {1800, 0},
+      {2100, 0}, {2400, 0}, {2700, 0}, {3000, 3}, {50, 20}};
   EXPECT_EQ(played(), expected);
   EXPECT_EQ(platform.now(), 23u);
 }
 
 TEST_F(MusicTest, TwinkleIsThreeRisingTones) {
   music.TWINKLE();
-  EXPECT_EQ(played(), (std::vector<std::pair<int, std::uint64_t>>{{1000, 80}, {2000, 80}, {4000, 80}}));
+  EXPECT_EQ(played(), (Tones{{1000, 80}, {2000, 80}, {4000, 80}}));
 }
 
 TEST_F(MusicTest, SoundUpRisesThroughFourRuns) {
   music.SOUNDUP();
-  EXPECT_EQ(played(), sweep({{1, 9, 5}, {10, 20, 3}, {21, 50, 2}, {51, 60, 3}}));
-  EXPECT_EQ(platform.now(), 9u * 5 + 11 * 3 + 30 * 2 + 10 * 3);
+  // 100-900 Hz at 5 ms, 1000-2000 at 3 ms, 2100-5000 at 2 ms, 5100-6000 at 3 ms.
+  const Tones expected = {
+      {100, 5}, {200, 5}, {300, 5}, {400, 5}, {500, 5}, {600, 5},
+      {700, 5}, {800, 5}, {900, 5}, {1000, 3}, {1100, 3}, {1200, 3},
+      {1300, 3}, {1400, 3}, {1500, 3}, {1600, 3}, {1700, 3}, {1800, 3},
+      {1900, 3}, {2000, 3}, {2100, 2}, {2200, 2}, {2300, 2}, {2400, 2},
+      {2500, 2}, {2600, 2}, {2700, 2}, {2800, 2}, {2900, 2}, {3000, 2},
+      {3100, 2}, {3200, 2}, {3300, 2}, {3400, 2}, {3500, 2}, {3600, 2},
+      {3700, 2}, {3800, 2}, {3900, 2}, {4000, 2}, {4100, 2}, {4200, 2},
+      {4300, 2}, {4400, 2}, {4500, 2}, {4600, 2}, {4700, 2}, {4800, 2},
+      {4900, 2}, {5000, 2}, {5100, 3}, {5200, 3}, {5300, 3}, {5400, 3},
+      {5500, 3}, {5600, 3}, {5700, 3}, {5800, 3}, {5900, 3}, {6000, 3}};
+  EXPECT_EQ(played(), expected);
+  EXPECT_EQ(platform.now(), 168u);
 }
 
 TEST_F(MusicTest, SoundDownFallsThroughFourRunsEndingAtTwoMilliseconds) {
   music.SOUNDDOWN();
-  EXPECT_EQ(played(), sweep({{60, 51, 3}, {50, 21, 2}, {20, 10, 3}, {9, 1, 2}}));
+  // 6000-5100 Hz at 3 ms, 5000-2100 at 2 ms, 2000-1000 at 3 ms, 900-100 at 2 ms.
+  const Tones expected = {
+      {6000, 3}, {5900, 3}, {5800, 3}, {5700, 3}, {5600, 3}, {5500, 3},
+      {5400, 3}, {5300, 3}, {5200, 3}, {5100, 3}, {5000, 2}, {4900, 2},
+      {4800, 2}, {4700, 2}, {4600, 2}, {4500, 2}, {4400, 2}, {4300, 2},
+      {4200, 2}, {4100, 2}, {4000, 2}, {3900, 2}, {3800, 2}, {3700, 2},
+      {3600, 2}, {3500, 2}, {3400, 2}, {3300, 2}, {3200, 2}, {3100, 2},
+      {3000, 2}, {2900, 2}, {2800, 2}, {2700, 2}, {2600, 2}, {2500, 2},
+      {2400, 2}, {2300, 2}, {2200, 2}, {2100, 2}, {2000, 3}, {1900, 3},
+      {1800, 3}, {1700, 3}, {1600, 3}, {1500, 3}, {1400, 3}, {1300, 3},
+      {1200, 3}, {1100, 3}, {1000, 3}, {900, 2}, {800, 2}, {700, 2},
+      {600, 2}, {500, 2}, {400, 2}, {300, 2}, {200, 2}, {100, 2}};
+  EXPECT_EQ(played(), expected);
+  EXPECT_EQ(platform.now(), 141u);
 }
 
-TEST_F(MusicTest, EveryCueEndsWithTheSpeakerOff) {
-  for (auto cue : {&Music::PINK, &Music::TWINKLE, &Music::SOUNDUP, &Music::SOUNDDOWN}) {
-    (music.*cue)();
-    std::uint64_t end = platform.now();
-    platform.delay(100);
-    const Tone last = platform.tones().back();
-    EXPECT_EQ(last.start_ms + last.length_ms, end) << "a tone still sounds after the cue";
-  }
+// ---- What every cue shares: one case per cue.
+
+struct CueCase {
+  const char* name;
+  void (Music::*play)();
+  friend void PrintTo(const CueCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class EveryCue : public MusicTest, public ::testing::WithParamInterface<CueCase> {};
+
+TEST_P(EveryCue, EndsWithTheSpeakerOff) {
+  (music.*GetParam().play)();
+  const std::uint64_t end = platform.now();
+  platform.delay(100);
+  ASSERT_FALSE(platform.tones().empty());
+  const Tone last = platform.tones().back();
+  EXPECT_EQ(last.start_ms + last.length_ms, end) << "a tone still sounds after the cue";
 }
 
-TEST_F(MusicTest, SoundOffPlaysNothingAndSpendsNoTime) {
+TEST_P(EveryCue, PlaysNothingAndSpendsNoTimeWithTheSoundOff) {
   music.MUSICON = false;
-  music.PINK();
-  music.TWINKLE();
-  music.SOUNDUP();
-  music.SOUNDDOWN();
+  (music.*GetParam().play)();
   EXPECT_TRUE(platform.tones().empty());
   EXPECT_EQ(platform.now(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cues, EveryCue,
+                         ::testing::Values(CueCase{"PINK", &Music::PINK}, CueCase{"TWINKLE", &Music::TWINKLE},
+                                           CueCase{"SOUNDUP", &Music::SOUNDUP},
+                                           CueCase{"SOUNDDOWN", &Music::SOUNDDOWN}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace music

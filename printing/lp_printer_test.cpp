@@ -15,73 +15,26 @@
 #include <thread>
 #include <vector>
 
+#include "testkit/case_name.h"
+#include "testkit/fake_lp.h"
+
 namespace printing {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Each test puts its own `lp` first on PATH: a small shell script written at
-// run time into a temporary directory. PATH is restored afterwards.
+// Each test puts its own `lp` first on PATH (testkit::FakeLp); PATH comes
+// back when the test ends.
 class LpPrinterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "lp-printer-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::create_directories(dir_ / "bin");
-    fs::create_directories(dir_ / "empty");
-    if (const char* path = std::getenv("PATH")) saved_path_ = path;
-  }
-  void TearDown() override {
-    if (saved_path_) {
-      setenv("PATH", saved_path_->c_str(), 1);
-    } else {
-      unsetenv("PATH");
-    }
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
-  // Installs an lp whose body is the given shell commands; $OUT is the test's
-  // directory, where the script may leave what it saw.
-  void install_lp(const std::string& body) {
-    fs::path script = dir_ / "bin" / "lp";
-    std::ofstream out(script);
-    out << "#!/bin/sh\n"
-        << "PATH='" << saved_path_.value_or("") << "'\n"
-        << "OUT='" << dir_.string() << "'\n"
-        << body << "\n";
-    out.close();
-    chmod(script.c_str(), 0755);
-    setenv("PATH", (dir_ / "bin").c_str(), 1);
-  }
-  // An lp that records its arguments (NUL-separated) and its whole input.
-  void install_recording_lp() { install_lp("printf '%s\\000' \"$@\" > \"$OUT/argv\"\ncat > \"$OUT/stdin\""); }
-  // A PATH on which there is no lp at all.
-  void remove_lp() { setenv("PATH", (dir_ / "empty").c_str(), 1); }
-
-  std::string recorded(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  std::vector<std::string> recorded_argv() const {
-    std::vector<std::string> args;
-    std::string all = recorded("argv");
-    std::size_t start = 0;
-    for (std::size_t nul; (nul = all.find('\0', start)) != std::string::npos; start = nul + 1) {
-      args.push_back(all.substr(start, nul - start));
-    }
-    return args;
-  }
-  std::uintmax_t recorded_size(const std::string& name) const {
-    std::error_code missing;
-    std::uintmax_t size = fs::file_size(dir_ / name, missing);
-    return missing ? 0 : size;
-  }
-  bool exists(const std::string& name) const { return fs::exists(dir_ / name); }
+  void install_lp(const std::string& body) { lp_.install(body); }
+  void install_recording_lp() { lp_.install_recording(); }
+  void remove_lp() { lp_.remove(); }
+  std::string recorded(const std::string& name) const { return lp_.recorded(name); }
+  std::vector<std::string> recorded_argv() const { return lp_.recorded_argv(); }
+  std::uintmax_t recorded_size(const std::string& name) const { return lp_.recorded_size(name); }
+  bool exists(const std::string& name) const { return lp_.recorded_exists(name); }
 
   PrintResult print(LpPrinter& printer, std::string_view title, const std::vector<std::string>& pieces) {
     printer.begin_job(title);
@@ -89,8 +42,7 @@ class LpPrinterTest : public ::testing::Test {
     return printer.end_job();
   }
 
-  fs::path dir_;
-  std::optional<std::string> saved_path_;
+  testkit::FakeLp lp_;
 };
 
 // The reader's signal state after printing is as it was before: SIGPIPE not
@@ -148,47 +100,58 @@ TEST_F(LpPrinterTest, TitleReachesLpAsOneArgumentUnchanged) {
   EXPECT_FALSE(exists("backticks"));
 }
 
-TEST_F(LpPrinterTest, FailingLpGivesAReasonAndLeavesTheReaderRunning) {
-  struct Case {
-    const char* what;
-    std::optional<std::string> lp_body;  // nullopt: no lp on PATH
-    std::string message;
-  };
-  const std::vector<Case> cases = {
-      {"no lp on PATH", std::nullopt, "printer command lp not found"},
-      {"lp exits 127", "exit 127", "printer command lp not found"},
-      {"lp refuses after reading", "cat > /dev/null\nexit 1", "lp refused the job (exit status 1)"},
-      {"lp refuses without reading", "exit 3", "lp refused the job (exit status 3)"},
-      {"lp reads a little and leaves", "head -c 10 > /dev/null\nexit 0", "lp stopped reading the job"},
-      {"lp killed", "kill -9 $$", "lp was stopped by signal 9"},
-      // lp's own first line of error, as the status line shows it.
-      {"lp says why", "echo 'lp: Error - No default destination.' >&2\nexit 1", "No default destination"},
-      {"lp says why after reading", "cat > /dev/null\necho 'lp: unable to print file: client-error' >&2\nexit 1",
-       "unable to print file: client-error"},
-      // A megabyte of messages, more than a pipe holds: lp must not block on
-      // them, and only the first line counts.
-      {"lp says much", "yes 'lp: the spooler is full' | head -c 1000000 >&2\nexit 2", "the spooler is full"},
-      {"lp says nothing useful", "echo ' ' >&2\nexit 4", "lp refused the job (exit status 4)"},
-  };
+struct FailingLpCase {
+  const char* what;
+  std::optional<std::string> lp_body;  // nullopt: no lp on PATH
+  std::string message;
+  friend void PrintTo(const FailingLpCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class FailingLp : public LpPrinterTest, public ::testing::WithParamInterface<FailingLpCase> {};
+
+TEST_P(FailingLp, GivesAReasonAndLeavesTheReaderRunning) {
+  const FailingLpCase& c = GetParam();
   struct sigaction before {};
   sigaction(SIGPIPE, nullptr, &before);
+  if (c.lp_body) {
+    install_lp(*c.lp_body);
+  } else {
+    remove_lp();
+  }
   // Enough text that a closed pipe is certainly met while writing.
   const std::string text = pattern_block(1 << 20, 3);
-  for (const Case& c : cases) {
-    if (c.lp_body) {
-      install_lp(*c.lp_body);
-    } else {
-      remove_lp();
-    }
-    LpPrinter printer;
-    printer.begin_job("title");
-    for (int i = 0; i < 8; ++i) printer.write(text);
-    PrintResult result = printer.end_job();
-    EXPECT_FALSE(result.ok) << c.what;
-    EXPECT_EQ(result.message, c.message) << c.what;
-    expect_sigpipe_state_untouched(before);
-  }
+  LpPrinter printer;
+  printer.begin_job("title");
+  for (int i = 0; i < 8; ++i) printer.write(text);
+  PrintResult result = printer.end_job();
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message, c.message);
+  expect_sigpipe_state_untouched(before);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    LpPrinterTest, FailingLp,
+    ::testing::Values(FailingLpCase{"no lp on PATH", std::nullopt, "printer command lp not found"},
+                      FailingLpCase{"lp exits 127", "exit 127", "printer command lp not found"},
+                      FailingLpCase{"lp refuses after reading", "cat > /dev/null\nexit 1",
+                                    "lp refused the job (exit status 1)"},
+                      FailingLpCase{"lp refuses without reading", "exit 3", "lp refused the job (exit status 3)"},
+                      FailingLpCase{"lp reads a little and leaves", "head -c 10 > /dev/null\nexit 0",
+                                    "lp stopped reading the job"},
+                      FailingLpCase{"lp killed", "kill -9 $$", "lp was stopped by signal 9"},
+                      // lp's own first line of error, as the status line shows it.
+                      FailingLpCase{"lp says why", "echo 'lp: Error - No default destination.' >&2\nexit 1",
+                                    "No default destination"},
+                      FailingLpCase{"lp says why after reading",
+                                    "cat > /dev/null\necho 'lp: unable to print file: client-error' >&2\nexit 1",
+                                    "unable to print file: client-error"},
+                      // A megabyte of messages, more than a pipe holds: lp must not
+                      // block on them, and only the first line counts.
+                      FailingLpCase{"lp says much", "yes 'lp: the spooler is full' | head -c 1000000 >&2\nexit 2",
+                                    "the spooler is full"},
+                      FailingLpCase{"lp says nothing useful", "echo ' ' >&2\nexit 4",
+                                    "lp refused the job (exit status 4)"}),
+    [](const auto& info) { return testkit::case_name(info.param.what); });
 
 TEST_F(LpPrinterTest, StalledLpIsGivenUpAndStopped) {
   install_lp("echo $$ > \"$OUT/pid\"\nexec sleep 60");
@@ -299,7 +262,7 @@ TEST_F(LpPrinterTest, LargeJobStreamsThroughWithoutBeingHeld) {
   ASSERT_TRUE(result.ok) << result.message;
 
   ASSERT_EQ(recorded_size("stdin"), static_cast<std::uintmax_t>(kPieces) * kPiece);
-  std::ifstream in(dir_ / "stdin", std::ios::binary);
+  std::ifstream in(lp_.path_of("stdin"), std::ios::binary);
   std::string got(kPiece, '\0');
   for (int piece = 0; piece < kPieces; ++piece) {
     in.read(got.data(), static_cast<std::streamsize>(kPiece));

@@ -8,18 +8,16 @@
 
 #include "reader/testing/cues.h"
 #include "reader/testing/reader_fixture.h"
+#include "testkit/case_name.h"
 
 namespace reader {
 namespace {
 
 using console::PcKey;
+using testing::key;
+using testing::kStatusHints;
+using testing::line;
 using testing::numbered_lines;
-
-constexpr PcKey key(char c) { return PcKey::character(static_cast<std::uint8_t>(c)); }
-
-std::string line(std::int64_t n) { return "line " + std::to_string(n); }
-
-const std::string kHints = "     Use arrows & Page keys. Press <F1> for Help & Options. <Esc> to Quit.      ";
 
 // Starts the viewer over `lines` lines with a digit pressed at once, then
 // keys typed at given virtual times.
@@ -62,7 +60,7 @@ TEST(AutoscrollTest, EachDigitWaitsTenDelayUnitsPerLine) {
       EXPECT_EQ(s.reader().DC, 28) << "digit " << digit;
       EXPECT_EQ(s.trimmed_row(24), line(28)) << "digit " << digit;
       EXPECT_EQ(s.trimmed_row(1), line(5)) << "digit " << digit;
-      EXPECT_EQ(s.row(25), kHints) << "digit " << digit;
+      EXPECT_EQ(s.row(25), kStatusHints) << "digit " << digit;
       EXPECT_TRUE(s.script_ran_out()) << "digit " << digit << ": still in the viewer";
     }
     {
@@ -106,33 +104,43 @@ TEST(AutoscrollTest, ADigitSwitchesTheSpeedWithoutStopping) {
   EXPECT_TRUE(s.script_ran_out());
 }
 
-TEST(AutoscrollTest, AnyOtherKeyStopsAndIsConsumed) {
-  struct Case {
-    const char* what;
-    PcKey stop;
-  } cases[] = {
-      {"x", key('x')},
-      {"Q would leave", key('Q')},
-      {"Esc would leave", console::keys::Esc},
-      {"P would print", key('P')},
-      {"PgDn would page", console::keys::PgDn},
-      {"F1 would open help", console::keys::F1},
-      {"0 is no speed", key('0')},
-  };
-  for (const Case& c : cases) {
-    testing::ReaderSession s;
-    // Speed 9 without sound: steps start every 20 ms; a key at 95 ms is seen
-    // at 96 ms, in the fifth step.
-    scroll(s, 1000, '9', {{c.stop, 95}}, false);
-    EXPECT_TRUE(s.script_ran_out()) << c.what << ": the viewer goes on";
-    EXPECT_EQ(s.reader().DC, 29) << c.what;
-    EXPECT_EQ(s.trimmed_row(24), line(29)) << c.what;
-    EXPECT_EQ(s.row(25), kHints) << c.what;
-    EXPECT_TRUE(s.printer().jobs().empty()) << c.what;
-    EXPECT_EQ(s.reader().kit().U, menumake::kNeutral) << c.what;
-    EXPECT_EQ(s.platform().now(), 96u) << c.what << ": no more scrolling after the stop";
-  }
+struct AnyOtherKeyStopsAndIsConsumedCase {
+  const char* what;
+  PcKey stop;
+  friend void PrintTo(const AnyOtherKeyStopsAndIsConsumedCase& c, std::ostream* os) { *os << c.what; }
+};
+
+const AnyOtherKeyStopsAndIsConsumedCase kAnyOtherKeyStopsAndIsConsumedCases[] = {
+    {"x", key('x')},
+    {"Q would leave", key('Q')},
+    {"Esc would leave", console::keys::Esc},
+    {"P would print", key('P')},
+    {"PgDn would page", console::keys::PgDn},
+    {"F1 would open help", console::keys::F1},
+    {"0 is no speed", key('0')},
+};
+
+class AnyOtherKeyStopsAndIsConsumed : public ::testing::Test,
+                                      public ::testing::WithParamInterface<AnyOtherKeyStopsAndIsConsumedCase> {};
+
+TEST_P(AnyOtherKeyStopsAndIsConsumed, Case) {
+  const AnyOtherKeyStopsAndIsConsumedCase& c = GetParam();
+  testing::ReaderSession s;
+  // Speed 9 without sound: steps start every 20 ms; a key at 95 ms is seen
+  // at 96 ms, in the fifth step.
+  scroll(s, 1000, '9', {{c.stop, 95}}, false);
+  EXPECT_TRUE(s.script_ran_out()) << c.what << ": the viewer goes on";
+  EXPECT_EQ(s.reader().DC, 29) << c.what;
+  EXPECT_EQ(s.trimmed_row(24), line(29)) << c.what;
+  EXPECT_EQ(s.row(25), kStatusHints) << c.what;
+  EXPECT_TRUE(s.printer().jobs().empty()) << c.what;
+  EXPECT_EQ(s.reader().kit().U, menumake::kNeutral) << c.what;
+  EXPECT_EQ(s.platform().now(), 96u) << c.what << ": no more scrolling after the stop";
 }
+
+INSTANTIATE_TEST_SUITE_P(AutoscrollTest, AnyOtherKeyStopsAndIsConsumed,
+                         ::testing::ValuesIn(kAnyOtherKeyStopsAndIsConsumedCases),
+                         [](const auto& info) { return testkit::case_name(info.param.what); });
 
 TEST(AutoscrollTest, AnExtendedKeyWhoseScanCodeIsADigitSelectsThatSpeed) {
   testing::ReaderSession s;
@@ -152,7 +160,7 @@ TEST(AutoscrollTest, ScrollsOnAcrossTheWindowsForwardMove) {
   EXPECT_EQ(s.reader().DC, 425 - 300);
   EXPECT_EQ(s.reader().FILECOUNT, 700);
   for (int row = 1; row <= 24; ++row) EXPECT_EQ(s.trimmed_row(row), line(401 + row)) << "row " << row;
-  EXPECT_EQ(s.row(25), kHints);
+  EXPECT_EQ(s.row(25), kStatusHints);
 }
 
 }  // namespace

@@ -5,9 +5,8 @@
 // and a chapter opened again from the menu shows the file as it now is.
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -16,6 +15,7 @@
 #include "reader/testing/reader_fixture.h"
 #include "reader/testing/tour.h"
 #include "reader/testing/window_check.h"
+#include "testkit/case_name.h"
 
 namespace reader {
 namespace {
@@ -31,14 +31,13 @@ using console::keys::PgUp;
 using testing::ReaderSession;
 using testing::Tour;
 
-std::string numbered(int from, int to, const std::string& prefix = "line ") {
-  std::string text;
-  for (int i = from; i <= to; ++i) text += prefix + std::to_string(i) + "!\n";
-  return text;
+// "line from!" ... "line to!" (or another prefix), LF ended.
+std::string lines_from(int from, int to, const std::string& prefix = "line ") {
+  return testing::numbered_lines({.first = from, .last = to, .prefix = prefix, .suffix = "!"});
 }
 
-// Byte offset where line n (1-based) of numbered(1, ...) starts.
-off_t start_of_line(int n) { return static_cast<off_t>(numbered(1, n - 1).size()); }
+// Byte offset where line n (1-based) of lines_from(1, ...) starts.
+off_t start_of_line(int n) { return static_cast<off_t>(lines_from(1, n - 1).size()); }
 
 struct ChangeCase {
   std::string name;
@@ -49,6 +48,7 @@ struct ChangeCase {
   // line after End, or the name on the failure screen.
   std::string reopened_last_line;
   bool reopen_fails = false;
+  friend void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
   // The numbered "line k!" lines the file holds when opened again, when it
   // is no longer the file the reader had open.
   int reopened_lines = -1;
@@ -62,17 +62,34 @@ void append(const fs::path& path, const std::string& text) {
 }
 
 const ChangeCase kChanges[] = {
-    {"cut to 100 lines", [](const fs::path& p) { fs::resize_file(p, start_of_line(101)); return 100; },
+    {"cut to 100 lines",
+     [](const fs::path& p) {
+       fs::resize_file(p, start_of_line(101));
+       return 100;
+     },
      "line 100!"},
-    {"cut to nothing", [](const fs::path& p) { fs::resize_file(p, 0); return 0; }, ""},
-    {"cut inside line 150", [](const fs::path& p) { fs::resize_file(p, start_of_line(150) + 3); return 149; },
+    {"cut to nothing",
+     [](const fs::path& p) {
+       fs::resize_file(p, 0);
+       return 0;
+     },
+     ""},
+    {"cut inside line 150",
+     [](const fs::path& p) {
+       fs::resize_file(p, start_of_line(150) + 3);
+       return 149;
+     },
      "lin"},
-    {"grown to 3000 lines", [](const fs::path& p) { append(p, numbered(1001, 3000)); return 3000; },
+    {"grown to 3000 lines",
+     [](const fs::path& p) {
+       append(p, lines_from(1001, 3000));
+       return 3000;
+     },
      "line 3000!"},
     {"rewritten in place with 300 lines",
      [](const fs::path& p) {
        const int fd = ::open(p.c_str(), O_WRONLY | O_TRUNC);
-       const std::string text = numbered(1, 300);
+       const std::string text = lines_from(1, 300);
        EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
        ::close(fd);
        return 300;
@@ -81,84 +98,89 @@ const ChangeCase kChanges[] = {
     {"replaced by a rename",
      [](const fs::path& p) {
        const fs::path fresh = p.parent_path() / "fresh.tmp";
-       std::ofstream(fresh, std::ios::binary) << numbered(1, 500, "new ");
+       std::ofstream(fresh, std::ios::binary) << lines_from(1, 500, "new ");
        fs::rename(fresh, p);
        return 1000;  // the open file is the old one
      },
      "new 500!", false, 0},
-    {"deleted", [](const fs::path& p) { fs::remove(p); return 1000; }, "", true},
+    {"deleted",
+     [](const fs::path& p) {
+       fs::remove(p);
+       return 1000;
+     },
+     "", true},
 };
 
-TEST(ChangingFilesTest, TheReaderKeepsWorkingWhileTheChapterChanges) {
-  for (const ChangeCase& c : kChanges) {
-    SCOPED_TRACE(c.name);
-    ReaderSession session;
-    session.make_book({{"Changing", numbered(1, 1000)}}, "no sound");
-    const fs::path chapter = session.book_path() / "chap1.txt";
-    Tour tour(session);
-    int lines_now = 1000;
-    int lines_after_change = 0;
-    tour.check_each_wait([&lines_now](const Reader& r, const console::ScreenModel& screen) {
-      if (std::string p = testing::window_content_problem(r, lines_now, "line "); !p.empty()) return p;
-      return testing::page_problem(screen, "line ");
-    });
+class ChangingFilesTest : public ::testing::TestWithParam<ChangeCase> {};
 
-    tour.key(Enter);
-    tour.key(PgDn, 20);  // two forward moves: lines 301-700 in the window
-    tour.mark("before");
-    tour.act_here([&] { lines_now = lines_after_change = c.change(chapter); });
-    tour.key(PgUp, 30);  // back over both moves
-    tour.mark("back");
-    tour.key(PgDn, 30);
-    tour.key(End);
-    tour.mark("end");
-    tour.key(PgUp, 3);
-    tour.key(Home);
-    tour.mark("home");
-    tour.key(PcKey::character('S'));
-    tour.text("zz");
-    tour.key(Enter);
-    tour.mark("nothing");
+TEST_P(ChangingFilesTest, TheReaderKeepsWorkingWhileTheChapterChanges) {
+  const ChangeCase& c = GetParam();
+  ReaderSession session;
+  session.make_book({{"Changing", lines_from(1, 1000)}}, "no sound");
+  const fs::path chapter = session.book_path() / "chap1.txt";
+  Tour tour(session);
+  int lines_now = 1000;
+  int lines_after_change = 0;
+  tour.check_each_wait([&lines_now](const Reader& r, const console::ScreenModel& screen) {
+    if (std::string p = testing::window_content_problem(r, lines_now, "line "); !p.empty()) return p;
+    return testing::page_problem(screen, "line ");
+  });
+
+  tour.key(Enter);
+  tour.key(PgDn, 20);  // two forward moves: lines 301-700 in the window
+  tour.mark("before");
+  tour.act_here([&] { lines_now = lines_after_change = c.change(chapter); });
+  tour.key(PgUp, 30);  // back over both moves
+  tour.mark("back");
+  tour.key(PgDn, 30);
+  tour.key(End);
+  tour.mark("end");
+  tour.key(PgUp, 3);
+  tour.key(Home);
+  tour.mark("home");
+  tour.key(PcKey::character('S'));
+  tour.text("zz");
+  tour.key(Enter);
+  tour.mark("nothing");
+  tour.key(PcKey::character(' '));
+  tour.key(Esc);
+  // Chosen again from the menu.
+  if (c.reopened_lines >= 0) tour.act_here([&] { lines_now = c.reopened_lines; });
+  tour.key(Enter);
+  if (c.reopen_fails) {
+    tour.mark("refused");
     tour.key(PcKey::character(' '));
+  } else {
+    tour.key(End);
+    tour.mark("reopened end");
     tour.key(Esc);
-    // Chosen again from the menu.
-    if (c.reopened_lines >= 0) tour.act_here([&] { lines_now = c.reopened_lines; });
-    tour.key(Enter);
-    if (c.reopen_fails) {
-      tour.mark("refused");
-      tour.key(PcKey::character(' '));
-    } else {
-      tour.key(End);
-      tour.mark("reopened end");
-      tour.key(Esc);
-    }
-    tour.key(Esc);
+  }
+  tour.key(Esc);
 
-    session.run();
-    ASSERT_TRUE(session.ended());
-    EXPECT_EQ(session.exit_code(), 0);
-    EXPECT_EQ(tour.waits(), tour.keys());
-    EXPECT_EQ(tour.problem(), "");
-    EXPECT_EQ(tour.row("before", 24), "line 484!");
-    EXPECT_NE(tour.row("nothing", 25).find("Nothing found."), std::string::npos);
-    if (lines_after_change >= 24) {
-      EXPECT_EQ(tour.row("home", 1), "line 1!");
-    }
-    // A file that shrank under the window may leave it past the new end,
-    // where reads give empty lines; one that did not shrink still ends on
-    // its last line.
-    if (lines_after_change >= 1000) {
-      EXPECT_EQ(tour.row("end", 24), "line " + std::to_string(lines_after_change) + "!");
-    }
-    if (c.reopen_fails) {
-      EXPECT_EQ(tour.row("refused", 1), "CANNOT READ FILE: chap1.txt");
-    } else if (!c.reopened_last_line.empty()) {
-      const Tour::Seen& end = tour.at("reopened end");
-      EXPECT_EQ(end.screen.row_text(end.DC < 24 ? end.DC : 24).substr(0, c.reopened_last_line.size()),
-                c.reopened_last_line);
-    }
+  if (!tour.run_to_the_end()) return;
+  EXPECT_EQ(tour.problem(), "");
+  EXPECT_EQ(tour.row("before", 24), "line 484!");
+  EXPECT_NE(tour.row("nothing", 25).find("Nothing found."), std::string::npos);
+  if (lines_after_change >= 24) {
+    EXPECT_EQ(tour.row("home", 1), "line 1!");
+  }
+  // A file that shrank under the window may leave it past the new end,
+  // where reads give empty lines; one that did not shrink still ends on
+  // its last line.
+  if (lines_after_change >= 1000) {
+    EXPECT_EQ(tour.row("end", 24), "line " + std::to_string(lines_after_change) + "!");
+  }
+  if (c.reopen_fails) {
+    EXPECT_EQ(tour.row("refused", 1), "CANNOT READ FILE: chap1.txt");
+  } else if (!c.reopened_last_line.empty()) {
+    const Tour::Seen& end = tour.at("reopened end");
+    EXPECT_EQ(end.screen.row_text(end.DC < 24 ? end.DC : 24).substr(0, c.reopened_last_line.size()),
+              c.reopened_last_line);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangingFilesTest, ::testing::ValuesIn(kChanges),
+                         [](const auto& info) { return testkit::case_name(info.param.name); });
 
 }  // namespace
 }  // namespace reader

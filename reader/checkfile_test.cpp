@@ -15,29 +15,23 @@ using console::keys::Down;
 using console::keys::Enter;
 using console::keys::Esc;
 
+using testing::rows_of;
+using testing::trimmed;
+
 class CheckfileTest : public testing::ReaderFixture {
  protected:
-  // The screen each time the program waits for a key.
-  void record_screens() {
-    platform().on_key_wait = [this](const console::ScreenModel& s) { screens.push_back(s); };
-  }
-  static std::string text(const console::ScreenModel& s, int r) {
-    std::string t = s.row_text(r);
-    t.erase(t.find_last_not_of(' ') + 1);
-    return t;
-  }
-  std::vector<console::ScreenModel> screens;
+  // A row of a screen without its trailing blanks.
+  static std::string text(const console::ScreenModel& s, int r) { return trimmed(s.row_text(r)); }
 };
 
 TEST_F(CheckfileTest, MissingBookCfgShowsTheEssentialFileScreenThenEnds) {
-  record_screens();
+  record_key_waits();
   press(console::PcKey::character('x'));
   run();
-  ASSERT_EQ(screens.size(), 1u);
-  const console::ScreenModel& s = screens[0];
-  EXPECT_EQ(text(s, 1), "");
-  EXPECT_EQ(text(s, 2), "Cannot find file BOOK.CFG, which is essential.");
-  EXPECT_EQ(text(s, 3), "Press any key to return to DOS");
+  ASSERT_EQ(key_waits().size(), 1u);
+  const console::ScreenModel& s = key_waits()[0];
+  EXPECT_EQ(rows_of(s, 1, 3), (std::vector<std::string>{"", "Cannot find file BOOK.CFG, which is essential.",
+                                                        "Press any key to return to DOS"}));
   for (int r = 4; r <= 25; ++r) EXPECT_EQ(text(s, r), "") << "row " << r;
   for (int r : {1, 2, 25}) EXPECT_EQ(s.cell(1, r).attr, 0x0F) << "white on black, row " << r;
   EXPECT_EQ(s.cursor_row(), 4);
@@ -48,22 +42,20 @@ TEST_F(CheckfileTest, MissingBookCfgShowsTheEssentialFileScreenThenEnds) {
 TEST_F(CheckfileTest, MissingChapterShowsItsNameAndReturnsToTheSameEntry) {
   make_book({{"First", "one\n"}, {"Second", "two\n"}});
   std::filesystem::remove(book_path() / "chap2.txt");
-  record_screens();
+  record_key_waits();
   press({Down, Enter, console::PcKey::character(' '), Esc});
   run();
-  ASSERT_EQ(screens.size(), 4u);
-  const console::ScreenModel& failure = screens[2];
-  EXPECT_EQ(text(failure, 1), "CANNOT READ FILE: chap2.txt");
-  EXPECT_EQ(text(failure, 2), "");
-  EXPECT_EQ(text(failure, 3), "Perhaps it is missing or misplaced.");
-  EXPECT_EQ(text(failure, 4), "Press any key to return to menu.");
-  EXPECT_EQ(text(failure, 5), "");
+  ASSERT_EQ(key_waits().size(), 4u);
+  const console::ScreenModel& failure = key_waits()[2];
+  EXPECT_EQ(rows_of(failure, 1, 5),
+            (std::vector<std::string>{"CANNOT READ FILE: chap2.txt", "", "Perhaps it is missing or misplaced.",
+                                      "Press any key to return to menu.", ""}));
   EXPECT_EQ(failure.cell(1, 1).attr, 0x70) << "page colours: black on light grey";
   EXPECT_EQ(failure.cursor_row(), 6);
   EXPECT_EQ(reader().kit().MC, reader().TOTAL) << "Esc chose QUIT in the menu that came back";
   // The menu comes back with the second entry still highlighted: its box
   // starts at column 57, entries one column in, on rows 4 and 5.
-  const console::ScreenModel& menu_again = screens[3];
+  const console::ScreenModel& menu_again = key_waits()[3];
   EXPECT_EQ(text(menu_again, 5).substr(58, 6), "Second");
   EXPECT_EQ(menu_again.cell(59, 5).attr, 0x71) << "highlighted: blue on light grey";
   EXPECT_EQ(menu_again.cell(59, 4).attr, 0x1F) << "not highlighted: white on blue";

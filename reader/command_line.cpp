@@ -1,6 +1,9 @@
 #include "reader/command_line.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "reader/user_text.h"
 
 namespace reader {
 
@@ -37,25 +40,37 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
   return line;
 }
 
+namespace {
+
+// "  WORDS  MEANING" lines for one section of the user text, the meanings of
+// every section lined up two columns after the longest WORDS.
+std::string user_text_rows(std::string_view section) {
+  std::size_t widest = 0;
+  for (const UserTextLine& line : built_in_user_text()) widest = std::max(widest, line.words.size());
+  std::string rows;
+  for (const UserTextLine& line : user_text_section(built_in_user_text(), section)) {
+    std::string row = "  " + line.words;
+    row.resize(widest + 4, ' ');
+    rows += row + line.meaning + "\n";
+  }
+  return rows;
+}
+
+}  // namespace
+
 std::string usage_text() {
-  return "Usage: reader [DIR]\n"
-         "Reads the book in DIR (default: the current directory): a book.cfg and\n"
-         "one text file per chapter, shown full screen in an 80 x 25 terminal.\n"
+  return "Usage: reader [DIR]\n" + user_text_rows("usage") +
+         "A book is a directory holding a book.cfg and one text file per chapter,\n"
+         "shown full screen in an 80 x 25 terminal.\n"
          "\n"
-         "Options:\n"
-         "  -h, --help     show this help and exit\n"
-         "  -V, --version  show the version and exit\n"
+         "Options:\n" +
+         user_text_rows("options") +
          "\n"
-         "Keys in the chapter menu: Up, Down, Enter; Esc quits.\n"
-         "Keys while reading:\n"
-         "  Up/Down, PgUp/PgDn, Home/End   scroll (also H, Ctrl-E / Ctrl-X, I, Ctrl-R, G, O)\n"
-         "  1 ... 9                        scroll by itself, slow to fast; any other key stops\n"
-         "  S or Ctrl-Q F                  search for a word or phrase\n"
-         "  P                              print the chapter (Y to confirm)\n"
-         "  F1 or J                        help\n"
-         "  F3-F10, Left/Right             change the colours\n"
-         "  T                              sound off/on\n"
-         "  Esc, Q or Ctrl-K X             back to the chapter menu\n"
+         "Keys in the chapter menu:\n" +
+         user_text_rows("menu keys") +
+         "\n"
+         "Keys while reading a chapter (letters in either case):\n" +
+         user_text_rows("viewer keys") +
          "\n"
          "See reader(1) for the book.cfg format.\n";
 }

@@ -9,19 +9,17 @@
 #include <vector>
 
 #include "reader/testing/reader_fixture.h"
+#include "testkit/case_name.h"
 
 namespace reader {
 namespace {
 
 using console::PcKey;
 using console::keys::F1;
+using testing::key;
+using testing::kStatusHints;
+using testing::line;
 using testing::numbered_lines;
-
-constexpr PcKey key(char c) { return PcKey::character(static_cast<std::uint8_t>(c)); }
-
-std::string line(std::int64_t n) { return "line " + std::to_string(n); }
-
-const std::string kHints = "     Use arrows & Page keys. Press <F1> for Help & Options. <Esc> to Quit.      ";
 
 // The 22 rows inside the frame.
 std::vector<std::string> help_rows() {
@@ -101,35 +99,55 @@ TEST(HelpTest, LooksTheSameAfterColourChanges) {
   const int status_attr = ((15 & 7) << 4) | 1;
   EXPECT_EQ(coloured.attr(5, 1), page_attr);
   EXPECT_EQ(coloured.attr(5, 25), status_attr);
-  EXPECT_EQ(coloured.row(25), kHints);
+  EXPECT_EQ(coloured.row(25), kStatusHints);
 }
 
-TEST(HelpTest, AnyKeyClosesItAndDoesNothingElse) {
-  using namespace console::keys;
-  struct Case {
-    const char* what;
-    PcKey close;
-  } cases[] = {
-      {"x", key('x')},         {"Down (80, 'P')", Down}, {"PgDn (81, 'Q')", PgDn}, {"P", key('P')},
-      {"Q", key('Q')},         {"Esc", Esc},             {"F1", F1},               {"End", End},
-      {"5", key('5')},         {"S", key('S')},          {"Right", Right},         {"F8", F8},
-      {"Enter", Enter},
-  };
-  for (const Case& c : cases) {
-    testing::ReaderSession s;
-    const std::optional<console::ScreenModel> help = help_screen(s, {PgDn, F1, c.close});
-    ASSERT_TRUE(help) << c.what;
-    EXPECT_TRUE(s.script_ran_out()) << c.what << ": the viewer goes on";
-    EXPECT_EQ(s.reader().DC, 47) << c.what;
-    EXPECT_TRUE(s.printer().jobs().empty()) << c.what;
-    for (int r = 1; r <= 24; ++r) EXPECT_EQ(s.trimmed_row(r), line(23 + r)) << c.what << ", row " << r;
-    EXPECT_EQ(s.row(25), kHints) << c.what;
-    EXPECT_EQ(s.attr(5, 25), 0x1F) << c.what;
-    EXPECT_EQ(s.attr(5, 1), 0x70) << c.what;
-    EXPECT_EQ(s.reader().kit().WINBACK, 1) << c.what;
-    EXPECT_EQ(s.reader().kit().MAINBACK, 15) << c.what;
-  }
+using namespace console::keys;
+
+struct AnyKeyClosesItAndDoesNothingElseCase {
+  const char* what;
+  PcKey close;
+  friend void PrintTo(const AnyKeyClosesItAndDoesNothingElseCase& c, std::ostream* os) { *os << c.what; }
+};
+
+const AnyKeyClosesItAndDoesNothingElseCase kAnyKeyClosesItAndDoesNothingElseCases[] = {
+    {"x", key('x')},
+    {"Down (80, 'P')", Down},
+    {"PgDn (81, 'Q')", PgDn},
+    {"P", key('P')},
+    {"Q", key('Q')},
+    {"Esc", Esc},
+    {"F1", F1},
+    {"End", End},
+    {"5", key('5')},
+    {"S", key('S')},
+    {"Right", Right},
+    {"F8", F8},
+    {"Enter", Enter},
+};
+
+class AnyKeyClosesItAndDoesNothingElse : public ::testing::Test,
+                                         public ::testing::WithParamInterface<AnyKeyClosesItAndDoesNothingElseCase> {};
+
+TEST_P(AnyKeyClosesItAndDoesNothingElse, Case) {
+  const AnyKeyClosesItAndDoesNothingElseCase& c = GetParam();
+  testing::ReaderSession s;
+  const std::optional<console::ScreenModel> help = help_screen(s, {PgDn, F1, c.close});
+  ASSERT_TRUE(help) << c.what;
+  EXPECT_TRUE(s.script_ran_out()) << c.what << ": the viewer goes on";
+  EXPECT_EQ(s.reader().DC, 47) << c.what;
+  EXPECT_TRUE(s.printer().jobs().empty()) << c.what;
+  for (int r = 1; r <= 24; ++r) EXPECT_EQ(s.trimmed_row(r), line(23 + r)) << c.what << ", row " << r;
+  EXPECT_EQ(s.row(25), kStatusHints) << c.what;
+  EXPECT_EQ(s.attr(5, 25), 0x1F) << c.what;
+  EXPECT_EQ(s.attr(5, 1), 0x70) << c.what;
+  EXPECT_EQ(s.reader().kit().WINBACK, 1) << c.what;
+  EXPECT_EQ(s.reader().kit().MAINBACK, 15) << c.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(HelpTest, AnyKeyClosesItAndDoesNothingElse,
+                         ::testing::ValuesIn(kAnyKeyClosesItAndDoesNothingElseCases),
+                         [](const auto& info) { return testkit::case_name(info.param.what); });
 
 TEST(HelpTest, KeysTypedBeforeThePageWasDrawnAreDropped) {
   testing::ReaderSession s;
@@ -161,7 +179,7 @@ TEST(HelpTest, LeavesThePageAreaClearAndTheHintsOnTheStatusLine) {
     EXPECT_EQ(s.attr(1, r), 0x30) << "row " << r;
     EXPECT_EQ(s.attr(80, r), 0x30) << "row " << r;
   }
-  EXPECT_EQ(s.row(25), kHints);
+  EXPECT_EQ(s.row(25), kStatusHints);
   EXPECT_EQ(s.attr(1, 25), 0x1F);
   EXPECT_EQ(s.reader().kit().U, menumake::kNeutral);
   EXPECT_EQ(s.reader().con().WINDMIN(), 0);

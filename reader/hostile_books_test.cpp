@@ -4,10 +4,9 @@
 // pages to the end and back, searches, and leaves by its own Esc; the
 // program must end with code 0 and show what the book deserves.
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <fstream>
@@ -20,6 +19,7 @@
 #include "reader/testing/reader_fixture.h"
 #include "reader/testing/tour.h"
 #include "reader/testing/window_check.h"
+#include "testkit/case_name.h"
 
 namespace reader {
 namespace {
@@ -46,13 +46,6 @@ std::string noise(std::size_t size, std::uint32_t seed) {
   return bytes;
 }
 
-// "line 1!" ... "line n!", the line ends taken in turn from `ends`.
-std::string numbered(int n, const std::vector<std::string>& ends = {"\n"}) {
-  std::string text;
-  for (int i = 1; i <= n; ++i) text += "line " + std::to_string(i) + "!" + ends[(i - 1) % ends.size()];
-  return text;
-}
-
 // Writes `repeat` copies of `piece` without holding the whole file.
 void write_big(const std::filesystem::path& path, const std::string& piece, std::size_t repeat,
                const std::string& tail = "") {
@@ -65,18 +58,21 @@ void write_big(const std::filesystem::path& path, const std::string& piece, std:
 
 // One chapter and what its walk must show.
 struct ChapterPlan {
-  std::string name;                                // for messages
+  std::string name;  // for messages
   std::function<void(ReaderSession&, const std::string& file)> write;
-  int numbered_lines = 0;                          // > 0: "line k!" lines, pages checked
+  int numbered_lines = 0;  // > 0: "line k!" lines, pages checked
   std::string phrase;
   int matches = 0;
   std::function<void(const Tour&, const std::string& tag)> facts;  // more checks
+  friend void PrintTo(const ChapterPlan& p, std::ostream* os) { *os << p.name; }
 };
 
 ChapterPlan numbered_chapter(int n, std::vector<std::string> ends = {"\n"}, std::string name = "") {
   ChapterPlan plan;
   plan.name = name.empty() ? std::to_string(n) + " lines" : name;
-  plan.write = [n, ends](ReaderSession& s, const std::string& file) { s.write_file(file, numbered(n, ends)); };
+  plan.write = [n, ends](ReaderSession& s, const std::string& file) {
+    s.write_file(file, testing::numbered_lines({.last = n, .suffix = "!", .ends = ends}));
+  };
   plan.numbered_lines = n;
   plan.phrase = "LINE " + std::to_string(n) + "!";  // case-blind: matches the last line only
   plan.matches = 1;
@@ -145,6 +141,7 @@ struct BookCase {
   int total = 0;  // chapter entries book.cfg gives; -1: book.cfg itself is refused
   std::vector<EntryPlan> entries;
   std::function<void(Reader&, const Tour&)> facts;
+  friend void PrintTo(const BookCase& c, std::ostream* os) { *os << c.name; }
 };
 
 std::vector<std::string> config_lines(std::vector<std::string> titles, std::vector<std::string> names,
@@ -198,12 +195,8 @@ void run_book(const BookCase& c) {
     tour.key(Esc);
   }
 
-  session.run();
-  ASSERT_TRUE(session.ended()) << "the program did not end by its own Esc; waits seen " << tour.waits();
-  EXPECT_EQ(session.exit_code(), 0);
-  EXPECT_EQ(session.platform().keys_left(), 0u) << "keys left over";
+  if (!tour.run_to_the_end()) return;
   EXPECT_FALSE(session.script_ran_out());
-  EXPECT_EQ(tour.waits(), tour.keys()) << "the program asked for exactly the keys scripted";
   EXPECT_EQ(tour.problem(), "");
 
   if (c.total < 0) {
@@ -231,27 +224,32 @@ void run_book(const BookCase& c) {
   if (c.facts) c.facts(session.reader(), tour);
 }
 
-
 // ------------------------------------------------------------------- cases
 
 void make_fifo(const std::filesystem::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path; }
 
 std::vector<BookCase> config_cases() {
   std::vector<BookCase> cases;
-  cases.push_back({"book.cfg empty", [](ReaderSession& s, auto&) { s.write_file("book.cfg", ""); }, 0, {},
+  cases.push_back({"book.cfg empty",
+                   [](ReaderSession& s, auto&) { s.write_file("book.cfg", ""); },
+                   0,
+                   {},
                    [](const Reader& r, const Tour&) { EXPECT_EQ(r.TITLESTR[1].str(), "    "); }});
-  cases.push_back({"book.cfg of one byte", [](ReaderSession& s, auto&) { s.write_file("book.cfg", "x"); }, 0, {},
+  cases.push_back({"book.cfg of one byte",
+                   [](ReaderSession& s, auto&) { s.write_file("book.cfg", "x"); },
+                   0,
+                   {},
                    [](const Reader& r, const Tour&) { EXPECT_EQ(r.TITLESTR[1].str(), " x  "); }});
-  cases.push_back({"book.cfg of 10 MB in one line",
-                   [](ReaderSession& s, auto&) {
-                     write_big(s.book_path() / "book.cfg", "0123456789", 1024 * 1024, "\nsecond\n");
-                   },
-                   0, {},
-                   [](const Reader& r, const Tour&) {
-                     EXPECT_EQ(r.TITLESTR[1].str(), "0123456789012345678901234567890123");
-                     EXPECT_EQ(r.TITLESTR[2].str(), std::string(14, ' ') + "second" + std::string(14, ' '))
-                         << "the rest of the long line is skipped";
-                   }});
+  cases.push_back(
+      {"book.cfg of 10 MB in one line",
+       [](ReaderSession& s, auto&) { write_big(s.book_path() / "book.cfg", "0123456789", 1024 * 1024, "\nsecond\n"); },
+       0,
+       {},
+       [](const Reader& r, const Tour&) {
+         EXPECT_EQ(r.TITLESTR[1].str(), "0123456789012345678901234567890123");
+         EXPECT_EQ(r.TITLESTR[2].str(), std::string(14, ' ') + "second" + std::string(14, ' '))
+             << "the rest of the long line is skipped";
+       }});
   {
     // Forty lines of NUL bytes: twenty titles of NULs and twenty names of
     // NULs, which name no file.
@@ -272,7 +270,8 @@ std::vector<BookCase> config_cases() {
                                                   std::string(19, '\n') + "chap1.txt\n");
                      s.write_file("chap1.txt", "text\n");
                    },
-                   0, {},
+                   0,
+                   {},
                    [](Reader& r, const Tour&) {
                      EXPECT_EQ(r.TITLESTR[2].str(), "Title two");
                      EXPECT_EQ(r.TITLESTR[3].str(), std::string(9, ' '));
@@ -288,14 +287,15 @@ std::vector<BookCase> config_cases() {
                      },
                      20, entries, nullptr});
   }
-  cases.push_back({"more file names than titles",
-                   [](ReaderSession& s, auto&) {
-                     s.write_config(config_lines({"One", "", "Two"},
-                                                 {"chap1.txt", "chap2.txt", "chap3.txt", "chap4.txt"}));
-                     for (int i = 3; i <= 4; ++i) s.write_file("chap" + std::to_string(i) + ".txt", "extra\n");
-                   },
-                   2, {opens(numbered_chapter(30)), opens(numbered_chapter(401))},
-                   [](const Reader& r, const Tour&) { EXPECT_EQ(r.FILENAME[3].str(), ""); }});
+  cases.push_back(
+      {"more file names than titles",
+       [](ReaderSession& s, auto&) {
+         s.write_config(config_lines({"One", "", "Two"}, {"chap1.txt", "chap2.txt", "chap3.txt", "chap4.txt"}));
+         for (int i = 3; i <= 4; ++i) s.write_file("chap" + std::to_string(i) + ".txt", "extra\n");
+       },
+       2,
+       {opens(numbered_chapter(30)), opens(numbered_chapter(401))},
+       [](const Reader& r, const Tour&) { EXPECT_EQ(r.FILENAME[3].str(), ""); }});
   {
     // Names that must not open: each gets the failure screen. Chapters
     // around them still open, one through a link inside the book.
@@ -315,9 +315,9 @@ std::vector<BookCase> config_cases() {
            fs::create_symlink("chap1.txt", book / "inner.txt");
            std::vector<std::string> titles = {"Good",    "Empty", "Absolute", "Dot dot", "Link out",
                                               "Link up", "Dir",   "Fifo",     "Zero",    "Inner link"};
-           s.write_config(config_lines(titles, {"chap1.txt", "", "/etc/passwd",
-                                                "../" + outside.filename().string() + "/" + secret, "out.txt",
-                                                "up.txt", "sub", "pipe", "zero.txt", "inner.txt"}));
+           s.write_config(
+               config_lines(titles, {"chap1.txt", "", "/etc/passwd", "../" + outside.filename().string() + "/" + secret,
+                                     "out.txt", "up.txt", "sub", "pipe", "zero.txt", "inner.txt"}));
          },
          10,
          {opens(numbered_chapter(700)), refused(""), refused("/etc/passwd"), refused("../{outside}/" + secret),
@@ -327,14 +327,17 @@ std::vector<BookCase> config_cases() {
   }
   cases.push_back({"book.cfg is a directory",
                    [](ReaderSession& s, auto&) { std::filesystem::create_directory(s.book_path() / "book.cfg"); },
-                   -1, {}, nullptr});
-  cases.push_back({"book.cfg is a FIFO", [](ReaderSession& s, auto&) { make_fifo(s.book_path() / "book.cfg"); },
-                   -1, {}, nullptr});
-  cases.push_back({"book.cfg is a link to /dev/zero",
-                   [](ReaderSession& s, auto&) {
-                     std::filesystem::create_symlink("/dev/zero", s.book_path() / "book.cfg");
-                   },
-                   -1, {}, nullptr});
+                   -1,
+                   {},
+                   nullptr});
+  cases.push_back(
+      {"book.cfg is a FIFO", [](ReaderSession& s, auto&) { make_fifo(s.book_path() / "book.cfg"); }, -1, {}, nullptr});
+  cases.push_back(
+      {"book.cfg is a link to /dev/zero",
+       [](ReaderSession& s, auto&) { std::filesystem::create_symlink("/dev/zero", s.book_path() / "book.cfg"); },
+       -1,
+       {},
+       nullptr});
   return cases;
 }
 
@@ -402,19 +405,26 @@ std::vector<ChapterPlan> chapter_cases() {
   return cases;
 }
 
-TEST(HostileBooksTest, BrokenAndHostileConfigurations) {
-  for (const BookCase& c : config_cases()) run_book(c);
+class HostileConfigurations : public ::testing::TestWithParam<BookCase> {};
+
+TEST_P(HostileConfigurations, AreReadOrRefusedSafely) { run_book(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(HostileBooksTest, HostileConfigurations, ::testing::ValuesIn(config_cases()),
+                         [](const auto& info) { return testkit::case_name(info.param.name); });
+
+class ChapterShapes : public ::testing::TestWithParam<ChapterPlan> {};
+
+TEST_P(ChapterShapes, AreReadWhole) {
+  const ChapterPlan& plan = GetParam();
+  run_book({plan.name,
+            [](ReaderSession& s, auto&) { s.write_config(config_lines({"The chapter"}, {"chap1.txt"})); },
+            1,
+            {opens(plan)},
+            nullptr});
 }
 
-TEST(HostileBooksTest, ChaptersOfEveryShape) {
-  for (const ChapterPlan& plan : chapter_cases()) {
-    run_book({plan.name,
-              [](ReaderSession& s, auto&) { s.write_config(config_lines({"The chapter"}, {"chap1.txt"})); },
-              1,
-              {opens(plan)},
-              nullptr});
-  }
-}
+INSTANTIATE_TEST_SUITE_P(HostileBooksTest, ChapterShapes, ::testing::ValuesIn(chapter_cases()),
+                         [](const auto& info) { return testkit::case_name(info.param.name); });
 
 }  // namespace
 }  // namespace reader

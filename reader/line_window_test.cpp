@@ -9,15 +9,16 @@
 
 #include "reader/testing/reader_fixture.h"
 #include "reader/testing/show_history.h"
+#include "testkit/case_name.h"
 
 namespace reader {
 namespace {
 
+using testing::kStatusHints;
 using testing::numbered_lines;
 
 std::string line(std::int64_t n) { return "line " + std::to_string(n); }
 
-const std::string kHints = "     Use arrows & Page keys. Press <F1> for Help & Options. <Esc> to Quit.      ";
 const std::string kLoading = std::string(22, ' ') + "Loading file, please wait one moment" + std::string(22, ' ');
 
 // Loads the first window of `text` into `r` with the sound off, as the viewer
@@ -95,7 +96,7 @@ TEST_F(LineWindowTest, FourHundredLinesFillTheWindowAndTheFirstMoveMeetsTheEnd) 
   EXPECT_EQ(r.THING[1].view(), "line 301");
   EXPECT_EQ(r.THING[100].view(), "line 400");
   EXPECT_TRUE(holds_invariant(r));
-  EXPECT_EQ(row(25), kHints) << "meeting the end restores the key hints";
+  EXPECT_EQ(row(25), kStatusHints) << "meeting the end restores the key hints";
 }
 
 TEST_F(LineWindowTest, FourHundredFiftyLinesMoveForwardThenBack) {
@@ -144,27 +145,44 @@ TEST_F(LineWindowTest, EmptyChapterHasLimitZeroAndABlankPage) {
   EXPECT_EQ(r.FILECOUNT, 0) << "neither move does anything";
 }
 
-TEST_F(LineWindowTest, OnlyTheTwentyFourthLineShowsTheFirstPageWhileLoading) {
-  struct Case {
-    int lines;
-    bool shown;
-  } cases[] = {{10, false}, {23, false}, {24, true}, {25, true}, {400, true}, {1000, true}};
-  for (const Case& c : cases) {
-    testing::ReaderSession s;
-    s.open_chapter(numbered_lines(c.lines));
-    Reader& r = s.reader();
-    r.MENUBAR();
-    r.FIRSTTIME = true;
-    r.GETFIRST();
-    EXPECT_EQ(r.FIRSTTIME, !c.shown) << c.lines << " lines";
-    EXPECT_EQ(r.LIMIT, c.lines < 400 ? c.lines : 30000) << c.lines << " lines";
-    // The rising cue marks the first page; nothing else sounds while loading.
-    EXPECT_EQ(s.platform().tones().size(), c.shown ? 60u : 0u) << c.lines << " lines";
-    EXPECT_EQ(s.trimmed_row(1), c.shown ? "line 1" : "") << c.lines << " lines";
-    EXPECT_EQ(s.trimmed_row(24), c.shown ? "line 24" : "") << c.lines << " lines";
-    EXPECT_EQ(s.row(25), kHints) << c.lines << " lines";
+struct OnlyTheTwentyFourthLineShowsTheFirstPageWhileLoadingCase {
+  int lines;
+  bool shown;
+  friend void PrintTo(const OnlyTheTwentyFourthLineShowsTheFirstPageWhileLoadingCase& c, std::ostream* os) {
+    *os << "lines " + std::to_string(c.lines);
   }
+};
+
+const OnlyTheTwentyFourthLineShowsTheFirstPageWhileLoadingCase
+    kOnlyTheTwentyFourthLineShowsTheFirstPageWhileLoadingCases[] = {{10, false}, {23, false}, {24, true},
+                                                                    {25, true},  {400, true}, {1000, true}};
+
+class OnlyTheTwentyFourthLineShowsTheFirstPageWhileLoading
+    : public LineWindowTest,
+      public ::testing::WithParamInterface<OnlyTheTwentyFourthLineShowsTheFirstPageWhileLoadingCase> {};
+
+TEST_P(OnlyTheTwentyFourthLineShowsTheFirstPageWhileLoading, Case) {
+  const OnlyTheTwentyFourthLineShowsTheFirstPageWhileLoadingCase& c = GetParam();
+  testing::ReaderSession s;
+  s.open_chapter(numbered_lines(c.lines));
+  Reader& r = s.reader();
+  r.MENUBAR();
+  r.FIRSTTIME = true;
+  r.GETFIRST();
+  EXPECT_EQ(r.FIRSTTIME, !c.shown) << c.lines << " lines";
+  EXPECT_EQ(r.LIMIT, c.lines < 400 ? c.lines : 30000) << c.lines << " lines";
+  // The rising cue marks the first page; nothing else sounds while loading.
+  EXPECT_EQ(s.platform().tones().size(), c.shown ? 60u : 0u) << c.lines << " lines";
+  EXPECT_EQ(s.trimmed_row(1), c.shown ? "line 1" : "") << c.lines << " lines";
+  EXPECT_EQ(s.trimmed_row(24), c.shown ? "line 24" : "") << c.lines << " lines";
+  EXPECT_EQ(s.row(25), kStatusHints) << c.lines << " lines";
 }
+
+INSTANTIATE_TEST_SUITE_P(LineWindowTest, OnlyTheTwentyFourthLineShowsTheFirstPageWhileLoading,
+                         ::testing::ValuesIn(kOnlyTheTwentyFourthLineShowsTheFirstPageWhileLoadingCases),
+                         [](const auto& info) {
+                           return testkit::case_name("lines " + std::to_string(info.param.lines));
+                         });
 
 TEST_F(LineWindowTest, FirstPageAppearsWhileTheWindowIsStillLoading) {
   for (bool sound : {true, false}) {
@@ -184,34 +202,49 @@ TEST_F(LineWindowTest, FirstPageAppearsWhileTheWindowIsStillLoading) {
     EXPECT_EQ(first_page->cell(30, 25).attr, 0x9F) << "blinking white on blue, sound " << sound;
     EXPECT_EQ(first_page->cell(1, 1).attr, 0x70) << "sound " << sound;
     // Loading ends with the key hints in their colours; the page stays.
-    EXPECT_EQ(c.reader.con().screen().row_text(25), kHints);
+    EXPECT_EQ(c.reader.con().screen().row_text(25), kStatusHints);
     EXPECT_EQ(c.reader.con().screen().cell(1, 25).attr, 0x1F);
     EXPECT_TRUE(c.reader.con().screen().row_text(24).starts_with("line 24 "));
   }
 }
 
-TEST_F(LineWindowTest, DosomethingDrawsThePageEndingAtDc) {
-  struct Case {
-    int lines, dc, first, last;
-  } cases[] = {
-      {400, 10, 1, 10}, {400, 24, 1, 24}, {400, 100, 77, 100}, {400, 1, 1, 1}, {400, 400, 377, 400},
-      {30, 50, 7, 30},  // pulled back to the last line
-      {5, 24, 1, 5},
-  };
-  for (const Case& c : cases) {
-    testing::ReaderSession s;
-    load(s, numbered_lines(c.lines));
-    Reader& r = s.reader();
-    r.DC = c.dc;
-    r.DOSOMETHING();
-    std::vector<std::string> rows;
-    for (int i = 1; i <= 24; ++i) rows.push_back(s.trimmed_row(i));
-    EXPECT_EQ(rows, page_of(c.first, c.last)) << c.lines << " lines, DC " << c.dc;
-    EXPECT_EQ(r.DC, c.last) << c.lines << " lines, DC " << c.dc;
-    EXPECT_EQ(s.attr(80, 12), 0x70) << "page colours, DC " << c.dc;
-    EXPECT_EQ(s.row(25), kHints) << "the status line is not touched, DC " << c.dc;
+struct DosomethingDrawsThePageEndingAtDcCase {
+  int lines, dc, first, last;
+  friend void PrintTo(const DosomethingDrawsThePageEndingAtDcCase& c, std::ostream* os) {
+    *os << "lines " + std::to_string(c.lines) + " DC " + std::to_string(c.dc);
   }
+};
+
+const DosomethingDrawsThePageEndingAtDcCase kDosomethingDrawsThePageEndingAtDcCases[] = {
+    {400, 10, 1, 10}, {400, 24, 1, 24},     {400, 100, 77, 100},
+    {400, 1, 1, 1},   {400, 400, 377, 400}, {30, 50, 7, 30},  // pulled back to the last line
+    {5, 24, 1, 5},
+};
+
+class DosomethingDrawsThePageEndingAtDc : public LineWindowTest,
+                                          public ::testing::WithParamInterface<DosomethingDrawsThePageEndingAtDcCase> {
+};
+
+TEST_P(DosomethingDrawsThePageEndingAtDc, Case) {
+  const DosomethingDrawsThePageEndingAtDcCase& c = GetParam();
+  testing::ReaderSession s;
+  load(s, numbered_lines(c.lines));
+  Reader& r = s.reader();
+  r.DC = c.dc;
+  r.DOSOMETHING();
+  std::vector<std::string> rows;
+  for (int i = 1; i <= 24; ++i) rows.push_back(s.trimmed_row(i));
+  EXPECT_EQ(rows, page_of(c.first, c.last)) << c.lines << " lines, DC " << c.dc;
+  EXPECT_EQ(r.DC, c.last) << c.lines << " lines, DC " << c.dc;
+  EXPECT_EQ(s.attr(80, 12), 0x70) << "page colours, DC " << c.dc;
+  EXPECT_EQ(s.row(25), kStatusHints) << "the status line is not touched, DC " << c.dc;
 }
+
+INSTANTIATE_TEST_SUITE_P(LineWindowTest, DosomethingDrawsThePageEndingAtDc,
+                         ::testing::ValuesIn(kDosomethingDrawsThePageEndingAtDcCases), [](const auto& info) {
+                           return testkit::case_name("lines " + std::to_string(info.param.lines) + " DC " +
+                                                     std::to_string(info.param.dc));
+                         });
 
 TEST_F(LineWindowTest, AnEightyCharacterLineScrollsThePage) {
   const std::string wide(80, 'x');
@@ -240,8 +273,8 @@ TEST_F(LineWindowTest, AnEightyCharacterLineScrollsThePage) {
   expected.push_back(wide);
   expected.push_back("");
   EXPECT_EQ(rows, expected);
-  EXPECT_EQ(s.row(25), kHints);
-  EXPECT_EQ(row(25), kHints) << "the status line stays put";
+  EXPECT_EQ(s.row(25), kStatusHints);
+  EXPECT_EQ(row(25), kStatusHints) << "the status line stays put";
 }
 
 TEST_F(LineWindowTest, StatusLineMessagesAndTheirColours) {
@@ -256,7 +289,7 @@ TEST_F(LineWindowTest, StatusLineMessagesAndTheirColours) {
   EXPECT_EQ(trimmed_row(24), "line 24") << "the page stays";
 
   r.MENUBAR();
-  EXPECT_EQ(row(25), kHints);
+  EXPECT_EQ(row(25), kStatusHints);
   for (int column : {1, 6, 80}) EXPECT_EQ(attr(column, 25), 0x1F) << "column " << column;
   EXPECT_EQ(r.con().TEXTATTR(), 0x70);
   EXPECT_EQ(r.con().WINDMAX(), (23 << 8) | 79);
@@ -357,8 +390,7 @@ TEST(GoToEndTest, EndsExactlyWhereTheLineByLineLoopEnds) {
         for (const Start& start : starts) {
           const std::string label = std::to_string(lines) + " lines" + (last_line_ended ? "" : " (last unended)") +
                                     (end[0] == '\r' ? " CR LF" : " LF") + ", " + std::to_string(start.forward) +
-                                    " forward " + std::to_string(start.back) + " back, DC " +
-                                    std::to_string(start.dc);
+                                    " forward " + std::to_string(start.back) + " back, DC " + std::to_string(start.dc);
           testing::ReaderSession literal_session, fast_session;
           Reader* readers[2] = {&literal_session.reader(), &fast_session.reader()};
           load(literal_session, text);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "reader/testing/reader_fixture.h"
+#include "testkit/case_name.h"
 
 namespace reader {
 namespace {
@@ -76,23 +77,38 @@ TEST_F(MainMenuTest, SmallBookScreenCellByCell) {
   EXPECT_EQ(s.cursor_row(), 4);
 }
 
-TEST_F(MainMenuTest, NineteenEntriesStartOnRowThreeTwentyOnRowTwo) {
-  struct Case {
-    int chapters, top_row, shadow_row;
-  } cases[] = {{18, 3, 24}, {19, 2, 24}, {20, 2, 25}};
-  for (const Case& c : cases) {
-    testing::ReaderSession session;
-    std::vector<std::pair<std::string, std::string>> chapters;
-    for (int i = 1; i <= c.chapters; ++i) chapters.push_back({"Ch " + std::to_string(i), "x\n"});
-    session.make_book(chapters);
-    std::optional<console::ScreenModel> menu = first_menu_of(session);
-    ASSERT_TRUE(menu);
-    const int x = (40 - 5) / 2 + 40;
-    EXPECT_EQ(cells(*menu, c.top_row, x, x), "\xC9") << c.chapters << " chapters";
-    EXPECT_EQ(cells(*menu, c.shadow_row, x - 1, x - 1), "\xDB") << c.chapters << " chapters";
-    expect_unscrolled(*menu);
+struct NineteenEntriesStartOnRowThreeTwentyOnRowTwoCase {
+  int chapters, top_row, shadow_row;
+  friend void PrintTo(const NineteenEntriesStartOnRowThreeTwentyOnRowTwoCase& c, std::ostream* os) {
+    *os << std::to_string(c.chapters) + " chapters";
   }
+};
+
+const NineteenEntriesStartOnRowThreeTwentyOnRowTwoCase kNineteenEntriesStartOnRowThreeTwentyOnRowTwoCases[] = {
+    {18, 3, 24}, {19, 2, 24}, {20, 2, 25}};
+
+class NineteenEntriesStartOnRowThreeTwentyOnRowTwo
+    : public MainMenuTest,
+      public ::testing::WithParamInterface<NineteenEntriesStartOnRowThreeTwentyOnRowTwoCase> {};
+
+TEST_P(NineteenEntriesStartOnRowThreeTwentyOnRowTwo, Case) {
+  const NineteenEntriesStartOnRowThreeTwentyOnRowTwoCase& c = GetParam();
+  testing::ReaderSession session;
+  std::vector<std::pair<std::string, std::string>> chapters;
+  for (int i = 1; i <= c.chapters; ++i) chapters.push_back({"Ch " + std::to_string(i), "x\n"});
+  session.make_book(chapters);
+  std::optional<console::ScreenModel> menu = first_menu_of(session);
+  ASSERT_TRUE(menu);
+  const int x = (40 - 5) / 2 + 40;
+  EXPECT_EQ(cells(*menu, c.top_row, x, x), "\xC9") << c.chapters << " chapters";
+  EXPECT_EQ(cells(*menu, c.shadow_row, x - 1, x - 1), "\xDB") << c.chapters << " chapters";
+  expect_unscrolled(*menu);
 }
+
+INSTANTIATE_TEST_SUITE_P(MainMenuTest, NineteenEntriesStartOnRowThreeTwentyOnRowTwo,
+                         ::testing::ValuesIn(kNineteenEntriesStartOnRowThreeTwentyOnRowTwoCases), [](const auto& info) {
+                           return testkit::case_name(std::to_string(info.param.chapters) + " chapters");
+                         });
 
 TEST_F(MainMenuTest, EscAndQuitBothEndTheProgram) {
   for (std::vector<console::PcKey> keys :
@@ -108,8 +124,8 @@ TEST_F(MainMenuTest, EscAndQuitBothEndTheProgram) {
 }
 
 TEST_F(MainMenuTest, AChapterNamedBookCfgComesStraightBack) {
-  write_config({"T", "", "", "", "", "", "", "Config", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
-                "", "", "", "", "book.cfg"});
+  write_config({"T", "", "", "", "", "", "", "Config", "", "", "", "", "", "",
+                "",  "", "", "", "", "", "", "",       "", "", "", "", "", "book.cfg"});
   int menus = 0;
   platform().on_key_wait = [&](const console::ScreenModel& s) {
     if (s.row_text(22).find("Use arrow keys") != std::string::npos) ++menus;

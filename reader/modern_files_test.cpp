@@ -23,10 +23,7 @@ void config_with(ReaderSession& session, const std::vector<std::pair<std::string
   session.write_config(lines);
 }
 
-std::string trimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
+using testing::trimmed;
 
 // Opens chapter `n` from the menu, leaves, and returns the chapter's first
 // screen row.

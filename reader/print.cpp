@@ -1,32 +1,8 @@
-#include "console/cp437.h"
+#include "console/pc_utf8.h"
 #include "reader/reader.h"
 
 namespace reader {
 namespace {
-
-// Appends a PC character as UTF-8, the text the spooler prints: ASCII as it
-// is, every byte above 127 as the glyph it shows.
-void append_utf8(std::string& out, std::uint8_t byte) {
-  if (byte < 0x80) {
-    out.push_back(static_cast<char>(byte));
-    return;
-  }
-  char32_t cp = console::cp437_to_unicode(byte);
-  if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-std::string to_utf8(std::string_view text) {
-  std::string out;
-  for (char c : text) append_utf8(out, static_cast<std::uint8_t>(c));
-  return out;
-}
 
 // The menu entry without the blanks that pad it.
 std::string_view trimmed(std::string_view entry) {
@@ -36,11 +12,13 @@ std::string_view trimmed(std::string_view entry) {
   return entry.substr(first, last - first + 1);
 }
 
-constexpr std::size_t kJobChunk = 64 * 1024;
-
 }  // namespace
 
 void Reader::PRINTIT() {
+  if (ask_to_print()) send_chapter_to_printer();
+}
+
+bool Reader::ask_to_print() {
   music_.SOUNDUP();
   con_.CLRSCR();
   kit_.WHOLEBOX(10, 5, 60, 4);
@@ -59,31 +37,32 @@ void Reader::PRINTIT() {
     con_.WINDOW(1, 1, 80, 24);
     con_.CLRSCR();
     music_.SOUNDDOWN();
-    return;
+    return false;
   }
   con_.WINDOW(1, 1, 80, 24);
   con_.TEXTCOLOR(kit_.MAINTEXT);
   con_.TEXTBACKGROUND(kit_.MAINBACK);
   con_.CLRSCR();
   con_.flush();
+  return true;
+}
 
+void Reader::send_chapter_to_printer() {
   // Printing reads the chapter from its start; the window's forward moves
   // read on from where the chapter stood, so that place is kept.
   const text::TextFile::Position resume = INFILE.tell();
   INFILE.rewind();
-  LST.begin_job(to_utf8(trimmed(kit_.MENUSTR[CC].view())));
-  std::string chunk;
-  chunk.reserve(kJobChunk + 512);
+  LST.begin_job(console::utf8_of_pc_text(trimmed(kit_.MENUSTR[CC].view())));
+  // One line at a time: the printer gathers what it is sent into blocks of
+  // its own, so a long chapter costs few writes to the spooler.
+  std::string line;
   while (!INFILE.eof()) {
     read_into(TEMPSTR);
-    for (char c : TEMPSTR.view()) append_utf8(chunk, static_cast<std::uint8_t>(c));
-    chunk += "\r\n";
-    if (chunk.size() >= kJobChunk) {
-      LST.write(chunk);
-      chunk.clear();
-    }
+    line.clear();
+    console::append_utf8_of_pc_text(line, TEMPSTR.view());
+    line += "\r\n";
+    LST.write(line);
   }
-  if (!chunk.empty()) LST.write(chunk);
   printing::PrintResult result = LST.end_job();
   INFILE.seek(resume);
   if (!result.ok) show_print_failure(result.message);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "printing/lp_printer.h"
+#include "testkit/fake_lp.h"
 #include "reader/testing/reader_fixture.h"
 
 namespace reader {
@@ -28,43 +29,26 @@ using console::keys::Enter;
 using console::keys::Esc;
 using console::keys::PgDn;
 
-constexpr char kMenuBar[] = "     Use arrows & Page keys. Press <F1> for Help & Options. <Esc> to Quit.";
+using testing::kStatusHints;
+using testing::rows_of;
+using testing::trimmed;
 
-std::string trimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
+// The test chapters: "line i", every 7th line filled up to 75 characters,
+// which printing cuts to 70 (and a page row still holds whole).
+testkit::NumberedLines print_test_lines(int first, int last, std::string_view end = "\n") {
+  testkit::NumberedLines shape{.first = first, .last = last, .ends = {std::string(end)}};
+  for (int i = (first + 6) / 7 * 7; i <= last; i += 7) {
+    const std::string text = testkit::numbered_line({}, i);
+    shape.replaced[i] = text + " " + std::string(75 - text.size() - 1, static_cast<char>('a' + i % 26));
+  }
+  return shape;
 }
 
-std::vector<std::string> rows_of(const ScreenModel& s, int first, int last) {
-  std::vector<std::string> rows;
-  for (int r = first; r <= last; ++r) rows.push_back(trimmed(s.row_text(r)));
-  return rows;
-}
-
-// Line i of the test chapters: "line i", every 7th one filled up to 75
-// characters.
-std::string chapter_line(int i) {
-  std::string line = "line " + std::to_string(i);
-  if (i % 7 == 0) line += " " + std::string(75 - line.size() - 1, static_cast<char>('a' + i % 26));
-  return line;
-}
-
-// The page rows showing chapter lines first..last (75 characters fit a row).
-std::vector<std::string> numbered(int first, int last) {
-  std::vector<std::string> rows;
-  for (int i = first; i <= last; ++i) rows.push_back(chapter_line(i));
-  return rows;
-}
+// The page rows showing chapter lines first..last.
+std::vector<std::string> page_rows(int first, int last) { return testkit::numbered_rows(print_test_lines(first, last)); }
 
 // A chapter of n lines ended by `end`.
-std::string long_chapter(int n, std::string_view end) {
-  std::string text;
-  for (int i = 1; i <= n; ++i) {
-    text += chapter_line(i);
-    text += end;
-  }
-  return text;
-}
+std::string long_chapter(int n, std::string_view end) { return testkit::numbered_lines(print_test_lines(1, n, end)); }
 
 // What the printer must be handed for a chapter of plain ASCII lines.
 std::string printed(const std::string& chapter, std::string_view end) {
@@ -138,7 +122,7 @@ TEST_P(PrintLineEndTest, EveryLineOfALongChapterCutToSeventyAndEndedByCrLf) {
   // Accepted: nothing extra, the viewer's page comes back at once.
   ASSERT_GE(waits.size(), 4u);
   EXPECT_EQ(rows_of(waits[3], 1, 3), (std::vector<std::string>{"line 1", "line 2", "line 3"}));
-  EXPECT_EQ(trimmed(waits[3].row_text(25)), kMenuBar);
+  EXPECT_EQ(waits[3].row_text(25), kStatusHints);
 }
 
 INSTANTIATE_TEST_SUITE_P(LineEnds, PrintLineEndTest,
@@ -196,8 +180,8 @@ TEST_F(PrintTest, EveryOtherKeyDeclines) {
     // menu, page, page after PgDn, the box, the page again, the menu.
     ASSERT_EQ(seen.size(), 6u);
     EXPECT_TRUE(is_print_box(seen[3]));
-    EXPECT_EQ(rows_of(seen[4], 1, 24), numbered(24, 47)) << "the same page, not moved";
-    EXPECT_EQ(trimmed(seen[4].row_text(25)), kMenuBar);
+    EXPECT_EQ(rows_of(seen[4], 1, 24), page_rows(24, 47)) << "the same page, not moved";
+    EXPECT_EQ(seen[4].row_text(25), kStatusHints);
     // The falling cue: 60 tones from 6000 Hz down to 100 Hz.
     const std::vector<console::HeadlessPlatform::Tone> tones = session.platform().tones();
     ASSERT_GE(tones.size(), tones_at[3] + 60);
@@ -220,8 +204,8 @@ TEST_F(PrintTest, AFailingPrinterTellsWhyAndAKeyReturnsToTheViewer) {
   ASSERT_EQ(printer().jobs().size(), 1u);
   EXPECT_TRUE(printer().jobs()[0].ended);
   // The key that answered it (Down) was taken whole and did nothing else.
-  EXPECT_EQ(rows_of(waits[4], 1, 24), numbered(1, 24));
-  EXPECT_EQ(trimmed(waits[4].row_text(25)), kMenuBar);
+  EXPECT_EQ(rows_of(waits[4], 1, 24), page_rows(1, 24));
+  EXPECT_EQ(waits[4].row_text(25), kStatusHints);
 }
 
 TEST_F(PrintTest, ALongReasonIsCutToTheStatusLine) {
@@ -261,12 +245,11 @@ TEST_P(PrintKeepsTheWindowTest, AForwardMoveAfterPrintingReadsTheRightLines) {
   EXPECT_EQ(printer().jobs()[0].text, printed(long_chapter(1500, "\r\n"), "\r\n"));
   const Reader& r = reader();
   EXPECT_EQ(r.FILECOUNT - Reader::kSlots + r.DC, c.bottom_line);
-  EXPECT_EQ(rows_of(screen(), 1, 24), numbered(c.bottom_line - 23, c.bottom_line));
+  EXPECT_EQ(rows_of(screen(), 1, 24), page_rows(c.bottom_line - 23, c.bottom_line));
   // Every slot holds its chapter line.
-  for (int s = 1; s <= Reader::kSlots; ++s) {
-    const int line = static_cast<int>(r.FILECOUNT - Reader::kSlots + s);
-    ASSERT_EQ(r.THING[s], chapter_line(line)) << "slot " << s;
-  }
+  const int first = static_cast<int>(r.FILECOUNT - Reader::kSlots + 1);
+  const std::vector<std::string> lines = page_rows(first, first + Reader::kSlots - 1);
+  for (int s = 1; s <= Reader::kSlots; ++s) ASSERT_EQ(r.THING[s], lines[s - 1]) << "slot " << s;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -281,35 +264,6 @@ INSTANTIATE_TEST_SUITE_P(
 // The real printer path: printing::LpPrinter with a stand-in `lp` first on PATH.
 class LpPrintTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* path = std::getenv("PATH")) saved_path_ = path;
-    fs::create_directories(dir_.path() / "bin");
-    fs::create_directories(dir_.path() / "empty");
-  }
-  void TearDown() override {
-    if (saved_path_) {
-      setenv("PATH", saved_path_->c_str(), 1);
-    } else {
-      unsetenv("PATH");
-    }
-  }
-  void install_lp(const std::string& body) {
-    fs::path script = dir_.path() / "bin" / "lp";
-    std::ofstream out(script);
-    out << "#!/bin/sh\nPATH='" << saved_path_.value_or("") << "'\nOUT='" << dir_.path().string() << "'\n"
-        << body << "\n";
-    out.close();
-    chmod(script.c_str(), 0755);
-    setenv("PATH", (dir_.path() / "bin").c_str(), 1);
-  }
-  void remove_lp() { setenv("PATH", (dir_.path() / "empty").c_str(), 1); }
-  std::string recorded(const std::string& name) const {
-    std::ifstream in(dir_.path() / name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
   // Opens the chapter, prints it with Y, answers a message if one comes, and
   // leaves with Esc, Esc. Gives the screens at each key wait.
   std::vector<ScreenModel> print_chapter(const std::string& text) {
@@ -329,20 +283,19 @@ class LpPrintTest : public ::testing::Test {
     return seen;
   }
 
-  testing::TempDir dir_;
+  testkit::FakeLp lp_;
   testing::ReaderSession book_;
-  std::optional<std::string> saved_path_;
 };
 
 TEST_F(LpPrintTest, AnAcceptedJobGoesToLpAndSaysNothing) {
-  install_lp("printf '%s\\000' \"$@\" > \"$OUT/argv\"\ncat > \"$OUT/stdin\"");
+  lp_.install_recording();
   const std::string chapter = long_chapter(500, "\r\n");
   std::vector<ScreenModel> seen = print_chapter(chapter);
-  EXPECT_EQ(recorded("stdin"), printed(chapter, "\r\n"));
-  EXPECT_EQ(recorded("argv"), std::string("-s\0-t\0Lp Chapter\0", 17));
+  EXPECT_EQ(lp_.recorded("stdin"), printed(chapter, "\r\n"));
+  EXPECT_EQ(lp_.recorded_argv(), (std::vector<std::string>{"-s", "-t", "Lp Chapter"}));
   // menu, page, box, then the page at once (the space scrolls nothing).
   ASSERT_GE(seen.size(), 4u);
-  EXPECT_EQ(trimmed(seen[3].row_text(25)), kMenuBar);
+  EXPECT_EQ(seen[3].row_text(25), kStatusHints);
   EXPECT_EQ(trimmed(seen[3].row_text(1)), "line 1");
 }
 
@@ -357,15 +310,15 @@ class LpFailureTest : public LpPrintTest, public ::testing::WithParamInterface<L
 TEST_P(LpFailureTest, TheMessageTellsWhyThenTheViewerComesBack) {
   const LpFailureCase& c = GetParam();
   if (c.lp_body.empty()) {
-    remove_lp();
+    lp_.remove();
   } else {
-    install_lp(c.lp_body);
+    lp_.install(c.lp_body);
   }
   // Large enough that lp closing its input is felt as a broken pipe.
   std::vector<ScreenModel> seen = print_chapter(long_chapter(200000, "\r\n"));
   ASSERT_GE(seen.size(), 5u);
   EXPECT_EQ(trimmed(seen[3].row_text(25)), " Not printed: " + c.message + ". Press any key.");
-  EXPECT_EQ(trimmed(seen[4].row_text(25)), kMenuBar);
+  EXPECT_EQ(seen[4].row_text(25), kStatusHints);
   EXPECT_EQ(trimmed(seen[4].row_text(1)), "line 1");
 }
 

@@ -95,20 +95,17 @@ class ChangeWatch {
   int fd_;
 };
 
-std::string numbered(int n) {
-  std::string text;
-  for (int i = 1; i <= n; ++i) text += "line " + std::to_string(i) + "!\r\n";
-  return text;
-}
+// "line 1!" ... "line n!", CR LF ended.
+std::string numbered_crlf(int n) { return testing::numbered_lines({.last = n, .suffix = "!", .ends = {"\r\n"}}); }
 
 TEST(ReadOnlyTest, AWholeSessionChangesNothingInTheBook) {
   ReaderSession session;
   session.write_config({"", "READ ONLY", "", "", "", "no sound", "center", "Long", "Short", "Inner", "Linked", "",
                         "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "long.txt", "short.txt",
                         "SUB\\INNER.TXT", "link.txt"});
-  session.write_file("long.txt", numbered(1000));
+  session.write_file("long.txt", numbered_crlf(1000));
   session.write_file("short.txt", "one\ntwo\n");
-  session.write_file("sub/inner.txt", numbered(50));
+  session.write_file("sub/inner.txt", numbered_crlf(50));
   fs::create_symlink("short.txt", session.book_path() / "link.txt");
   const fs::path book = session.book_path();
   const std::map<std::string, std::string> before = snapshot(book);
@@ -142,17 +139,13 @@ TEST(ReadOnlyTest, AWholeSessionChangesNothingInTheBook) {
     tour.key(Esc);
   }
   tour.key(Esc);
-  session.run();
-
-  ASSERT_TRUE(session.ended());
-  EXPECT_EQ(session.exit_code(), 0);
-  EXPECT_EQ(tour.waits(), tour.keys());
+  ASSERT_TRUE(tour.run_to_the_end());
   EXPECT_EQ(tour.row("long end", 24), "line 1000!");
   EXPECT_EQ(tour.row("end 2", 2), "two");
   EXPECT_EQ(tour.row("end 3", 24), "line 50!") << "the inner chapter opened";
   EXPECT_EQ(tour.row("end 4", 1), "one") << "the linked chapter opened";
   ASSERT_EQ(session.printer().jobs().size(), 1u);
-  EXPECT_EQ(session.printer().last_text(), numbered(1000)) << "printed whole";
+  EXPECT_EQ(session.printer().last_text(), numbered_crlf(1000)) << "printed whole";
 
   EXPECT_EQ(watch.changes(), std::vector<std::string>{});
   const std::map<std::string, std::string> after = snapshot(book);

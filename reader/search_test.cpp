@@ -25,42 +25,23 @@ using console::keys::PgDn;
 constexpr char kMatchStatus[] = "        Press [Enter] to continue search. Press any other key to cancel.";
 constexpr char kEndStatus[] =
     "     Nothing found.                               Press any key to continue.";
-constexpr char kMenuBar[] = "     Use arrows & Page keys. Press <F1> for Help & Options. <Esc> to Quit.";
 constexpr std::uint8_t kPage = 0x70;      // black on light grey
 constexpr std::uint8_t kReversed = 0x0F;  // white on black
 constexpr std::uint8_t kStatus = 0x1F;    // white on blue
 constexpr std::uint8_t kBlinking = 0x9F;
 
-std::string trimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
+using testing::kStatusHints;
+using testing::rows_of;
+using testing::trimmed;
 
 // "line 1" ... "line n", CR LF ended, with some lines replaced.
 std::string chapter_of(int n, const std::map<int, std::string>& replaced = {}) {
-  std::string text;
-  for (int i = 1; i <= n; ++i) {
-    auto it = replaced.find(i);
-    text += it != replaced.end() ? it->second : "line " + std::to_string(i);
-    text += "\r\n";
-  }
-  return text;
+  return testing::numbered_lines({.last = n, .ends = {"\r\n"}, .replaced = replaced});
 }
 
-// The page rows a screen should show: slot texts of a numbered chapter.
-std::vector<std::string> numbered(int first, int last, const std::map<int, std::string>& replaced = {}) {
-  std::vector<std::string> rows;
-  for (int i = first; i <= last; ++i) {
-    auto it = replaced.find(i);
-    rows.push_back(it != replaced.end() ? it->second : "line " + std::to_string(i));
-  }
-  return rows;
-}
-
-std::vector<std::string> rows_of(const ScreenModel& s, int first, int last) {
-  std::vector<std::string> rows;
-  for (int r = first; r <= last; ++r) rows.push_back(trimmed(s.row_text(r)));
-  return rows;
+// The page rows a screen should show: lines first..last of such a chapter.
+std::vector<std::string> page_rows(int first, int last, const std::map<int, std::string>& replaced = {}) {
+  return testkit::numbered_rows({.first = first, .last = last, .replaced = replaced});
 }
 
 bool is_match_screen(const ScreenModel& s) { return trimmed(s.row_text(25)) == kMatchStatus; }
@@ -232,7 +213,7 @@ TEST_F(SearchTest, MatchInSlotFiveScreenCellByCell) {
   search("needle", {Esc});
   ASSERT_EQ(waits.size(), 1u);
   const ScreenModel& s = waits[0].screen;
-  EXPECT_EQ(rows_of(s, 1, 24), numbered(1, 24, marked));
+  EXPECT_EQ(rows_of(s, 1, 24), page_rows(1, 24, marked));
   // The matching line: its characters reversed, the rest of the row not.
   for (int column = 1; column <= 15; ++column) EXPECT_EQ(s.cell(column, 5).attr, kReversed) << column;
   for (int column = 16; column <= 80; ++column) EXPECT_EQ(s.cell(column, 5).attr, kPage) << column;
@@ -255,7 +236,7 @@ TEST_F(SearchTest, TenLinesOfContextPutTheMatchOnRowElevenWithThirteenAfter) {
   search("needle", {Esc});
   ASSERT_EQ(waits.size(), 1u);
   const ScreenModel& s = waits[0].screen;
-  EXPECT_EQ(rows_of(s, 1, 24), numbered(20, 43, marked));
+  EXPECT_EQ(rows_of(s, 1, 24), page_rows(20, 43, marked));
   EXPECT_EQ(s.cell(1, 11).attr, kReversed);
   EXPECT_EQ(s.cell(1, 10).attr, kPage);
   EXPECT_EQ(s.cell(1, 12).attr, kPage);
@@ -277,7 +258,7 @@ TEST_P(SearchNearTheEndTest, NoLinesAfterAMatchInTheLastTwoSlots) {
   search("needle", {Esc});
   ASSERT_EQ(waits.size(), 1u) << "slot " << c.slot;
   const ScreenModel& s = waits[0].screen;
-  EXPECT_EQ(rows_of(s, 1, 11), numbered(c.slot - 10, c.slot, marked)) << "slot " << c.slot;
+  EXPECT_EQ(rows_of(s, 1, 11), page_rows(c.slot - 10, c.slot, marked)) << "slot " << c.slot;
   for (int r = 12; r <= 24; ++r) EXPECT_EQ(trimmed(s.row_text(r)), "") << "slot " << c.slot << ", row " << r;
   EXPECT_EQ(s.cell(1, 11).attr, kReversed);
   EXPECT_EQ(waits[0].STOP, c.stop);
@@ -299,7 +280,7 @@ TEST_F(SearchTest, TwoMatchesInOneLineAreShownInTurnThenTheEnd) {
   EXPECT_EQ(waits[1].HOLD, 17);
   for (int i : {0, 1}) {
     EXPECT_TRUE(is_match_screen(waits[i].screen)) << i;
-    EXPECT_EQ(rows_of(waits[i].screen, 1, 24), numbered(2, 25, marked)) << i;
+    EXPECT_EQ(rows_of(waits[i].screen, 1, 24), page_rows(2, 25, marked)) << i;
     EXPECT_EQ(waits[i].screen.cell(1, 11).attr, kReversed) << i;
   }
   const ScreenModel& end = waits[2].screen;
@@ -308,7 +289,7 @@ TEST_F(SearchTest, TwoMatchesInOneLineAreShownInTurnThenTheEnd) {
   for (int column : {1, 40, 80}) EXPECT_EQ(end.cell(column, 25).attr, kStatus) << column;
   EXPECT_EQ(reader().DC, 51) << "past the last slot";
   EXPECT_EQ(reader().kit().U, menumake::kNeutral);
-  EXPECT_EQ(trimmed(row(25)), kMenuBar) << "the status line is back";
+  EXPECT_EQ(row(25), kStatusHints) << "the status line is back";
 }
 
 TEST_F(SearchTest, KeysTypedWhileAMatchScreenIsDrawnAreDiscarded) {
@@ -339,8 +320,8 @@ TEST_F(SearchTest, MatchesBeyondTheFirstWindowAreFoundThroughForwardMoves) {
   chapter(chapter_of(1000, marked));
   search("Needle", {Enter, Enter, Enter});
   ASSERT_EQ(waits.size(), 3u);
-  EXPECT_EQ(rows_of(waits[0].screen, 1, 24), numbered(440, 463, marked));
-  EXPECT_EQ(rows_of(waits[1].screen, 1, 24), numbered(740, 763, marked));
+  EXPECT_EQ(rows_of(waits[0].screen, 1, 24), page_rows(440, 463, marked));
+  EXPECT_EQ(rows_of(waits[1].screen, 1, 24), page_rows(740, 763, marked));
   EXPECT_EQ(waits[1].DC, 750 - 600) << "two forward moves";
   EXPECT_TRUE(is_end_screen(waits[2].screen));
   // A third move met the end: slots 1-100 hold lines 901-1000.
@@ -477,9 +458,9 @@ TEST_F(SearchFromViewerTest, ACancelLandsOnThePageEndingAtTheMatchScreensLastRow
   run_search(chapter_of(100, marked), {PcKey::character('S')}, "needle", {PcKey::character('x')});
   ASSERT_EQ(waits.size(), 3u);  // the match, the viewer's page, the menu
   const ScreenModel& page = waits[1].screen;
-  EXPECT_EQ(rows_of(page, 1, 24), numbered(20, 43, marked)) << "the match screen's lines";
+  EXPECT_EQ(rows_of(page, 1, 24), page_rows(20, 43, marked)) << "the match screen's lines";
   EXPECT_EQ(page.cell(1, 11).attr, kPage) << "without the highlight";
-  EXPECT_EQ(trimmed(page.row_text(25)), kMenuBar);
+  EXPECT_EQ(page.row_text(25), kStatusHints);
   EXPECT_EQ(waits[1].DC, 43);
 }
 
@@ -489,8 +470,8 @@ TEST_F(SearchFromViewerTest, EnterThroughToTheEndLandsOnTheLastPage) {
   ASSERT_EQ(waits.size(), 5u);  // two matches, the end, the page, the menu
   EXPECT_TRUE(is_end_screen(waits[2].screen));
   const ScreenModel& page = waits[3].screen;
-  EXPECT_EQ(rows_of(page, 1, 24), numbered(57, 80, marked));
-  EXPECT_EQ(trimmed(page.row_text(25)), kMenuBar);
+  EXPECT_EQ(rows_of(page, 1, 24), page_rows(57, 80, marked));
+  EXPECT_EQ(page.row_text(25), kStatusHints);
   EXPECT_EQ(waits[3].DC, 80);
 }
 
@@ -500,7 +481,7 @@ TEST_F(SearchFromViewerTest, ASearchStartsFromTheFirstLineWhereverTheReaderWas) 
   run_search(chapter_of(950, marked), {console::keys::End, PcKey::character('S')}, "needle", {Esc});
   ASSERT_EQ(waits.size(), 3u);
   EXPECT_EQ(waits[0].DC, 3);
-  EXPECT_EQ(rows_of(waits[0].screen, 1, 3), numbered(1, 3, marked));
+  EXPECT_EQ(rows_of(waits[0].screen, 1, 3), page_rows(1, 3, marked));
 }
 
 // Opens the chapter, searches for `phrase`, answers the first prompt with
@@ -531,7 +512,7 @@ TEST_F(SearchFromViewerTest, AnExtendedKeyCancelsAMatchAndIsConsumedWhole) {
     ASSERT_EQ(seen.size(), 12u);
     EXPECT_TRUE(is_match_screen(seen[9]));
     EXPECT_EQ(trimmed(seen[10].row_text(1)), "line 20") << "the viewer's page, not a print box";
-    EXPECT_EQ(trimmed(seen[10].row_text(25)), kMenuBar);
+    EXPECT_EQ(seen[10].row_text(25), kStatusHints);
     EXPECT_TRUE(session.printer().jobs().empty());
   }
 }
@@ -543,7 +524,7 @@ TEST_F(SearchFromViewerTest, AnExtendedKeyAtTheEndMessageIsConsumedWhole) {
     const std::vector<ScreenModel> seen = search_answered_by(chapter_of(100), "absent", key, session);
     ASSERT_EQ(seen.size(), 12u);
     EXPECT_TRUE(is_end_screen(seen[9]));
-    EXPECT_EQ(rows_of(seen[10], 1, 24), numbered(77, 100)) << "the last page";
+    EXPECT_EQ(rows_of(seen[10], 1, 24), page_rows(77, 100)) << "the last page";
     EXPECT_TRUE(session.printer().jobs().empty());
   }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "reader/testing/reader_fixture.h"
+#include "testkit/case_name.h"
 
 namespace reader {
 namespace {
@@ -54,27 +55,37 @@ TEST_F(StartupTest, ShortTitlesStillMakeAFourColumnBlock) {
   EXPECT_EQ(reader().TITLESTR[2].str(), "    ");
 }
 
-TEST_F(StartupTest, OptionLinesMatchExactly) {
-  struct Case {
-    std::string sound, layout;
-    bool music_on, center;
-  } cases[] = {
-      {"no sound", "center", false, true},
-      {"No sound", "Center", true, false},
-      {"no sound ", "center ", true, false},
-      {" no sound", " center", true, false},
-      {"no sound" + std::string(70, 'x'), "", true, false},
-      {"", "", true, false},
-  };
-  for (const Case& c : cases) {
-    testing::ReaderSession fresh;
-    fresh.write_config(config({"T", "", "", "", "", c.sound, c.layout}, {"One"}));
-    fresh.press(Esc);
-    fresh.run();
-    EXPECT_EQ(fresh.reader().sound().MUSICON, c.music_on) << "sound line '" << c.sound << "'";
-    EXPECT_EQ(fresh.reader().CENTER, c.center) << "layout line '" << c.layout << "'";
-  }
+struct OptionLinesMatchExactlyCase {
+  const char* what;
+  std::string sound, layout;
+  bool music_on, center;
+  friend void PrintTo(const OptionLinesMatchExactlyCase& c, std::ostream* os) { *os << c.what; }
+};
+
+const OptionLinesMatchExactlyCase kOptionLinesMatchExactlyCases[] = {
+    {"exact", "no sound", "center", false, true},
+    {"capitals", "No sound", "Center", true, false},
+    {"trailing blank", "no sound ", "center ", true, false},
+    {"leading blank", " no sound", " center", true, false},
+    {"longer line", "no sound" + std::string(70, 'x'), "", true, false},
+    {"empty", "", "", true, false},
+};
+
+class OptionLinesMatchExactly : public StartupTest,
+                                public ::testing::WithParamInterface<OptionLinesMatchExactlyCase> {};
+
+TEST_P(OptionLinesMatchExactly, Case) {
+  const OptionLinesMatchExactlyCase& c = GetParam();
+  testing::ReaderSession fresh;
+  fresh.write_config(config({"T", "", "", "", "", c.sound, c.layout}, {"One"}));
+  fresh.press(Esc);
+  fresh.run();
+  EXPECT_EQ(fresh.reader().sound().MUSICON, c.music_on) << "sound line '" << c.sound << "'";
+  EXPECT_EQ(fresh.reader().CENTER, c.center) << "layout line '" << c.layout << "'";
 }
+
+INSTANTIATE_TEST_SUITE_P(StartupTest, OptionLinesMatchExactly, ::testing::ValuesIn(kOptionLinesMatchExactlyCases),
+                         [](const auto& info) { return testkit::case_name(info.param.what); });
 
 TEST_F(StartupTest, EntriesArePaddedLeftAligned) {
   start_with(config({"T"}, {"Fives", "", "0123456789"}, {"a.txt", "b.txt"}));

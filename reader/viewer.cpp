@@ -1,11 +1,13 @@
 #include <algorithm>
 
+#include "console/pc_key.h"
 #include "reader/reader.h"
 
 namespace reader {
 
 using menumake::kNeutral;
 using menumake::upcase;
+namespace scan = console::scan;
 
 void Reader::FIRSTINFO() {
   GETFIRST();
@@ -16,8 +18,12 @@ void Reader::FIRSTINFO() {
 }
 
 // Keys are decoded by a fixed sequence of tests on U, each of which may
-// rewrite U for the tests after it: Ctrl-key commands and plain letters
-// become the scan codes of the extended keys they stand for.
+// rewrite U for the tests after it. The Ctrl-key commands are rewritten to
+// the scan codes of the keys they stand for. Plain letters are not rewritten:
+// an upper-case letter whose code equals a scan code ('H' is 72, Up's code)
+// simply passes the test meant for that key, except where a letter test
+// comes first and takes it: 'P' (80, Down's code) prints, 'Q' (81, PgDn's)
+// leaves.
 void Reader::DISPLAY() {
   if (LIMIT < 24) {
     music_.TWINKLE();
@@ -39,17 +45,17 @@ void Reader::DISPLAY() {
     if (U == 'S') SEARCH();
     if (U == 'Q') return;
     if (U == 'T') music_.MUSICON = !music_.MUSICON;
-    if (U == 5) U = 72;   // Ctrl-E: up
-    if (U == 24) U = 80;  // Ctrl-X: down
-    if (U == 18) U = 73;  // Ctrl-R: page up
-    if (U == 11) {        // Ctrl-K X: leave
+    if (U == 5) U = scan::Up;      // Ctrl-E
+    if (U == 24) U = scan::Down;   // Ctrl-X
+    if (U == 18) U = scan::PgUp;   // Ctrl-R
+    if (U == 11) {                 // Ctrl-K X: leave
       U = upcase(con_.READKEY());
       if (U == 24 || U == 'X') U = 27;
     }
     if (U == 17) {  // Ctrl-Q R: start, Ctrl-Q C: end, Ctrl-Q F: search
       U = upcase(con_.READKEY());
-      if (U == 18 || U == 'R') U = 71;
-      if (U == 3 || U == 'C') U = 79;
+      if (U == 18 || U == 'R') U = scan::Home;
+      if (U == 3 || U == 'C') U = scan::End;
       if (U == 6 || U == 'F') SEARCH();
     }
     if (U == 0) {
@@ -57,21 +63,21 @@ void Reader::DISPLAY() {
       extended_key();
     }
     wrap_page_colours();
-    if (U == 72 && DC > kPage) --DC;
-    if (U == 80 && DC < LIMIT) ++DC;
-    if (U == 81) DC = std::min(DC + 23, LIMIT);
-    if (U == 73) DC = DC > 47 ? DC - 23 : kPage;
-    if (U == 71) {
+    if (U == scan::Up && DC > kPage) --DC;
+    if (U == scan::Down && DC < LIMIT) ++DC;
+    if (U == scan::PgDn) DC = std::min(DC + 23, LIMIT);
+    if (U == scan::PgUp) DC = DC > 47 ? DC - 23 : kPage;
+    if (U == scan::Home) {
       GETFIRST();
       DC = kPage;
     }
-    if (U == 79) {
+    if (U == scan::End) {
       WAIT();
       go_to_end();
       MENUBAR();
     }
     if (U > '0' && U <= '9') AUTOMATIC();
-    if (U == 74) HELP();
+    if (U == 'J') HELP();  // 74
 
     DOSOMETHING();
     if (DC > kForwardAt) {
@@ -88,24 +94,24 @@ void Reader::DISPLAY() {
 }
 
 void Reader::extended_key() {
-  if (U == 59) HELP();
-  if (U == 75 || U == 61) --kit_.MAINBACK;
-  if (U == 77 || U == 62) ++kit_.MAINBACK;
-  if (U == 63) --kit_.MAINTEXT;
-  if (U == 64) ++kit_.MAINTEXT;
-  if (U == 65) {
+  if (U == scan::F1) HELP();
+  if (U == scan::Left || U == scan::F3) --kit_.MAINBACK;
+  if (U == scan::Right || U == scan::F4) ++kit_.MAINBACK;
+  if (U == scan::F5) --kit_.MAINTEXT;
+  if (U == scan::F6) ++kit_.MAINTEXT;
+  if (U == scan::F7) {
     --kit_.WINBACK;
     MENUBAR();
   }
-  if (U == 66) {
+  if (U == scan::F8) {
     ++kit_.WINBACK;
     MENUBAR();
   }
-  if (U == 67) {
+  if (U == scan::F9) {
     --kit_.WINTEXT;
     MENUBAR();
   }
-  if (U == 68) {
+  if (U == scan::F10) {
     ++kit_.WINTEXT;
     MENUBAR();
   }

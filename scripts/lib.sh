@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # Shared by the scripts: installs the Debian packages the project needs when
 # they are missing, and configures and builds a build tree.
 

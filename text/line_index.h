@@ -18,6 +18,9 @@ class LineIndex {
     std::uint64_t offset;  // byte offset where it begins
   };
 
+  // The stride an index starts with. The reader's line window moves by the
+  // same number of lines (Reader::kShift is defined as this), so the line a
+  // backward move skips to from the chapter's start is always remembered.
   static constexpr std::uint64_t kFirstStride = 300;
 
   explicit LineIndex(std::size_t capacity) : capacity_(capacity) {}

@@ -8,8 +8,9 @@
 // (code page 437) bytes unchanged.
 //
 // Reading is buffered and scans for line ends a block at a time. The file
-// remembers where every 300th line begins (in bounded memory), so going back
-// to an earlier line costs about the same anywhere in a huge file.
+// remembers where lines begin at a stride of 300 lines; when that bounded
+// index fills it keeps every second entry and doubles the stride, so going
+// back to an earlier line reads at most one stride, however large the file.
 
 #include <cstddef>
 #include <cstdint>

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include "testkit/numbered_lines.h"
+#include "testkit/temp_dir.h"
+
 namespace text {
 namespace {
 
@@ -45,19 +48,7 @@ std::string escaped(const Lines& lines) {
   return out + " }";
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "text_file_test.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using testkit::TempDir;
 
 class TextFileTest : public ::testing::Test {
  protected:
@@ -418,49 +409,44 @@ TEST_F(TextFileTest, SkippingCountingAndSeekingAgreeWithReadingOnRandomFiles) {
   }
 }
 
-// A file of fixed-width lines, so that line n starts at byte 11 * n.
-std::string numbered_lines(int count) {
-  std::string bytes;
-  char line[16];
-  for (int i = 0; i < count; ++i) {
-    std::snprintf(line, sizeof line, "line %04d\r\n", i);
-    bytes += line;
-  }
-  return bytes;
-}
-
+// Fixed-width lines "line 0000" ... CR LF ended, so that line n starts at
+// byte 11 * n.
+const testkit::NumberedLines kFixedWidth{.first = 0, .width = 4, .ends = {"\r\n"}};
 constexpr std::uint64_t kNumberedWidth = 11;
 
-std::string numbered(int n) {
-  char line[16];
-  std::snprintf(line, sizeof line, "line %04d", n);
-  return line;
+std::string fixed_width_lines(int count) {
+  testkit::NumberedLines shape = kFixedWidth;
+  shape.last = count - 1;
+  return testkit::numbered_lines(shape);
 }
 
+// Line n of such a file.
+std::string fixed_width_line(int n) { return testkit::numbered_line(kFixedWidth, n); }
+
 TEST_F(TextFileTest, SkippingJumpsToRememberedLineStarts) {
-  open(numbered_lines(2000));
+  open(fixed_width_lines(2000));
   EXPECT_EQ(file_->count_lines_to_end(), 2000u);
   // Wipe the line ends before line 1500 behind the reader's back: only a
   // jump to the remembered start of line 1500 still finds line 1600.
   overwrite(0, std::string(1500 * kNumberedWidth, 'x'));
   file_->rewind();
   file_->skip_lines(1600);
-  EXPECT_EQ(read(), numbered(1600));
+  EXPECT_EQ(read(), fixed_width_line(1600));
   // From line 1601 the furthest start at or before 1899 is line 1800.
   overwrite(1601 * kNumberedWidth, std::string(199 * kNumberedWidth, 'x'));
   file_->skip_lines(298);
-  EXPECT_EQ(read(), numbered(1899));
+  EXPECT_EQ(read(), fixed_width_line(1899));
 }
 
 TEST_F(TextFileTest, AFullIndexKeepsEverySecondStartAndStillJumps) {
   // Four entries: after 6000 lines the stride has doubled three times and
   // the index holds the starts of lines 2400, 4800 and 6000 (the end).
-  open(numbered_lines(6000), {.index_capacity = 4});
+  open(fixed_width_lines(6000), {.index_capacity = 4});
   EXPECT_EQ(file_->count_lines_to_end(), 6000u);
   overwrite(0, std::string(4800 * kNumberedWidth, 'x'));
   file_->rewind();
   file_->skip_lines(5000);
-  EXPECT_EQ(read(), numbered(5000));
+  EXPECT_EQ(read(), fixed_width_line(5000));
   file_->rewind();
   file_->skip_lines(7000);
   EXPECT_TRUE(file_->eof());
@@ -468,24 +454,24 @@ TEST_F(TextFileTest, AFullIndexKeepsEverySecondStartAndStillJumps) {
 }
 
 TEST_F(TextFileTest, ReadingLinesFillsTheIndexToo) {
-  open(numbered_lines(1000), {.block_size = 7});
+  open(fixed_width_lines(1000), {.block_size = 7});
   Lines all = read_all();
   ASSERT_EQ(all.size(), 1000u);
   overwrite(0, std::string(900 * kNumberedWidth, 'x'));
   file_->rewind();
   file_->skip_lines(950);
-  EXPECT_EQ(read(), numbered(950));
+  EXPECT_EQ(read(), fixed_width_line(950));
 }
 
 TEST_F(TextFileTest, AttachForgetsTheEarlierFile) {
-  open(numbered_lines(1000));
+  open(fixed_width_lines(1000));
   EXPECT_EQ(file_->count_lines_to_end(), 1000u);
   // A second file whose line 600 lies elsewhere: a stale index would land
   // on a wrong line.
-  const fs::path other = write("short\n" + numbered_lines(999), "other.txt");
+  const fs::path other = write("short\n" + fixed_width_lines(999), "other.txt");
   file_->attach(::open(other.c_str(), O_RDONLY));
   file_->skip_lines(601);
-  EXPECT_EQ(read(), numbered(600));
+  EXPECT_EQ(read(), fixed_width_line(600));
 }
 
 TEST_F(TextFileTest, TellAndSeekReturnToALine) {
@@ -525,8 +511,8 @@ TEST_F(TextFileTest, AFailedReadIsReportedAndTheRestReadsAsTheEnd) {
 }
 
 TEST_F(TextFileTest, AFileTruncatedWhileOpenReadsAsItsEnd) {
-  open(numbered_lines(1000), {.block_size = 64});
-  EXPECT_EQ(read(), numbered(0));
+  open(fixed_width_lines(1000), {.block_size = 64});
+  EXPECT_EQ(read(), fixed_width_line(0));
   EXPECT_EQ(file_->count_lines_to_end(), 999u);
   const TextFile::Position near_end = file_->tell();
   fs::resize_file(path_, 10 * kNumberedWidth);
@@ -541,7 +527,7 @@ TEST_F(TextFileTest, AFileTruncatedWhileOpenReadsAsItsEnd) {
   EXPECT_EQ(file_->count_lines_to_end(), 10u);
   file_->rewind();
   file_->skip_lines(5);
-  EXPECT_EQ(read(), numbered(5));
+  EXPECT_EQ(read(), fixed_width_line(5));
   EXPECT_EQ(file_->read_error(), 0);
 }
 

@@ -23,50 +23,23 @@
 #include <thread>
 #include <vector>
 
+#include "testkit/scoped_env.h"
+#include "testkit/temp_dir.h"
+
 namespace console {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testkit::ScopedEnv;
 
 class SdlSpeakerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "sdl-speaker-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
   // Runs `body` with fd 2 sent to a file, and returns what was written there.
   template <typename Body>
   std::string stderr_of(Body body) {
-    fs::path file = dir_ / "stderr";
+    fs::path file = dir_.path() / "stderr";
     int saved = dup(STDERR_FILENO);
     int capture = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(capture, STDERR_FILENO);
@@ -89,7 +62,7 @@ class SdlSpeakerTest : public ::testing::Test {
     speaker.nosound();
   }
 
-  fs::path dir_;
+  testkit::TempDir dir_;
 };
 
 TEST_F(SdlSpeakerTest, WithoutAnAudioDeviceItIsSilentAndQuiet) {
@@ -164,7 +137,7 @@ std::vector<std::int16_t> read_samples(const fs::path& file) {
 
 TEST_F(SdlSpeakerTest, OpeningNeverHoldsTheCallerAndEarlyTonesAreDropped) {
   ScopedEnv driver("SDL_AUDIODRIVER", "disk");
-  ScopedEnv file("SDL_DISKAUDIOFILE", (dir_ / "early.raw").string());
+  ScopedEnv file("SDL_DISKAUDIOFILE", (dir_.path() / "early.raw").string());
   std::promise<void> open_now;
   std::shared_future<void> gate = open_now.get_future().share();
   SdlSpeaker speaker([gate] { gate.wait(); });
@@ -174,7 +147,7 @@ TEST_F(SdlSpeakerTest, OpeningNeverHoldsTheCallerAndEarlyTonesAreDropped) {
   open_now.set_value();
   ASSERT_EQ(speaker.wait_until_open(), SdlSpeaker::State::ready);
   std::this_thread::sleep_for(100ms);
-  std::vector<std::int16_t> samples = read_samples(dir_ / "early.raw");
+  std::vector<std::int16_t> samples = read_samples(dir_.path() / "early.raw");
   EXPECT_FALSE(samples.empty());
   EXPECT_EQ(std::count(samples.begin(), samples.end(), 0), static_cast<std::ptrdiff_t>(samples.size()))
       << "a tone from before the device was ready was played";
@@ -182,7 +155,7 @@ TEST_F(SdlSpeakerTest, OpeningNeverHoldsTheCallerAndEarlyTonesAreDropped) {
 
 TEST_F(SdlSpeakerTest, DestroyedWhileStillOpeningWaitsForTheOpeningAndCloses) {
   ScopedEnv driver("SDL_AUDIODRIVER", "disk");
-  ScopedEnv file("SDL_DISKAUDIOFILE", (dir_ / "closing.raw").string());
+  ScopedEnv file("SDL_DISKAUDIOFILE", (dir_.path() / "closing.raw").string());
   std::promise<void> open_now;
   std::shared_future<void> gate = open_now.get_future().share();
   std::atomic<bool> released{false};
@@ -210,7 +183,7 @@ int crossings(const std::vector<std::int16_t>& samples, std::size_t from, std::s
 }
 
 TEST_F(SdlSpeakerTest, PlaysTheTonesWithTheirPitchAndLengthThroughTheDiskDriver) {
-  const fs::path out = dir_ / "speaker.raw";
+  const fs::path out = dir_.path() / "speaker.raw";
   double first_ms = 0;
   double second_ms = 0;
   {

@@ -19,6 +19,8 @@
 
 #include "console/headless_platform.h"
 #include "console/pc_key.h"
+#include "reader/testing/keys_and_rows.h"
+#include "testkit/numbered_lines.h"
 #include "testkit/temp_dir.h"
 #include "books/book_files.h"
 #include "reader/reader.h"
@@ -28,16 +30,8 @@ namespace reader::testing {
 
 using testkit::TempDir;
 
-// "line 1" ... "line n", each ended by `end`.
-inline std::string numbered_lines(int n, std::string_view end = "\n", std::string_view prefix = "line ") {
-  std::string text;
-  for (int i = 1; i <= n; ++i) {
-    text += prefix;
-    text += std::to_string(i);
-    text += end;
-  }
-  return text;
-}
+using testkit::NumberedLines;
+using testkit::numbered_lines;
 
 // One run of the reader; tables of cases make one per case.
 class ReaderSession {

@@ -81,6 +81,19 @@ class Tour {
   std::size_t keys() const { return keys_; }
   std::size_t waits() const { return seen_.size(); }
 
+  // Runs the whole program and checks that it ended by its own way out, with
+  // exit code 0, after asking for exactly the keys scripted and no more. A
+  // caller goes on only when this returns true.
+  [[nodiscard]] bool run_to_the_end() {
+    session_.run();
+    EXPECT_TRUE(session_.ended()) << "the program did not end by its own Esc; waits seen " << waits();
+    if (!session_.ended()) return false;
+    EXPECT_EQ(session_.exit_code(), 0);
+    EXPECT_EQ(session_.platform().keys_left(), 0u) << "keys left over";
+    EXPECT_EQ(waits(), keys()) << "the program asked for exactly the keys scripted";
+    return true;
+  }
+
   // In the viewer: End, Home, PgDn `pages` times, PgUp as often and then ten
   // times more, a search for `phrase` with Enter through `matches` match
   // screens and a key on the end message, then Esc. Points are named with

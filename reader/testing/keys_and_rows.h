@@ -1,0 +1,39 @@
+#pragma once
+// Small verbs the reader's tests share: a key from a character, a screen row
+// without its trailing blanks, a run of rows, and the status line's key
+// hints as the screen shows them.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/pc_key.h"
+#include "console/screen_model.h"
+#include "testkit/numbered_lines.h"
+
+namespace reader::testing {
+
+// The status line between screens: the key hints, five blanks before, the
+// rest of the 80 columns blank.
+inline const std::string kStatusHints =
+    "     Use arrows & Page keys. Press <F1> for Help & Options. <Esc> to Quit.      ";
+
+// The ordinary key for a character.
+constexpr console::PcKey key(char c) { return console::PcKey::character(static_cast<std::uint8_t>(c)); }
+
+// The text of line n of a chapter made by numbered_lines(n): "line n".
+inline std::string line(std::int64_t n) { return testkit::numbered_line({}, static_cast<int>(n)); }
+
+inline std::string trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// Rows first..last of a screen, each without its trailing blanks.
+inline std::vector<std::string> rows_of(const console::ScreenModel& s, int first, int last) {
+  std::vector<std::string> rows;
+  for (int r = first; r <= last; ++r) rows.push_back(trimmed(s.row_text(r)));
+  return rows;
+}
+
+}  // namespace reader::testing
