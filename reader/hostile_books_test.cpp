@@ -200,7 +200,7 @@ void run_book(const BookCase& c) {
 
   session.run();
   ASSERT_TRUE(session.ended()) << "the program did not end by its own Esc; waits seen " << tour.waits();
-  EXPECT_EQ(session.exit_code(), 0);
+  EXPECT_EQ(session.exit_code(), c.total < 0 ? 1 : 0) << "a refused book.cfg ends in failure";
   EXPECT_EQ(session.platform().keys_left(), 0u) << "keys left over";
   EXPECT_FALSE(session.script_ran_out());
   EXPECT_EQ(tour.waits(), tour.keys()) << "the program asked for exactly the keys scripted";
