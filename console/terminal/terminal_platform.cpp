@@ -199,7 +199,10 @@ bool TerminalPlatform::poll_input(int timeout_ms) {
   DecodedInput input = decode_input(got == KEY_CODE_YES, static_cast<std::uint32_t>(value));
   switch (input.kind) {
     case InputKind::kKey:
-      if (layout_.fits) pending_.push_back(input.key);
+      if (layout_.fits) {
+        pending_.push_back(input.key);
+        for (std::uint8_t i = 0; i < input.more_count; ++i) pending_.push_back(input.more[i]);
+      }
       break;
     case InputKind::kSuspend: suspend(); break;
     case InputKind::kResize: follow_resize(); break;
