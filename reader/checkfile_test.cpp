@@ -98,6 +98,8 @@ struct FailingConfigCase {
   const char* message;
 };
 
+void PrintTo(const FailingConfigCase& c, std::ostream* out) { *out << c.name; }
+
 class FailingConfigTest : public ::testing::TestWithParam<FailingConfigCase> {};
 
 // The same two screens as for a missing book.cfg, then exit code 1 and the

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "console/terminal/sdl_speaker.h"
 #include "console/terminal/terminal_platform.h"
 #include "books/book_files.h"
+#include "reader/book_check.h"
 #include "reader/book_path.h"
 #include "reader/command_line.h"
 #include "printing/lp_printer.h"
@@ -47,12 +50,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "reader: '%s' is not a directory\n", line.book_path.c_str());
     return 2;
   }
+  books::BookDirectory book(line.book_path);
+  if (!book.ok()) {
+    std::fprintf(stderr, "reader: cannot open '%s': %s\n", line.book_path.c_str(), std::strerror(book.error()));
+    return 1;
+  }
+  // The check needs no terminal: it reports on stdout and ends.
+  if (line.action == CommandLine::Action::Check) return reader::check_book(book, std::cout) == 0 ? 0 : 1;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fprintf(stderr, "reader: standard input and output must be a terminal\n");
     return 2;
   }
 
-  books::BookDirectory book(line.book_path);
   printing::LpPrinter printer;
   console::install_terminal_signal_handlers();
   console::SdlSpeaker speaker;
