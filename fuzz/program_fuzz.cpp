@@ -12,6 +12,7 @@
 // chapter comes next. Each byte after that is one key (low six bits) and how
 // long after the one before it is typed (high two bits).
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -62,34 +63,61 @@ void require(bool holds, const std::string& problem = {}) {
   std::abort();
 }
 
-// The book in memory: book.cfg and the one chapter, each opened as a fresh
-// memory file, so that an input costs no file-system writes (rewriting a
-// chapter file on disk for every input cost a third of the time). Safe
-// opening of names is BookDirectory's, fuzzed and tested on its own.
+// The book in memory: book.cfg and the one chapter are memory files made
+// once and rewritten only when the chapter changes, and every open gives a
+// new reading position on them. An input then costs no file-system writes
+// (rewriting a chapter file on disk for every input cost a third of the
+// time). Safe opening of names is BookDirectory's, fuzzed and tested on its
+// own.
 class MemoryBook : public books::BookFiles {
  public:
-  void set_chapter(std::string text) { chapter_ = std::move(text); }
+  MemoryBook() : config_(memory_file()), chapter_(memory_file()) {
+    fill(config_,
+         "\nFUZZ\n\n\n\nno sound\n\nFuzz\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\nch.txt\n");
+  }
+  ~MemoryBook() override {
+    ::close(config_);
+    ::close(chapter_);
+  }
+  MemoryBook(const MemoryBook&) = delete;
+  MemoryBook& operator=(const MemoryBook&) = delete;
+
+  void set_chapter(std::string_view text) {
+    if (text == chapter_text_) return;
+    chapter_text_ = text;
+    fill(chapter_, text);
+  }
   books::OpenedFile open(std::string_view name) const override {
-    if (name == "book.cfg") return memory_file(kConfig);
-    if (name == "ch.txt") return memory_file(chapter_);
+    if (name == "book.cfg") return reopen(config_);
+    if (name == "ch.txt") return reopen(chapter_);
     return {-1, ENOENT};
   }
 
  private:
-  static books::OpenedFile memory_file(std::string_view content) {
+  static int memory_file() {
     const int fd = memfd_create("program-fuzz", MFD_CLOEXEC);
-    if (fd < 0) return {-1, errno};
+    if (fd < 0) std::abort();
+    return fd;
+  }
+  static void fill(int fd, std::string_view content) {
+    if (ftruncate(fd, 0) != 0) std::abort();
     for (std::size_t done = 0; done < content.size();) {
-      const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+      const ssize_t n = ::pwrite(fd, content.data() + done, content.size() - done, static_cast<off_t>(done));
       if (n <= 0) std::abort();
       done += static_cast<std::size_t>(n);
     }
-    if (lseek(fd, 0, SEEK_SET) != 0) std::abort();
-    return {fd, 0};
   }
-  static constexpr std::string_view kConfig =
-      "\nFUZZ\n\n\n\nno sound\n\nFuzz\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\nch.txt\n";
-  std::string chapter_;
+  // A new open file (its own offset, unlike dup) on the same memory file.
+  static books::OpenedFile reopen(int fd) {
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    const int opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (opened < 0) return {-1, errno};
+    return {opened, 0};
+  }
+
+  int config_;
+  int chapter_;
+  std::string chapter_text_;
 };
 
 std::string numbered_chapter(int lines, std::uint8_t kind, std::uint8_t shape) {
@@ -140,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     book.set_chapter(cached_numbered_chapter(static_cast<int>(lines), kind, shape));
   } else {
     const std::size_t length = std::min<std::size_t>(count % 4097, size);
-    book.set_chapter(std::string(reinterpret_cast<const char*>(data), length));
+    book.set_chapter(std::string_view(reinterpret_cast<const char*>(data), length));
     data += length;
     size -= length;
   }
