@@ -3,11 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text/text_file.h"
@@ -17,7 +16,7 @@ namespace reader {
 namespace {
 
 // Where book.cfg keeps what (1-based line numbers).
-constexpr int kFirstOption = 6;
+constexpr int kSoundLine = 6;
 constexpr int kLayoutLine = 7;
 constexpr int kFirstTitle = 8;
 constexpr int kLastTitle = 27;
@@ -100,10 +99,10 @@ void check_tabs(Report& report, const std::string& file, int line, std::string_v
 
 void check_options(Report& report, const std::vector<std::string>& lines) {
   auto line = [&](int n) { return n <= static_cast<int>(lines.size()) ? lines[n - 1] : std::string{}; };
-  const std::string sound = line(kFirstOption);
+  const std::string sound = line(kSoundLine);
   const std::string sound_word = trimmed_lower(sound);
   if (sound != "no sound" && (sound_word == "no sound" || sound_word == "nosound"))
-    report.problem("book.cfg", kFirstOption,
+    report.problem("book.cfg", kSoundLine,
                    quoted(sound) + " is not exactly \"no sound\": the sound stays on");
   const std::string layout = line(kLayoutLine);
   const std::string layout_word = trimmed_lower(layout);
@@ -145,7 +144,7 @@ int check_book(const books::BookFiles& book, std::ostream& out) {
   auto raw = [&](int n) { return n <= static_cast<int>(lines.size()) ? lines[n - 1] : std::string{}; };
   auto shown = [&](int n) { return text::pc_text_of_line(raw(n)); };
 
-  for (int n = 1; n < kFirstOption; ++n) {
+  for (int n = 1; n < kSoundLine; ++n) {  // the five title lines
     const std::size_t width = shown(n).size();
     if (width > kTitleWidth)
       report.problem("book.cfg", n,
