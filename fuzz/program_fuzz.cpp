@@ -1,8 +1,9 @@
 // The whole program driven by a random key script over a random chapter, on
-// the headless console with the sound off. After every key the line window
-// must keep its invariant: DC within 0..400, LIMIT the end-not-seen mark or
-// a slot, the lines before slot 1 a multiple of 300, and for a chapter
-// longer than the window slot s holding chapter line FILECOUNT - 400 + s.
+// the headless console with the sound off. At every key the line window
+// must keep its bounds: DC within 0..400, LIMIT the end-not-seen mark or a
+// slot, the lines before slot 1 a multiple of 300; and for a chapter longer
+// than the window slot s must hold chapter line FILECOUNT - 400 + s (checked
+// whenever the window has moved, and once more when the program has ended).
 // Chapters of numbered lines "L<n>" let a slot and a screen row tell which
 // line they hold, so every page shown is checked to be a run of lines too.
 //
