@@ -88,12 +88,16 @@ expect_text check_slip out "1 problem"
 mkdir -p "$work/closed"
 chmod 000 "$work/closed"
 chmod 755 "$work"
-if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+as_user=()
+can_try=1
+if [ "$(id -u)" -eq 0 ]; then
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-else
-  as_user=()
+  # Only where that user may run the reader at all (its build may sit in a
+  # folder closed to others).
+  command -v setpriv >/dev/null && "${as_user[@]}" "$reader" --version >/dev/null 2>&1 || can_try=0
 fi
-if [ "$(id -u)" -ne 0 ] || [ ${#as_user[@]} -ne 0 ]; then
+[ "$can_try" -eq 1 ] || echo "note: no ordinary user can run $reader here; the closed directory is not tried"
+if [ "$can_try" -eq 1 ]; then
   "${as_user[@]}" "$reader" "$work/closed" </dev/null >"$work/closed.out" 2>"$work/closed.err"
   echo $? >"$work/closed.status"
   expect_status closed 1

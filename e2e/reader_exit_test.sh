@@ -24,13 +24,16 @@ run_until_exit "$E2E_DIR/empty"
 expect_eq "exit status" 1 "$(cat "$E2E_DIR/status")"
 expect_eq "stderr" "reader: no book.cfg in '$E2E_DIR/empty'" "$(cat "$E2E_DIR/stderr")"
 
-if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null && "${as_user[@]}" "$READER" --version >/dev/null 2>&1; then
   note "a book.cfg without read permission, as an ordinary user"
   make_book 30
   chmod 000 "$BOOK/book.cfg"
   chmod 755 "$E2E_DIR"  # the user reaches the book; the shell writes status and stderr
-  run_until_exit "$BOOK" setpriv --reuid=nobody --regid=nogroup --clear-groups
+  run_until_exit "$BOOK" "${as_user[@]}"
   expect_eq "exit status" 1 "$(cat "$E2E_DIR/status")"
   expect_eq "stderr" "reader: cannot open book.cfg in '$BOOK': Permission denied" "$(cat "$E2E_DIR/stderr")"
+else
+  note "no ordinary user can run the reader here: the unreadable book.cfg is not tried"
 fi
 pass
