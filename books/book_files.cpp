@@ -41,8 +41,11 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
 }
 
 // The one entry of the folder `folder` (relative to dir_fd) whose name
-// matches `component` case-blind; empty when there is none, or several.
-std::string find_case_blind(int dir_fd, const std::string& folder, const std::string& component) {
+// matches `component` case-blind; empty when there is none, or several
+// (`several` then tells which).
+std::string find_case_blind(int dir_fd, const std::string& folder, const std::string& component,
+                            bool& several) {
+  several = false;
   int fd = open_beneath(dir_fd, folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
   if (fd < 0) return {};
   DIR* dir = fdopendir(fd);
@@ -59,6 +62,7 @@ std::string find_case_blind(int dir_fd, const std::string& folder, const std::st
     }
   }
   closedir(dir);
+  several = matches > 1;
   return matches == 1 ? found : std::string{};
 }
 
@@ -85,10 +89,46 @@ std::vector<std::string> components_of(std::string_view name) {
   return parts;
 }
 
+OpenedFile refused(Refusal why, int error) { return {-1, error, why}; }
+
+// The book's reason for an error of the final open.
+Refusal refusal_of_error(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR: return Refusal::kMissing;
+    case EXDEV:  // RESOLVE_BENEATH: the path leaves the book
+    case ELOOP: return Refusal::kOutside;  // without openat2: a link, never followed
+    case ENXIO: return Refusal::kDevice;  // a socket
+    default: return Refusal::kNone;
+  }
+}
+
+Refusal refusal_of_type(mode_t mode) {
+  if (S_ISDIR(mode)) return Refusal::kDirectory;
+  if (S_ISFIFO(mode)) return Refusal::kFifo;
+  return Refusal::kDevice;
+}
+
 }  // namespace
 
-BookDirectory::BookDirectory(const std::string& path) {
+std::string refusal_text(const OpenedFile& file) {
+  switch (file.refusal) {
+    case Refusal::kMissing: return "no such file";
+    case Refusal::kAbsolute: return "an absolute name, outside the book";
+    case Refusal::kOutside: return "leads out of the book";
+    case Refusal::kDirectory: return "is a directory";
+    case Refusal::kFifo: return "is a FIFO";
+    case Refusal::kDevice: return "is a device, not a file";
+    case Refusal::kAmbiguous: return "several files match it case-blind";
+    case Refusal::kNone: break;
+  }
+  if (file.ok()) return "opens";
+  return std::strerror(file.error);
+}
+
+BookDirectory::BookDirectory(const std::string& path) : path_(path) {
   dir_fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd_ < 0) dir_error_ = errno;
 }
 
 BookDirectory::~BookDirectory() {
@@ -96,31 +136,39 @@ BookDirectory::~BookDirectory() {
 }
 
 OpenedFile BookDirectory::open(std::string_view name) const {
-  if (dir_fd_ < 0) return {-1, EBADF};
-  if (name.empty()) return {-1, ENOENT};
-  if (name.front() == '/' || name.front() == '\\') return {-1, EACCES};
-  if (name.find('\0') != std::string_view::npos) return {-1, ENOENT};
+  if (dir_fd_ < 0) return {-1, dir_error_ != 0 ? dir_error_ : EBADF};
+  if (name.empty()) return refused(Refusal::kMissing, ENOENT);
+  if (name.front() == '/' || name.front() == '\\') return refused(Refusal::kAbsolute, EACCES);
+  if (name.find('\0') != std::string_view::npos) return refused(Refusal::kMissing, ENOENT);
 
   std::string path;
+  bool ambiguous = false;
   for (const std::string& component : components_of(name)) {
     std::string next = path.empty() ? component : path + "/" + component;
     if (component != "." && component != ".." && !exists_beneath(dir_fd_, next)) {
-      std::string match = find_case_blind(dir_fd_, path, component);
+      bool several = false;
+      std::string match = find_case_blind(dir_fd_, path, component, several);
       if (!match.empty()) next = path.empty() ? match : path + "/" + match;
+      ambiguous = ambiguous || several;
     }
     path = next;
   }
-  if (path.empty()) return {-1, ENOENT};
+  if (path.empty()) return refused(Refusal::kMissing, ENOENT);
 
   // O_NONBLOCK keeps a FIFO or a device from blocking the open; only a
   // regular file is kept, and it is read in blocking mode.
   int fd = open_beneath(dir_fd_, path, O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return {-1, errno};
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT && ambiguous) return refused(Refusal::kAmbiguous, error);
+    return refused(refusal_of_error(error), error);
+  }
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    int reason = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    const int reason = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    const Refusal why = refusal_of_type(info.st_mode);
     ::close(fd);
-    return {-1, reason};
+    return refused(why, reason);
   }
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);

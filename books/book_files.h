@@ -12,16 +12,36 @@
 
 namespace books {
 
+// Why a name opened nothing, in the book's own terms.
+enum class Refusal {
+  kNone,         // it opened, or the system's error says why not
+  kMissing,      // no file of that name
+  kAbsolute,     // the name starts at the root
+  kOutside,      // the name, or a link on its way, leads out of the book
+  kDirectory,    // a folder, not a file
+  kFifo,         // a named pipe
+  kDevice,       // a device or a socket
+  kAmbiguous,    // no exact match, and several names match it case-blind
+};
+
 struct OpenedFile {
   int fd = -1;      // open for reading, or -1
   int error = 0;    // errno-style reason when fd is -1
+  Refusal refusal = Refusal::kNone;  // the book's reason when fd is -1, if it has one
   bool ok() const { return fd >= 0; }
 };
+
+// Why `file` did not open, as a short phrase ("is a directory",
+// "leads out of the book", "Permission denied", ...).
+std::string refusal_text(const OpenedFile& file);
 
 class BookFiles {
  public:
   virtual ~BookFiles() = default;
   virtual OpenedFile open(std::string_view name) const = 0;
+  // Where the book is, for messages (a directory's path); empty when the
+  // book has no place worth naming.
+  virtual std::string location() const { return {}; }
 };
 
 // The book in a directory of the file system.
@@ -35,10 +55,15 @@ class BookDirectory : public BookFiles {
   BookDirectory& operator=(const BookDirectory&) = delete;
 
   bool ok() const { return dir_fd_ >= 0; }
+  // The errno-style reason the directory did not open, or 0.
+  int error() const { return dir_error_; }
   OpenedFile open(std::string_view name) const override;
+  std::string location() const override { return path_; }
 
  private:
-  int dir_fd_ = -1;
+  std::string path_;   // the directory as it was named
+  int dir_fd_ = -1;    // the directory, open for the whole life of the book
+  int dir_error_ = 0;  // why dir_fd_ is -1, or 0
 };
 
 }  // namespace books

@@ -4,10 +4,13 @@
 #include "books/book_files.h"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -66,6 +69,9 @@ TEST_F(BookFilesTest, NamesAndWhatTheyOpen) {
       {"zero.txt", "refused"},             // endless content behind a link
       {"../book/START.TXT", "refused"},    // leaves the directory on the way
       {"Part2/../START.TXT", "start"},     // stays inside
+      {"Part2\\..\\START.TXT", "start"},   // the same with DOS separators
+      {"folder/../Part2/./Two.txt", "two"},
+      {"Part2/../../book/START.TXT", "refused"},  // out and back in: refused
       {"/etc/passwd", "refused"},
       {"\\etc\\passwd", "refused"},
       {"folder", "refused"},
@@ -80,7 +86,45 @@ TEST_F(BookFilesTest, NamesAndWhatTheyOpen) {
 TEST_F(BookFilesTest, ADirectoryThatCannotBeOpenedRefusesEverything) {
   BookDirectory directory((dir.path() / "no-such-book").string());
   EXPECT_FALSE(directory.ok());
+  EXPECT_EQ(directory.error(), ENOENT);
   EXPECT_FALSE(directory.open("START.TXT").ok());
+  EXPECT_EQ(refusal_text(directory.open("START.TXT")), std::strerror(ENOENT));
+}
+
+// Each refused name says why, in the book's terms where it has them.
+TEST_F(BookFilesTest, ARefusedNameSaysWhy) {
+  fs::create_symlink("/dev/null", book() / "null.txt");
+  fs::create_symlink("loop.txt", book() / "loop.txt");
+  struct Case {
+    std::string name;
+    Refusal refusal;
+    std::string text;
+  } cases[] = {
+      {"missing.txt", Refusal::kMissing, "no such file"},
+      {"", Refusal::kMissing, "no such file"},
+      {"START.TXT/x", Refusal::kMissing, "no such file"},
+      {"/etc/passwd", Refusal::kAbsolute, "an absolute name, outside the book"},
+      {"\\etc\\passwd", Refusal::kAbsolute, "an absolute name, outside the book"},
+      {"escape.txt", Refusal::kOutside, "leads out of the book"},
+      {"zero.txt", Refusal::kOutside, "leads out of the book"},
+      {"../book/START.TXT", Refusal::kOutside, "leads out of the book"},
+      {"folder", Refusal::kDirectory, "is a directory"},
+      {"FOLDER", Refusal::kDirectory, "is a directory"},
+      {"pipe.txt", Refusal::kFifo, "is a FIFO"},
+      {"Twin.txt", Refusal::kAmbiguous, "several files match it case-blind"},
+      {"loop.txt", Refusal::kOutside, "leads out of the book"},
+  };
+  BookDirectory directory(book().string());
+  for (const Case& c : cases) {
+    OpenedFile file = directory.open(c.name);
+    EXPECT_FALSE(file.ok()) << c.name;
+    EXPECT_EQ(file.refusal, c.refusal) << c.name;
+    EXPECT_EQ(refusal_text(file), c.text) << c.name;
+  }
+  // A device inside the book (a link to one is already refused above).
+  if (::mknod((book() / "dev").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) {
+    EXPECT_EQ(directory.open("dev").refusal, Refusal::kDevice);
+  }
 }
 
 }  // namespace

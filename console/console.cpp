@@ -1,5 +1,7 @@
 #include "console/console.h"
 
+#include <algorithm>
+
 namespace console {
 
 void Console::write(std::string_view text) {
@@ -30,7 +32,26 @@ void Console::DELAY(int ms) {
 }
 
 std::string Console::read_line(std::size_t limit) {
+  // The line is edited in the row it starts on and never reaches the
+  // window's last column (a character there would move the cursor to the
+  // next row, and on the bottom row scroll the window). A line longer than
+  // the room shows its end, so the cursor stays right after the last
+  // character typed; every change redraws the field, blanks included, so
+  // nothing stale is left behind.
+  const int column = WHEREX();
+  const int row = WHEREY();
+  const int window_width = (WINDMAX() & 0xFF) - (WINDMIN() & 0xFF) + 1;
+  const std::size_t room = static_cast<std::size_t>(std::max(window_width - column, 0));
   std::string line;
+  std::size_t shown = 0;  // characters of the field drawn so far
+  auto redraw = [&] {
+    const std::size_t visible = std::min(line.size(), room);
+    GOTOXY(column, row);
+    write(std::string_view(line).substr(line.size() - visible));
+    if (shown > visible) write(std::string(shown - visible, ' '));
+    shown = visible;
+    GOTOXY(column + static_cast<int>(visible), row);
+  };
   for (;;) {
     std::uint8_t c = READKEY();
     if (c == 0) {
@@ -41,13 +62,14 @@ std::string Console::read_line(std::size_t limit) {
     } else if (c == 8) {
       if (!line.empty()) {
         line.pop_back();
-        write("\b \b");
+        redraw();
       }
     } else if (c == 27) {
-      for (; !line.empty(); line.pop_back()) write("\b \b");
+      line.clear();
+      redraw();
     } else if (c >= 32 && line.size() < limit) {
       line.push_back(static_cast<char>(c));
-      write(static_cast<char>(c));
+      redraw();
     }
   }
 }

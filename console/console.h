@@ -36,7 +36,9 @@ class Console {
 
   // Reads a line from the keyboard with echo: Backspace removes the last
   // character, Esc erases the line, Enter ends it, other control keys and
-  // extended keys are ignored. Characters beyond `limit` are refused.
+  // extended keys are ignored. Characters beyond `limit` are refused. The
+  // echo stays in the cursor's row, left of the window's last column; a
+  // longer line scrolls there to show its end.
   std::string read_line(std::size_t limit = 127);
 
   bool KEYPRESSED();

@@ -1,5 +1,7 @@
 #include "console/screen_model.h"
 
+#include <algorithm>
+
 namespace console {
 
 ScreenModel::ScreenModel() { cells_.fill(Cell{}); }
@@ -15,9 +17,13 @@ void ScreenModel::window(int x1, int y1, int x2, int y2) {
 }
 
 void ScreenModel::clrscr() {
+  // Row by row as whole runs of cells (a copy of one blank row), which
+  // costs far less than cell by cell where memory accesses are checked.
+  std::array<Cell, kColumns> blank;
+  blank.fill(Cell{' ', attr_});
+  const int width = win_x2_ - win_x1_ + 1;
   for (int row = win_y1_; row <= win_y2_; ++row)
-    for (int column = win_x1_; column <= win_x2_; ++column)
-      cells_[index(column, row)] = Cell{' ', attr_};
+    std::copy_n(blank.begin(), width, cells_.begin() + index(win_x1_, row));
   cursor_x_ = win_x1_;
   cursor_y_ = win_y1_;
 }
@@ -48,11 +54,10 @@ void ScreenModel::textbackground(std::uint8_t c) {
 }
 
 void ScreenModel::scroll_up() {
+  const int width = win_x2_ - win_x1_ + 1;
   for (int row = win_y1_; row < win_y2_; ++row)
-    for (int column = win_x1_; column <= win_x2_; ++column)
-      cells_[index(column, row)] = cells_[index(column, row + 1)];
-  for (int column = win_x1_; column <= win_x2_; ++column)
-    cells_[index(column, win_y2_)] = Cell{' ', attr_};
+    std::copy_n(cells_.begin() + index(win_x1_, row + 1), width, cells_.begin() + index(win_x1_, row));
+  std::fill_n(cells_.begin() + index(win_x1_, win_y2_), width, Cell{' ', attr_});
 }
 
 void ScreenModel::new_line() {

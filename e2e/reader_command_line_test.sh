@@ -67,6 +67,49 @@ expect_lines no_tty err 1
 expect_text no_tty err "terminal"
 expect_empty no_tty out
 
+# --check looks a book over without a terminal: the guide is clean, and a
+# slip is one line with its book.cfg line number.
+run check_clean --check "$book"
+expect_status check_clean 0
+expect_lines check_clean out 1
+expect_text check_clean out "no problems found"
+expect_empty check_clean err
+
+mkdir -p "$work/slip"
+printf 'T\n\n\n\n\nNo Sound\n\nOne\n' >"$work/slip/book.cfg"
+for _ in $(seq 19); do printf '\n' >>"$work/slip/book.cfg"; done
+printf 'one.txt\n' >>"$work/slip/book.cfg"
+printf 'text\n' >"$work/slip/one.txt"
+run check_slip --check "$work/slip"
+expect_status check_slip 1
+expect_lines check_slip out 2
+expect_text check_slip out "book.cfg:6: 'No Sound' is not exactly \"no sound\""
+expect_text check_slip out "1 problem"
+
+# A book directory that cannot be opened says why, before any terminal is
+# needed; as root nothing is refused, so an ordinary user tries it.
+mkdir -p "$work/closed"
+chmod 000 "$work/closed"
+chmod 755 "$work"
+as_user=()
+can_try=1
+if [ "$(id -u)" -eq 0 ]; then
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  # Only where that user may run the reader at all (its build may sit in a
+  # folder closed to others).
+  command -v setpriv >/dev/null && "${as_user[@]}" "$reader" --version >/dev/null 2>&1 || can_try=0
+fi
+[ "$can_try" -eq 1 ] || echo "note: no ordinary user can run $reader here; the closed directory is not tried"
+if [ "$can_try" -eq 1 ]; then
+  status=0
+  "${as_user[@]}" "$reader" "$work/closed" </dev/null >"$work/closed.out" 2>"$work/closed.err" || status=$?
+  echo "$status" >"$work/closed.status"
+  expect_status closed 1
+  expect_lines closed err 1
+  expect_text closed err "cannot open '$work/closed': Permission denied"
+  expect_empty closed out
+fi
+
 if [ "$failures" -eq 0 ]; then
   echo "PASS: command line"
   exit 0

@@ -2,8 +2,9 @@
 // out (function-key codes and wide characters). Decoding is a pure function:
 // the same input always gives the same key. No typed character becomes an
 // extended key other than Ctrl-@ (the PC's 0, 3), no character outside ASCII
-// becomes an ASCII code or a control, Ctrl-Z never reaches the program as a
-// key, and every extended key carries a scan code.
+// becomes a control code (it types one to three printable PC characters),
+// Ctrl-Z never reaches the program as a key, and every extended key carries
+// a scan code.
 //
 // Input: groups of five bytes, a flag byte (bit 0: a function key; bit 1:
 // take the value from a small range near the real codes) and four value
@@ -40,13 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const console::DecodedInput in = console::decode_input(function_key, value);
     require(in == console::decode_input(function_key, value));
     if (in.kind != InputKind::kKey) {
-      require(in.key == PcKey{});
+      require(in.key == PcKey{} && in.more_count == 0);
       continue;
     }
+    require(in.more_count <= in.more.size());
+    for (std::uint8_t i = 0; i < in.more_count; ++i) require(in.more[i].code >= 32 && in.more[i].code != 127);
     require(in.key != PcKey::character(26));
     if (in.key.is_extended()) require(in.key.scan != 0);
     if (!function_key) {
-      if (value >= 128) require(in.key.code >= 128);
+      if (value >= 128) require(in.key.code >= 32 && in.key.code != 127);
+      if (value < 128) require(in.more_count == 0);
       if (in.key.is_extended()) require(value == 0 && in.key.scan == 3);
       if (value >= 32 && value < 127) require(in.key == PcKey::character(static_cast<std::uint8_t>(value)));
     }

@@ -1,8 +1,9 @@
 // The whole program driven by a random key script over a random chapter, on
-// the headless console with the sound off. After every key the line window
-// must keep its invariant: DC within 0..400, LIMIT the end-not-seen mark or
-// a slot, the lines before slot 1 a multiple of 300, and for a chapter
-// longer than the window slot s holding chapter line FILECOUNT - 400 + s.
+// the headless console with the sound off. At every key the line window
+// must keep its bounds: DC within 0..400, LIMIT the end-not-seen mark or a
+// slot, the lines before slot 1 a multiple of 300; and for a chapter longer
+// than the window slot s must hold chapter line FILECOUNT - 400 + s (checked
+// whenever the window has moved, and once more when the program has ended).
 // Chapters of numbered lines "L<n>" let a slot and a screen row tell which
 // line they hold, so every page shown is checked to be a run of lines too.
 //
@@ -12,15 +13,20 @@
 // chapter comes next. Each byte after that is one key (low six bits) and how
 // long after the one before it is typed (high two bits).
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <optional>
+#include <utility>
 #include <string>
+#include <string_view>
+#include <tuple>
 
 #include "console/headless_platform.h"
 #include "books/book_files.h"
@@ -58,29 +64,61 @@ void require(bool holds, const std::string& problem = {}) {
   std::abort();
 }
 
-// One book directory for the whole process; the chapter is rewritten for
-// every input.
-class FuzzBook {
+// The book in memory: book.cfg and the one chapter are memory files made
+// once and rewritten only when the chapter changes, and every open gives a
+// new reading position on them. An input then costs no file-system writes
+// (rewriting a chapter file on disk for every input cost a third of the
+// time). Safe opening of names is BookDirectory's, fuzzed and tested on its
+// own.
+class MemoryBook : public books::BookFiles {
  public:
-  FuzzBook() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "program-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    dir_ = pattern;
-    std::ofstream config(dir_ / "book.cfg", std::ios::binary);
-    config << "\nFUZZ\n\n\n\nno sound\n\nFuzz\n" << std::string(19, '\n') << "ch.txt\n";
+  MemoryBook() : config_(memory_file()), chapter_(memory_file()) {
+    fill(config_,
+         "\nFUZZ\n\n\n\nno sound\n\nFuzz\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\nch.txt\n");
   }
-  ~FuzzBook() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+  ~MemoryBook() override {
+    ::close(config_);
+    ::close(chapter_);
   }
-  void write_chapter(const std::string& text) {
-    std::ofstream out(dir_ / "ch.txt", std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  MemoryBook(const MemoryBook&) = delete;
+  MemoryBook& operator=(const MemoryBook&) = delete;
+
+  void set_chapter(std::string_view text) {
+    if (text == chapter_text_) return;
+    chapter_text_ = text;
+    fill(chapter_, text);
   }
-  std::string path() const { return dir_.string(); }
+  books::OpenedFile open(std::string_view name) const override {
+    if (name == "book.cfg") return reopen(config_);
+    if (name == "ch.txt") return reopen(chapter_);
+    return {-1, ENOENT};
+  }
 
  private:
-  std::filesystem::path dir_;
+  static int memory_file() {
+    const int fd = memfd_create("program-fuzz", MFD_CLOEXEC);
+    if (fd < 0) std::abort();
+    return fd;
+  }
+  static void fill(int fd, std::string_view content) {
+    if (ftruncate(fd, 0) != 0) std::abort();
+    for (std::size_t done = 0; done < content.size();) {
+      const ssize_t n = ::pwrite(fd, content.data() + done, content.size() - done, static_cast<off_t>(done));
+      if (n <= 0) std::abort();
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  // A new open file (its own offset, unlike dup) on the same memory file.
+  static books::OpenedFile reopen(int fd) {
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    const int opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (opened < 0) return {-1, errno};
+    return {opened, 0};
+  }
+
+  int config_;
+  int chapter_;
+  std::string chapter_text_;
 };
 
 std::string numbered_chapter(int lines, std::uint8_t kind, std::uint8_t shape) {
@@ -100,10 +138,23 @@ std::string numbered_chapter(int lines, std::uint8_t kind, std::uint8_t shape) {
   return text;
 }
 
+// The numbered chapter for a header, kept for the next input: mutations
+// mostly leave the header alone, and building 3000 lines is not free.
+const std::string& cached_numbered_chapter(int lines, std::uint8_t kind, std::uint8_t shape) {
+  static std::string text;
+  static std::optional<std::tuple<int, std::uint8_t, std::uint8_t>> made;
+  const std::tuple<int, std::uint8_t, std::uint8_t> header{lines, kind, shape};
+  if (made != header) {
+    text = numbered_chapter(lines, kind, shape);
+    made = header;
+  }
+  return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static FuzzBook book;
+  static MemoryBook book;
   if (size < 4) return 0;
   const std::uint8_t kind = data[0];
   const unsigned count = data[1] | (data[2] << 8);
@@ -115,21 +166,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int64_t lines = 0;
   if (numbered) {
     lines = count % 3001;
-    book.write_chapter(numbered_chapter(static_cast<int>(lines), kind, shape));
+    book.set_chapter(cached_numbered_chapter(static_cast<int>(lines), kind, shape));
   } else {
     const std::size_t length = std::min<std::size_t>(count % 4097, size);
-    book.write_chapter(std::string(reinterpret_cast<const char*>(data), length));
+    book.set_chapter(std::string_view(reinterpret_cast<const char*>(data), length));
     data += length;
     size -= length;
   }
   // Only an 80-character slot moves the rows below it down a row.
   const bool rows_may_move = numbered && (kind & 8) != 0;
 
-  books::BookDirectory files(book.path());
   console::HeadlessPlatform platform;
-  platform.idle_limit_ms = 2000;
+  // Once the script has run dry nothing is checked any more (the checks run
+  // when the program reads a key), so an autoscroll left running is stopped
+  // after a few steps instead of scrolling on through two virtual seconds
+  // of redrawn pages.
+  platform.idle_limit_ms = 100;
   printing::RecordingPrinter printer;
-  reader::Reader program(platform, files, printer);
+  reader::Reader program(platform, book, printer);
 
   std::uint64_t at = 0;
   platform.press_at(keys::Enter, 0);  // the chapter, from the menu
@@ -138,17 +192,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform.press_at(kKeys[data[i] & 0x3F], at);
   }
 
-  platform.on_key_wait = [&](const console::ScreenModel& screen) {
-    require(reader::testing::window_bounds_problem(program).empty(), reader::testing::window_bounds_problem(program));
-    if (!numbered) return;
+  // The slots change only when the window moves, and a move changes where
+  // it stands (FILECOUNT) or where the chapter ends in it (LIMIT): the 400
+  // slots are checked after each such change and once more at the end, the
+  // bounds and the page after every key.
+  std::optional<std::pair<std::int64_t, int>> checked_window;
+  auto check_window = [&] {
+    const std::pair<std::int64_t, int> window{program.FILECOUNT, program.LIMIT};
+    if (checked_window == window) return;
+    checked_window = window;
     const std::string slots = reader::testing::window_content_problem(program, lines, "L");
     require(slots.empty(), slots);
+  };
+  platform.on_key_wait = [&](const console::ScreenModel& screen) {
+    const std::string bounds = reader::testing::window_bounds_problem(program);
+    require(bounds.empty(), bounds);
+    if (!numbered) return;
+    check_window();
     const std::string page = reader::testing::page_problem(screen, "L", nullptr, rows_may_move);
     require(page.empty(), page);
   };
   try {
     const reader::ProgramEnd end = program.run();
     require(end.code == 0, "exit code " + std::to_string(end.code));
+    // The program ended at rest: its last window still holds its lines.
+    if (numbered) {
+      checked_window.reset();
+      check_window();
+    }
   } catch (const console::PlatformStop&) {
     // The script ran out (or an autoscroll outlasted it): a normal end here.
   }

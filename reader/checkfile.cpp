@@ -1,10 +1,23 @@
+#include <cerrno>
+
 #include "reader/reader.h"
 #include "text/utf8_decode.h"
 
 namespace reader {
 namespace {
 constexpr std::string_view kConfigName = "book.cfg";
+
+// The one line main prints when book.cfg did not open: where the book is
+// and, unless the file is simply not there, the system's reason.
+std::string config_failure(const books::BookFiles& book, const books::OpenedFile& file) {
+  const std::string location = book.location();
+  const std::string where = location.empty() ? "the book" : "'" + location + "'";
+  const bool missing = file.refusal == books::Refusal::kMissing ||
+                       (file.refusal == books::Refusal::kNone && file.error == ENOENT);
+  if (missing) return "no book.cfg in " + where;
+  return "cannot open book.cfg in " + where + ": " + books::refusal_text(file);
 }
+}  // namespace
 
 bool Reader::CHECKFILE() {
   // A name longer than a DOS name opens the file of that whole name when the
@@ -42,17 +55,19 @@ bool Reader::CHECKFILE() {
   con_.writeln("Cannot find file BOOK.CFG, which is essential.");
   con_.writeln("Press any key to return to DOS");
   con_.READKEY();
-  EXITPROC();
+  end_program({1, config_failure(book_, file)});
 }
 
-void Reader::EXITPROC() {
+void Reader::EXITPROC() { end_program({0, {}}); }
+
+void Reader::end_program(ProgramEnd end) {
   INFILE.close();
   music_.SOUNDDOWN();
   con_.WINDOW(1, 1, 80, 25);
   con_.TEXTCOLOR(15);
   con_.TEXTBACKGROUND(0);
   con_.CLRSCR();
-  throw ProgramEnd{0, {}};
+  throw end;
 }
 
 }  // namespace reader

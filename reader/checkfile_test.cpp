@@ -35,7 +35,8 @@ TEST_F(CheckfileTest, MissingBookCfgShowsTheEssentialFileScreenThenEnds) {
   for (int r = 4; r <= 25; ++r) EXPECT_EQ(text(s, r), "") << "row " << r;
   for (int r : {1, 2, 25}) EXPECT_EQ(s.cell(1, r).attr, 0x0F) << "white on black, row " << r;
   EXPECT_EQ(s.cursor_row(), 4);
-  EXPECT_EQ(exit_code(), 0);
+  EXPECT_EQ(exit_code(), 1) << "a book that cannot be read is a failure";
+  EXPECT_EQ(end_message(), "no book.cfg in '" + book_path().string() + "'");
   EXPECT_EQ(trimmed_row(2), "") << "the exit clears the screen";
 }
 
@@ -70,6 +71,61 @@ class UnreadableConfig : public books::BookFiles {
     return {fd, 0};
   }
 };
+
+// A book whose every file fails to open with one error, the way a
+// book.cfg without read permission or a process out of file handles does.
+class FailingBook : public books::BookFiles {
+ public:
+  explicit FailingBook(int error) : error_(error) {}
+  books::OpenedFile open(std::string_view) const override { return {-1, error_}; }
+  std::string location() const override { return "/books/odd"; }
+
+ private:
+  int error_;
+};
+
+struct FailingConfigCase {
+  const char* name;
+  int error;
+  const char* message;
+};
+
+void PrintTo(const FailingConfigCase& c, std::ostream* out) { *out << c.name; }
+
+class FailingConfigTest : public ::testing::TestWithParam<FailingConfigCase> {};
+
+// The same two screens as for a missing book.cfg, then exit code 1 and the
+// real reason for main to print.
+TEST_P(FailingConfigTest, ShowsTheScreensThenEndsWithTheReason) {
+  console::HeadlessPlatform platform;
+  std::vector<console::ScreenModel> screens;
+  platform.on_key_wait = [&](const console::ScreenModel& s) { screens.push_back(s); };
+  platform.press(console::PcKey::character('x'));
+  printing::RecordingPrinter printer;
+  FailingBook book(GetParam().error);
+  Reader reader(platform, book, printer);
+  ProgramEnd end = reader.run();
+  ASSERT_EQ(screens.size(), 1u);
+  EXPECT_EQ(screens[0].row_text(2).substr(0, 46), "Cannot find file BOOK.CFG, which is essential.");
+  EXPECT_EQ(end.code, 1);
+  EXPECT_EQ(end.message, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, FailingConfigTest,
+    ::testing::Values(
+        FailingConfigCase{"missing", ENOENT, "no book.cfg in '/books/odd'"},
+        FailingConfigCase{"no_permission", EACCES, "cannot open book.cfg in '/books/odd': Permission denied"},
+        FailingConfigCase{"out_of_handles", EMFILE, "cannot open book.cfg in '/books/odd': Too many open files"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CheckfileTest, ABookCfgThatIsADirectorySaysSo) {
+  std::filesystem::create_directory(book_path() / "book.cfg");
+  press(console::PcKey::character('x'));
+  run();
+  EXPECT_EQ(exit_code(), 1);
+  EXPECT_EQ(end_message(), "cannot open book.cfg in '" + book_path().string() + "': is a directory");
+}
 
 TEST(RuntimeStopTest, ReadErrorOnBookCfgStopsWithItsCode) {
   console::HeadlessPlatform platform;

@@ -195,7 +195,7 @@ void run_book(const BookCase& c) {
     tour.key(Esc);
   }
 
-  if (!tour.run_to_the_end()) return;
+  if (!tour.run_to_the_end(c.total < 0 ? 1 : 0)) return;
   EXPECT_FALSE(session.script_ran_out());
   EXPECT_EQ(tour.problem(), "");
 

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "console/terminal/terminal_platform.h"
 #include "console/terminal/terminal_type.h"
 #include "books/book_files.h"
+#include "reader/book_check.h"
 #include "reader/book_path.h"
 #include "reader/command_line.h"
 #include "printing/lp_printer.h"
@@ -50,12 +53,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "reader: '%s' is not a directory\n", line.book_path.c_str());
     return 2;
   }
+  books::BookDirectory book(line.book_path);
+  if (!book.ok()) {
+    std::fprintf(stderr, "reader: cannot open '%s': %s\n", line.book_path.c_str(), std::strerror(book.error()));
+    return 1;
+  }
+  // The check needs no terminal: it reports on stdout and ends.
+  if (line.action == CommandLine::Action::Check) return reader::check_book(book, std::cout) == 0 ? 0 : 1;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fprintf(stderr, "reader: standard input and output must be a terminal\n");
     return 2;
   }
 
-  books::BookDirectory book(line.book_path);
   printing::LpPrinter printer;
   console::install_terminal_signal_handlers();
   console::set_fatal_signal_cleanup(printing::end_running_lp);

@@ -182,6 +182,8 @@ class Reader {
     check_config_read();
   }
   void check_config_read();
+  // Leaves the program as EXITPROC does, with the given code and message.
+  [[noreturn]] void end_program(ProgramEnd end);
   // Reads a file-name line of book.cfg as the bytes the file system knows.
   template <std::size_t N>
   void read_config_name(BoundedString<N>& slot) {

@@ -17,7 +17,9 @@ void Reader::SEARCH() {
   kit_.TEXTWINDOW(10, 5, 60, 2);
   kit_.CENTERTEXT(1, "What are you looking for? ");
   con_.GOTOXY(1, 2);
-  SEARCHSTR = con_.read_line();
+  // The phrase is edited inside the box's second row; past the row's width
+  // it scrolls sideways, and no more is taken than the phrase keeps.
+  SEARCHSTR = con_.read_line(SEARCHSTR.capacity);
   for (std::size_t i = 0; i < SEARCHSTR.size(); ++i)
     SEARCHSTR[i] = static_cast<char>(upcase(static_cast<std::uint8_t>(SEARCHSTR[i])));
   kit_.WHOLEWINDOW();

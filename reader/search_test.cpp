@@ -195,6 +195,27 @@ TEST_F(SearchTest, APhraseKeepsItsFirstSeventyCharacters) {
   EXPECT_EQ(match_screens(), 1);
 }
 
+TEST_F(SearchTest, APhraseLongerThanTheBoxScrollsInsideIt) {
+  chapter(chapter_of(5));
+  std::string phrase;
+  for (int i = 0; i < 75; ++i) phrase.push_back(static_cast<char>('a' + i % 26));
+  search(phrase, {Enter});
+  // The box's inside is columns 12-71 of rows 6-7; the input row keeps
+  // column 71 free, so after 70 characters it shows the last 59 of them.
+  for (std::size_t n : {std::size_t{40}, std::size_t{70}, std::size_t{75}}) {
+    const ScreenModel& box = prompt_waits[n].screen;
+    const std::size_t kept = std::min<std::size_t>(n, 70);
+    const std::string shown = phrase.substr(kept > 59 ? kept - 59 : 0, std::min<std::size_t>(kept, 59));
+    EXPECT_EQ(box.row_text(7).substr(9, 64), "\xBA " + shown + std::string(61 - shown.size(), ' ') + "\xBA")
+        << "after " << n << " characters";
+    EXPECT_EQ(box.row_text(6).substr(27, 26), "What are you looking for? ") << "after " << n << " characters";
+    EXPECT_EQ(box.row_text(8).substr(9, 64), "\xC8" + std::string(62, '\xCD') + "\xBC");
+    EXPECT_EQ(box.cursor_row(), 7);
+    EXPECT_EQ(box.cursor_column(), 12 + static_cast<int>(shown.size()));
+  }
+  EXPECT_EQ(reader().SEARCHSTR.size(), 70u);
+}
+
 TEST_F(SearchTest, ALongTypedLineIsRefusedPastTheKeyboardBuffer) {
   chapter(chapter_of(5));
   // 200 characters: the keyboard takes 127, the phrase keeps 70, and no

@@ -1,9 +1,8 @@
 #include "console/terminal/key_decoder.h"
 
 #include <array>
-#include <optional>
 
-#include "console/cp437.h"
+#include "console/pc_text.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -85,6 +84,31 @@ DecodedInput decode_function_key(std::uint32_t code) {
   return {};
 }
 
+bool is_control_byte(char byte) {
+  const auto b = static_cast<std::uint8_t>(byte);
+  return b < 32 || b == 127;
+}
+
+// A typed character beyond ASCII types what a chapter shows for it: its PC
+// text (a curly quote a straight one, an em dash "--", a letter the PC set
+// lacks '?'), so a phrase copied from the screen's source finds what the
+// screen shows. C1 controls, invisible format characters and non-characters
+// type nothing, and neither does a glyph the PC shows for a control code (a
+// typed U+263A would be Ctrl-A): no typed symbol turns into a command.
+DecodedInput decode_typed_text(std::uint32_t c) {
+  if (c <= 0x9F || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {};
+  const PcText text = pc_text_for(static_cast<char32_t>(c));
+  if (text.size == 0) return {};
+  for (std::uint8_t i = 0; i < text.size; ++i) {
+    if (is_control_byte(text.bytes[i])) return {};
+  }
+  DecodedInput typed = key(PcKey::character(static_cast<std::uint8_t>(text.bytes[0])));
+  typed.more_count = static_cast<std::uint8_t>(text.size - 1);
+  for (std::uint8_t i = 1; i < text.size; ++i)
+    typed.more[i - 1] = PcKey::character(static_cast<std::uint8_t>(text.bytes[i]));
+  return typed;
+}
+
 DecodedInput decode_character(std::uint32_t c) {
   switch (c) {
     case 0: return key(PcKey::extended(3));  // Ctrl-@ is 0, 3 on the PC
@@ -96,12 +120,7 @@ DecodedInput decode_character(std::uint32_t c) {
     default: break;
   }
   if (c < 127) return key(PcKey::character(static_cast<std::uint8_t>(c)));
-  // A typed character that the PC set holds arrives as its byte. Glyphs that
-  // the PC shows for control codes (a typed U+263A would be Ctrl-A) are
-  // dropped, so that no typed symbol turns into a command.
-  std::optional<std::uint8_t> byte = unicode_to_cp437(static_cast<char32_t>(c));
-  if (!byte || *byte < 128) return {};
-  return key(PcKey::character(*byte));
+  return decode_typed_text(c);
 }
 
 constexpr std::array<KeySequence, 45> kExtraSequences = {{

@@ -4,6 +4,7 @@
 // the same codes on any terminal. A pure function: no curses state is touched,
 // so it can be tested and fuzzed on its own.
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -20,7 +21,11 @@ enum class InputKind {
 
 struct DecodedInput {
   InputKind kind = InputKind::kIgnored;
-  PcKey key{};
+  PcKey key{};  // the key, or the first of the keys a typed character makes
+  // A typed character whose PC text is several characters (an em dash is
+  // "--", an ellipsis "...") types them all: the keys after `key`.
+  std::uint8_t more_count = 0;
+  std::array<PcKey, 2> more{};
   friend bool operator==(const DecodedInput&, const DecodedInput&) = default;
 };
 

@@ -1,5 +1,7 @@
 #include "console/terminal/key_decoder.h"
 
+#include "console/pc_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,6 +16,13 @@ namespace console {
 namespace {
 
 DecodedInput key(PcKey k) { return {InputKind::kKey, k}; }
+// The keys a character typing several PC characters gives.
+DecodedInput typed(std::string_view text) {
+  DecodedInput in = key(PcKey::character(static_cast<std::uint8_t>(text[0])));
+  in.more_count = static_cast<std::uint8_t>(text.size() - 1);
+  for (std::size_t i = 1; i < text.size(); ++i) in.more[i - 1] = PcKey::character(static_cast<std::uint8_t>(text[i]));
+  return in;
+}
 const DecodedInput kIgnored{};
 
 struct Case {
@@ -82,12 +91,25 @@ const Case kCases[] = {
     {"C cedilla", false, 0xC7, key(PcKey::character(128))},
     {"pound", false, 0xA3, key(PcKey::character(156))},
     {"sharp s", false, 0xDF, key(PcKey::character(225))},
-    {"no-break space", false, 0xA0, key(PcKey::character(255))},
+    {"no-break space types a blank, as a page shows it", false, 0xA0, key(PcKey::character(' '))},
     {"box corner typed", false, 0x2554, key(PcKey::character(201))},
+    {"left single quote", false, 0x2018, key(PcKey::character('\''))},
+    {"right single quote", false, 0x2019, key(PcKey::character('\''))},
+    {"left double quote", false, 0x201C, key(PcKey::character('"'))},
+    {"right double quote", false, 0x201D, key(PcKey::character('"'))},
+    {"en dash", false, 0x2013, key(PcKey::character('-'))},
+    {"em dash types two dashes", false, 0x2014, typed("--")},
+    {"ellipsis types three dots", false, 0x2026, typed("...")},
+    {"o slash (not in the PC set)", false, 0xF8, key(PcKey::character('?'))},
+    {"euro (not in the PC set)", false, 0x20AC, key(PcKey::character('?'))},
+    {"CJK letter", false, 0x4E2D, key(PcKey::character('?'))},
+    {"zero-width space types nothing", false, 0x200B, kIgnored},
+    {"byte order mark types nothing", false, 0xFEFF, kIgnored},
     {"smiley (PC glyph of Ctrl-A)", false, 0x263A, kIgnored},
     {"house (PC glyph of 127)", false, 0x2302, kIgnored},
-    {"euro (not in the PC set)", false, 0x20AC, kIgnored},
+    {"bullet (PC glyph of the bell) types the small dot", false, 0x2022, key(PcKey::character(0xF9))},
     {"C1 control", false, 0x85, kIgnored},
+    {"surrogate", false, 0xD800, kIgnored},
     {"beyond Unicode", false, 0x110000, kIgnored},
 };
 
@@ -98,14 +120,23 @@ TEST(KeyDecoder, DecodesEachKeyAsThePcSendsIt) {
 }
 
 // Whatever comes in, a key handed to the program is never Ctrl-Z, and a
-// character from beyond ASCII never lands on an ASCII or control code.
+// character from beyond ASCII never lands on a control code or a command
+// key: it types printable PC characters only, as many as its PC text has.
 TEST(KeyDecoder, NoInputTurnsIntoCtrlZOrAStrayControlCode) {
   for (std::uint32_t c = 0; c <= 0x10FFFF; ++c) {
     DecodedInput in = decode_input(false, c);
     if (in.kind != InputKind::kKey) continue;
     ASSERT_NE(in.key, PcKey::character(26)) << c;
     if (c >= 128) {
-      ASSERT_GE(in.key.code, 128) << c;
+      ASSERT_LE(in.more_count, 2) << c;
+      ASSERT_GE(in.key.code, 32) << c;
+      ASSERT_NE(in.key.code, 127) << c;
+      for (std::uint8_t i = 0; i < in.more_count; ++i) ASSERT_GE(in.more[i].code, 32) << c;
+      const console::PcText text = console::pc_text_for(static_cast<char32_t>(c));
+      ASSERT_EQ(in.more_count + 1, text.size) << c;
+      ASSERT_EQ(in.key.code, static_cast<std::uint8_t>(text.bytes[0])) << c << ": the chapter text's byte";
+    } else {
+      ASSERT_EQ(in.more_count, 0) << c;
     }
   }
   for (std::uint32_t code = 0; code <= KEY_MAX; ++code) {

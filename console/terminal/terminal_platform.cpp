@@ -200,6 +200,7 @@ bool TerminalPlatform::poll_input(int timeout_ms) {
     case InputKind::kKey:
       if (layout_.fits) {
         pending_.push_back(input.key);
+        for (std::uint8_t i = 0; i < input.more_count; ++i) pending_.push_back(input.more[i]);
       } else {
         leave_from_notice(input.key);
       }

@@ -113,6 +113,8 @@ class ReaderSession {
   }
   bool ended() const { return end_.has_value(); }
   int exit_code() const { return end_ ? end_->code : -1; }
+  // The message the run ended with, for main to print.
+  std::string end_message() const { return end_ ? end_->message : std::string{}; }
   bool script_ran_out() const { return script_ran_out_; }
   // Starts the program (colours, book.cfg) and opens chapter n as the menu
   // does when it is chosen, without entering the viewer.

@@ -82,13 +82,13 @@ class Tour {
   std::size_t waits() const { return seen_.size(); }
 
   // Runs the whole program and checks that it ended by its own way out, with
-  // exit code 0, after asking for exactly the keys scripted and no more. A
+  // `exit_code`, after asking for exactly the keys scripted and no more. A
   // caller goes on only when this returns true.
-  [[nodiscard]] bool run_to_the_end() {
+  [[nodiscard]] bool run_to_the_end(int exit_code = 0) {
     session_.run();
     EXPECT_TRUE(session_.ended()) << "the program did not end by its own Esc; waits seen " << waits();
     if (!session_.ended()) return false;
-    EXPECT_EQ(session_.exit_code(), 0);
+    EXPECT_EQ(session_.exit_code(), exit_code);
     EXPECT_EQ(session_.platform().keys_left(), 0u) << "keys left over";
     EXPECT_EQ(waits(), keys()) << "the program asked for exactly the keys scripted";
     return true;

@@ -5,6 +5,7 @@
 // Each check returns an empty string when it holds and otherwise says what
 // is wrong.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -64,8 +65,14 @@ inline std::string page_problem(const console::ScreenModel& screen, std::string_
                                 std::int64_t* top = nullptr, bool rows_may_move = false) {
   std::optional<std::int64_t> base;
   std::optional<std::int64_t> previous;
+  // Only a row's start can hold a line number (the prefix and at most nine
+  // digits): reading just that much keeps a check after every key cheap.
+  const int head = std::min<int>(console::ScreenModel::kColumns, static_cast<int>(prefix.size()) + 10);
+  std::string start(static_cast<std::size_t>(head), ' ');
   for (int row = 1; row <= 24; ++row) {
-    std::optional<std::int64_t> n = line_number(screen.row_text(row), prefix);
+    for (int column = 1; column <= head; ++column)
+      start[static_cast<std::size_t>(column - 1)] = static_cast<char>(screen.cell(column, row).ch);
+    std::optional<std::int64_t> n = line_number(start, prefix);
     if (!n) continue;
     if (!base) base = *n - row;
     const std::int64_t want = rows_may_move && previous ? *previous + 1 : *base + row;
