@@ -45,26 +45,14 @@ std::int64_t window_base_for(std::int64_t line) {
   return line <= kForwardAt ? 0 : kShift * ((line - kEntrySlot) / kShift);
 }
 
-// Loads the window at `base` (a multiple of 300) as the forward moves would
-// have left it, the window before it being full: lines base + 1 .. base +
-// 100 exist; meeting the end in slots 101..400 marks the window the last.
-void load_window(Reader& r, std::int64_t base) {
+// Loads the full window at `base` as a forward move leaves it (lines base + 1
+// .. base + 400 all exist), with DC on the slot that makes the next move.
+void load_full_window(Reader& r, std::int64_t base) {
   r.INFILE.rewind();
   r.INFILE.skip_lines(static_cast<std::uint64_t>(base));
-  r.LESS = true;
+  for (int s = 1; s <= kSlots; ++s) r.INFILE.read_line(r.THING[s].storage(), r.THING[s].capacity);
   r.FILECOUNT = base + kSlots;
-  for (int s = 1; s <= kSlots; ++s) {
-    if (s > kSlots - kShift && r.INFILE.eof()) {
-      r.MORE = false;
-      r.LIMIT = s - 1;
-      r.MENUBAR();
-      r.discard_typeahead();
-      return;
-    }
-    r.INFILE.read_line(r.THING[s].storage(), r.THING[s].capacity);
-  }
-  r.MORE = true;
-  r.discard_typeahead();
+  r.DC = kForwardAt + 1;
 }
 
 // Whether any of slots from..to may hold the phrase.
@@ -94,9 +82,12 @@ bool jump_to_next_candidate(Reader& r, const text::PhraseFilter& filter) {
     r.INFILE.seek(resume);
     return false;
   }
-  // The window before `base` is full unless the chapter ends in it; then
-  // it is the last and the line lies in it beyond slot 375.
-  load_window(r, base - kShift);
+  // The window two moves before `base` is full: the chapter reaches `next`,
+  // 76 lines past `base`. The two moves from it leave the window, and the
+  // slots past a LIMIT that the end set, as the line-by-line scan leaves
+  // them; the second is not made when the end came in the first.
+  load_full_window(r, base - 2 * kShift);
+  r.GETMORE();
   if (r.MORE) {
     r.DC = kForwardAt + 1;
     r.GETMORE();
