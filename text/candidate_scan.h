@@ -29,6 +29,7 @@ class PhraseFilter {
   // the start of a case-blind copy of the phrase, a byte of 0x80 or above, a
   // Ctrl-Z, or the start of a copy of as much of the phrase as fits before
   // `end` (the rest may follow in the next block). `end` when there is none.
+  // A phrase that matches nothing has no copies.
   const char* first_stop(const char* begin, const char* end) const;
 
  private:

@@ -245,7 +245,11 @@ std::uint64_t TextFile::Impl::skip_lines_before(const StopFinder& find_stop) {
         }
       }
       const char* line_end = find_line_stop(base + pos, base + end).at;
-      if (line_end >= stop) break;
+      // A Ctrl-Z ends the file: the line it ends is left for reading.
+      if (line_end >= stop || *line_end == kEndOfFile) {
+        stop = line_end < stop ? line_end : stop;
+        break;
+      }
       pos = static_cast<std::size_t>(line_end - base);
       take_line_end();
       passed_line_end();
@@ -256,8 +260,7 @@ std::uint64_t TextFile::Impl::skip_lines_before(const StopFinder& find_stop) {
     }
     if (buffer_offset != block) continue;
     // The stop, or the block's end, lies in the line that pos is in.
-    const std::size_t reached = stop == base + end ? end : pos;
-    line_start = line_start_before(reached, known_from, line_start);
+    line_start = line_start_before(pos, known_from, line_start);
     if (stop != base + end) {
       seek(line, line_start);
       return done;
