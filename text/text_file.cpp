@@ -192,7 +192,10 @@ bool TextFile::Impl::take_bulk(const BulkCount& bulk) {
   if (bulk.after_cr && buffer[pos] == kLineFeed) ++pos;
   line += bulk.lines;
   const char before = buffer[pos - 1];
-  return before == kCarriageReturn || before == kLineFeed;
+  if (before != kCarriageReturn && before != kLineFeed) return false;
+  // A count that stops at a line the index wants stops right at its start.
+  index.note(line, offset());
+  return true;
 }
 
 // Skips up to n lines from a line start; gives the number skipped. Whole
