@@ -125,12 +125,15 @@ class Terminal:
     def send(self, data):
         os.write(self.fd, data)
 
-    def key_latency(self, key):
-        """Seconds from the key's write to the last byte of what it drew, or None."""
+    def key_latency(self, key, quiet=QUIET_S):
+        """Seconds from the key's write to the last byte of what it drew, or None.
+
+        A key that works for long first shows a notice: give it a quiet time
+        longer than its work."""
         self.seen = b""
         start = time.monotonic()
         self.send(KEYS[key])
-        last = self.read_until_quiet()
+        last = self.read_until_quiet(quiet=quiet)
         return last - start if self.seen else None
 
     def close(self):
@@ -190,7 +193,7 @@ def main():
             measure(term, "middle", ["PgDn", "PgDn", "Down", "PgUp", "Up", "PgUp"], args.repeat, results)
 
             # End from the middle counts the rest of the chapter once.
-            results[("middle", "End (counts the rest)")] = [term.key_latency("End") * 1e3]
+            results[("middle", "End (counts the rest)")] = [term.key_latency("End", quiet=2.0) * 1e3]
             measure(term, "end", ["PgUp", "PgUp", "Up", "PgDn", "Down", "End"], args.repeat, results)
             results[("end", "Home")] = [term.key_latency("Home") * 1e3]
         finally:
