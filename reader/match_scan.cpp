@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 
 #include "reader/phrase_scan.h"
 #include "text/candidate_scan.h"
@@ -93,6 +94,7 @@ bool jump_to_next_candidate(Reader& r, const text::PhraseFilter& filter) {
     r.GETMORE();
   }
   r.DC = static_cast<int>(next - (r.FILECOUNT - kSlots));
+  assert(r.DC > kEntrySlot - 1 && r.DC <= std::min(r.LIMIT, kSlots));
   return true;
 }
 
