@@ -82,6 +82,7 @@ std::string difference(const ScanState& got, const ScanState& want) {
 struct ScanRun {
   std::vector<ScanState> waits;
   ScanState end;
+  std::vector<ScanState> moves_after;  // two moves back and one forward
   bool reached_end = false;
   bool script_ran_out = false;
 };
@@ -102,6 +103,16 @@ ScanRun run_scan(const std::string& text, const std::string& phrase, int enters,
   session.run_step([&](Reader& reader) { run.reached_end = scan_for_matches(reader, mode); });
   run.script_ran_out = session.script_ran_out();
   run.end = state_of(r, r.con().screen());
+  // The viewer goes on from there: backward moves read through the line
+  // starts the file remembered on the way, then a forward move.
+  for (int step = 0; step < 2; ++step) {
+    r.DC = Reader::kBackAt - 1;
+    r.GETLESS();
+    run.moves_after.push_back(state_of(r, r.con().screen()));
+  }
+  r.DC = Reader::kForwardAt + 1;
+  r.GETMORE();
+  run.moves_after.push_back(state_of(r, r.con().screen()));
   return run;
 }
 
@@ -129,6 +140,9 @@ void expect_same_scans(const Chapter& chapter, const std::string& phrase) {
       ASSERT_EQ(got.script_ran_out, want.script_ran_out) << label;
       ASSERT_EQ(got.end, want.end) << label << "\n got:  " << describe(got.end) << "\n want: " << describe(want.end)
                                  << "\n " << difference(got.end, want.end);
+      for (std::size_t i = 0; i < want.moves_after.size(); ++i)
+        ASSERT_EQ(got.moves_after[i], want.moves_after[i]) << label << ", move " << i + 1 << " after the scan\n "
+                                                           << difference(got.moves_after[i], want.moves_after[i]);
     }
   }
 }
