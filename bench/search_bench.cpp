@@ -1,6 +1,7 @@
 // Searching a large chapter for a phrase it does not hold: the reader's whole
-// scan (every line through the 400-slot window, the first 80 characters of
-// each compared case-blind) beside `grep -c -i` on the same file in the same
+// search (lines that cannot hold the phrase passed over a block at a time,
+// the others through the 400-slot window, the first 80 characters of each
+// compared case-blind) beside `grep -c -i` on the same file in the same
 // run, the yardstick for what a case-blind scan of those bytes costs here.
 //
 // The chapter is the generated one of generated_chapter.h (1 GB by default;

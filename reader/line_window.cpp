@@ -97,9 +97,11 @@ void Reader::GETLESS() {
 // passes 375, ends with the window's base at the first multiple of 300 past
 // the current one whose window reaches beyond the chapter's last line. The
 // chapter is counted a block at a time instead, the window before that last
-// move is loaded, and the last move is made as the loop would make it.
+// move is loaded, and the last move is made as the loop would make it. A
+// file whose lines are not its plain bytes is walked line by line, as its
+// raw count may not be its lines.
 void Reader::go_to_end() {
-  if (MORE && DC < LIMIT) {
+  if (INFILE.plain_bytes() && MORE && DC < LIMIT) {
     const std::int64_t base = FILECOUNT - kSlots;
     const std::int64_t lines = FILECOUNT + static_cast<std::int64_t>(INFILE.count_lines_to_end());
     const std::int64_t moves = (lines - base - kSlots) / kShift + 1;

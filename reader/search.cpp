@@ -1,7 +1,6 @@
 #include <algorithm>
-#include <bit>
 
-#include "reader/phrase_scan.h"
+#include "reader/match_scan.h"
 #include "reader/reader.h"
 
 namespace reader {
@@ -31,33 +30,10 @@ void Reader::SEARCH() {
 }
 
 // Every column of every slot whose upper-cased character equals the phrase's
-// first is tried in turn, left to right; an empty phrase equals nothing. The
-// columns that cannot start a match (their first two characters differ) are
-// passed over 64 at a time instead of being tried one by one.
+// first is tried in turn, left to right; an empty phrase equals nothing.
+// Lines that cannot hold the phrase are passed over a block at a time.
 void Reader::CHECKFORMATCH() {
-  DC = 1;
-  while (DC <= LIMIT) {
-    const std::string_view line = THING[DC].view();
-    for (std::size_t begin = 0; begin < line.size(); begin += 64) {
-      for (std::uint64_t starts = phrase_starts(line, begin, SEARCHSTR.view()); starts != 0;
-           starts &= starts - 1) {
-        HOLD = static_cast<int>(begin) + std::countr_zero(starts) + 1;
-        CAPITALELEMENT = static_cast<std::uint8_t>(SEARCHSTR[0]);
-        SUBSEARCH();
-        if (FOUND && !show_match()) {
-          // The page ends on the match screen's last written row: STOP rows
-          // below the match, or the match itself when it is in the last
-          // slot (STOP is -1 there, which would land a line above it).
-          DC += std::max(STOP, 0);
-          MENUBAR();
-          return;
-        }
-      }
-    }
-    HOLD = static_cast<int>(line.size()) + 1;
-    ++DC;
-    if (DC > kForwardAt) GETMORE();
-  }
+  if (!scan_for_matches(*this, ScanMode::kPassOverBlocks)) return;
 
   con_.CLRSCR();
   status_line("     Nothing found.                               Press any key to continue.", kit_.WINTEXT);

@@ -5,6 +5,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace text {
 namespace {
@@ -93,30 +96,99 @@ LineStop find_line_stop(const char* begin, const char* end) {
   return find_line_stop_bytewise(p, end, high);
 }
 
-// The x86-64 baseline lacks a population count instruction, and the library
-// call that stands in for it costs a quarter of the count: a second copy of
-// this function for processors that have it is chosen at load time.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("popcnt", "default")))
-#endif
-BulkCount count_line_ends(const char* begin, const char* end, std::uint64_t limit) {
+namespace {
+
+// Where the k-th (1-based) set bit of `bits` stands; k <= popcount(bits).
+int nth_set_bit(std::uint64_t bits, std::uint64_t k) {
+  for (; k > 1; --k) bits &= bits - 1;
+  return std::countr_zero(bits);
+}
+
+// The line ends of a chunk given its masks and whether a CR ended the chunk
+// before it: every CR, and every LF that no CR stands right before.
+std::uint64_t line_ends_of(const ChunkMasks& m, std::uint64_t carry) {
+  return m.cr | (m.lf & ~((m.cr << 1) | carry));
+}
+
+// The count over whole chunks with a given chunk scan and population
+// count; it stops right after the line end that reaches `limit`.
+template <typename Masks, typename Count>
+__attribute__((always_inline)) inline BulkCount count_chunks(const char* begin, const char* end, std::uint64_t limit, Masks masks, Count count) {
   const char* p = begin;
   std::uint64_t lines = 0;
   // A CR ending the previous chunk makes an LF opening the next one part of
   // the same line end. At `begin` no CR is pending (see the header).
   std::uint64_t carry = 0;
   while (end - p > 64) {
-    const ChunkMasks m = chunk_masks(p);
+    const ChunkMasks m = masks(p);
     if (m.eof != 0) break;
-    const std::uint64_t after_cr = (m.cr << 1) | carry;
-    const std::uint64_t line_ends = m.cr | (m.lf & ~after_cr);
-    const auto here = static_cast<std::uint64_t>(std::popcount(line_ends));
-    if (lines + here >= limit) break;
+    const std::uint64_t line_ends = line_ends_of(m, carry);
+    const std::uint64_t here = count(line_ends);
+    if (lines + here >= limit) {
+      const int last = nth_set_bit(line_ends, limit - lines);
+      return {p + last + 1, limit, ((m.cr >> last) & 1) != 0};
+    }
     lines += here;
     carry = m.cr >> 63;
     p += 64;
   }
   return {p, lines, carry != 0};
+}
+
+BulkCount count_line_ends_baseline(const char* begin, const char* end, std::uint64_t limit) {
+  return count_chunks(begin, end, limit, chunk_masks,
+                      [](std::uint64_t bits) { return static_cast<std::uint64_t>(std::popcount(bits)); });
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define READER_HAVE_AVX2_COUNT 1
+
+__attribute__((target("avx2"), always_inline)) inline std::uint64_t bits_of(__m256i lo, __m256i hi) {
+  return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(lo))} |
+         (std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(hi))} << 32);
+}
+
+__attribute__((target("avx2,popcnt"), always_inline)) inline ChunkMasks chunk_masks_avx2(const char* p) {
+  const __m256i cr = _mm256_set1_epi8(kCarriageReturn);
+  const __m256i lf = _mm256_set1_epi8(kLineFeed);
+  const __m256i eof = _mm256_set1_epi8(kEndOfFile);
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  ChunkMasks m;
+  m.cr = bits_of(_mm256_cmpeq_epi8(a, cr), _mm256_cmpeq_epi8(b, cr));
+  m.lf = bits_of(_mm256_cmpeq_epi8(a, lf), _mm256_cmpeq_epi8(b, lf));
+  // A Ctrl-Z is rare: one test for both halves, its place only when there.
+  const __m256i eofs = _mm256_or_si256(_mm256_cmpeq_epi8(a, eof), _mm256_cmpeq_epi8(b, eof));
+  m.eof = _mm256_testz_si256(eofs, eofs) ? 0 : 1;
+  return m;
+}
+
+__attribute__((target("popcnt"), always_inline)) inline std::uint64_t popcount_hw(std::uint64_t bits) {
+  return static_cast<std::uint64_t>(__builtin_popcountll(bits));
+}
+
+// The same count with 32-byte loads and the processor's population count,
+// for processors that have them.
+__attribute__((target("avx2,popcnt"))) BulkCount count_line_ends_avx2(const char* begin, const char* end,
+                                                                      std::uint64_t limit) {
+  return count_chunks(begin, end, limit, chunk_masks_avx2, popcount_hw);
+}
+#endif
+
+using LineEndCount = BulkCount (*)(const char*, const char*, std::uint64_t);
+
+LineEndCount best_line_end_count() {
+#if defined(READER_HAVE_AVX2_COUNT)
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) return count_line_ends_avx2;
+#endif
+  return count_line_ends_baseline;
+}
+
+}  // namespace
+
+BulkCount count_line_ends(const char* begin, const char* end, std::uint64_t limit) {
+  static const LineEndCount count = best_line_end_count();
+  return count(begin, end, limit);
 }
 
 }  // namespace text

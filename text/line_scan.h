@@ -27,9 +27,10 @@ struct BulkCount {
 
 // Counts line ends (CR, LF, CR LF as one) over whole 64-byte chunks from
 // `begin`, which must be a line start or lie inside a line (never between
-// the CR and LF of one line end). Stops before a chunk that holds a Ctrl-Z,
-// before a chunk that would bring the count to `limit`, and while more than
-// 64 bytes are left, so that the byte at `at` can always be looked at.
+// the CR and LF of one line end). Stops right after the line end that brings
+// the count to `limit` (`after_cr` then says whether an LF after it still
+// belongs to it), before a chunk that holds a Ctrl-Z, and while more than 64
+// bytes are left, so that the byte at `at` can always be looked at.
 BulkCount count_line_ends(const char* begin, const char* end, std::uint64_t limit);
 
 }  // namespace text

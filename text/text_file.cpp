@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -57,7 +58,10 @@ struct TextFile::Impl {
   void read_line(std::string& out, std::size_t capacity, bool utf8);
   bool decode(const char* from, const char* to, std::size_t capacity);
   void skip_rest_of_line();
+  bool take_bulk(const BulkCount& bulk);
   std::uint64_t advance_lines(std::uint64_t n);
+  std::uint64_t skip_lines_before(const StopFinder& find_stop);
+  std::uint64_t line_start_before(std::size_t at, std::size_t from, std::uint64_t known) const;
 };
 
 void TextFile::Impl::reset() {
@@ -181,6 +185,19 @@ void TextFile::Impl::skip_rest_of_line() {
   passed_line_end();
 }
 
+// Moves past the lines a bulk count passed; true when that leaves the
+// position at a line start rather than inside a line.
+bool TextFile::Impl::take_bulk(const BulkCount& bulk) {
+  pos = static_cast<std::size_t>(bulk.at - buffer.data());
+  if (bulk.after_cr && buffer[pos] == kLineFeed) ++pos;
+  line += bulk.lines;
+  const char before = buffer[pos - 1];
+  if (before != kCarriageReturn && before != kLineFeed) return false;
+  // A count that stops at a line the index wants stops right at its start.
+  index.note(line, offset());
+  return true;
+}
+
 // Skips up to n lines from a line start; gives the number skipped. Whole
 // chunks are counted in bulk; the line that reaches n or the next line start
 // the index wants is stepped over singly, so its start is exact.
@@ -193,18 +210,76 @@ std::uint64_t TextFile::Impl::advance_lines(std::uint64_t n) {
     const char* base = buffer.data();
     const BulkCount bulk = count_line_ends(base + pos, base + end, limit);
     if (bulk.at != base + pos) {
-      pos = static_cast<std::size_t>(bulk.at - base);
-      if (bulk.after_cr && buffer[pos] == kLineFeed) ++pos;
-      line += bulk.lines;
       done += bulk.lines;
       // At a line start the next byte may end the file: look again.
-      const char before = buffer[pos - 1];
-      if (before == kCarriageReturn || before == kLineFeed) continue;
+      if (take_bulk(bulk)) continue;
     }
     skip_rest_of_line();
     ++done;
   }
   return done;
+}
+
+// Skips lines as advance_lines does, counting in bulk the whole chunks that
+// lie before the first stop of each block and stepping singly over the rest,
+// and goes back to the start of the line in which a stop stands.
+std::uint64_t TextFile::Impl::skip_lines_before(const StopFinder& find_stop) {
+  std::uint64_t done = 0;
+  std::uint64_t line_start = offset();  // where the line in progress begins
+  for (;;) {
+    if (!fill()) {
+      // The physical end: an unended last line is left for reading.
+      if (offset() != line_start) seek(line, line_start);
+      return done;
+    }
+    const std::uint64_t block = buffer_offset;
+    const char* base = buffer.data();
+    const char* stop = find_stop(base + pos, base + end);
+    std::size_t known_from = pos;  // no line end lies between line_start and here
+    for (;;) {
+      const std::uint64_t due = index.next_due();
+      const BulkCount bulk = count_line_ends(base + pos, stop, due > line ? due - line : 1);
+      if (bulk.at != base + pos) {
+        done += bulk.lines;
+        if (take_bulk(bulk)) {
+          line_start = offset();
+          known_from = pos;
+          continue;
+        }
+      }
+      const char* line_end = find_line_stop(base + pos, base + end).at;
+      // A Ctrl-Z ends the file: the line it ends is left for reading.
+      if (line_end >= stop || *line_end == kEndOfFile) {
+        stop = line_end < stop ? line_end : stop;
+        break;
+      }
+      pos = static_cast<std::size_t>(line_end - base);
+      take_line_end();
+      passed_line_end();
+      ++done;
+      line_start = offset();
+      if (buffer_offset != block) break;  // the LF of a CR LF began the next block
+      known_from = pos;
+    }
+    if (buffer_offset != block) continue;
+    // The stop, or the block's end, lies in the line that pos is in.
+    line_start = line_start_before(pos, known_from, line_start);
+    if (stop != base + end) {
+      seek(line, line_start);
+      return done;
+    }
+    pos = end;
+  }
+}
+
+// The offset where the line holding buffer[at] begins: after the last line
+// end in buffer[from, at), or `known` when there is none there.
+std::uint64_t TextFile::Impl::line_start_before(std::size_t at, std::size_t from, std::uint64_t known) const {
+  const char* base = buffer.data();
+  const auto* lf = static_cast<const char*>(::memrchr(base + from, kLineFeed, at - from));
+  const auto* cr = static_cast<const char*>(::memrchr(base + from, kCarriageReturn, at - from));
+  const char* last = lf == nullptr ? cr : cr == nullptr ? lf : std::max(lf, cr);
+  return last == nullptr ? known : buffer_offset + static_cast<std::uint64_t>(last - base) + 1;
 }
 
 TextFile::TextFile() : TextFile(Options{}) {}
@@ -247,6 +322,10 @@ void TextFile::skip_lines(std::uint64_t n) {
 
 std::uint64_t TextFile::count_lines_to_end() {
   return impl_->advance_lines(std::numeric_limits<std::uint64_t>::max());
+}
+
+std::uint64_t TextFile::skip_lines_before(const StopFinder& find_stop) {
+  return impl_->skip_lines_before(find_stop);
 }
 
 int TextFile::read_error() const { return impl_->error; }

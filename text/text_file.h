@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,6 +62,20 @@ class TextFile {
   void skip_lines(std::uint64_t n);
   // Counts the lines from here to the end of the file and stays at the end.
   std::uint64_t count_lines_to_end();
+
+  // True while a line reads as its own bytes (decoded from UTF-8 where the
+  // line is valid UTF-8), so that a scan of the raw bytes sees what reading
+  // would. Fast paths that work on raw blocks check it first.
+  bool plain_bytes() const { return true; }
+
+  // Finds, in the raw bytes [begin, end) of one block, the first byte whose
+  // line must not be passed over unread; gives end when there is none.
+  using StopFinder = std::function<const char*(const char* begin, const char* end)>;
+  // Skips lines from here, as skip_lines would, up to the first line that
+  // holds a byte `find_stop` names, and stays at that line's start; or to the
+  // end of the file, where an unended last line is not skipped. A line that
+  // spans blocks is shown to `find_stop` in parts. Gives the lines skipped.
+  std::uint64_t skip_lines_before(const StopFinder& find_stop);
 
   // The error code of a failed read since attach(), or 0. After a failed
   // read the rest of the file reads as its end.

@@ -1,0 +1,217 @@
+#!/usr/bin/env python3
+"""Paging latency of the real reader over a pseudo-terminal.
+
+Runs the reader binary on a book whose one chapter is a large file of
+numbered lines ("line 1" ... with LF ends, READER_BENCH_CHAPTER_BYTES big,
+default 1G, cached under $TMPDIR/reader_bench), sound off, in an 80 x 25
+pseudo-terminal. At three places in the chapter (its start, its middle,
+reached with a search, and its end) it sends paging keys one at a time and
+times each from the key's write to the last byte of the screen update it
+causes: the output is taken as settled once no byte has come for the quiet
+time. The quiet time itself is not counted. Prints the p50, p90 and max per
+key and place, and exits 1 when a p90 is over the goal.
+
+Usage: bench/paging_latency.py [path/to/reader] [--repeat N] [--goal-ms MS]
+"""
+
+import argparse
+import os
+import pty
+import re
+import select
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import fcntl
+import time
+
+QUIET_S = 0.05  # no output for this long: the screen is done
+
+KEYS = {
+    "PgDn": b"\x1b[6~",
+    "PgUp": b"\x1b[5~",
+    "Down": b"\x1bOB",
+    "Up": b"\x1bOA",
+    "Home": b"\x1bOH",
+    "End": b"\x1bOF",
+}
+
+
+def chapter_bytes():
+    setting = os.environ.get("READER_BENCH_CHAPTER_BYTES", "")
+    if not setting:
+        return 1 << 30
+    units = {"G": 30, "M": 20, "K": 10}
+    unit = setting[-1].upper()
+    if unit in units:
+        return max(int(setting[:-1]) << units[unit], 1024)
+    return max(int(setting), 1024)
+
+
+def numbered_chapter(size):
+    """The cached chapter of numbered lines; returns (path, line count)."""
+    folder = os.path.join(tempfile.gettempdir(), "reader_bench")
+    os.makedirs(folder, exist_ok=True)
+    size_wanted = size
+    lines, width, first = 0, 1, 1
+    while True:  # whole runs of numbers of one width, then part of the next
+        run = first * 9
+        line_bytes = len("line \n") + width
+        if size < run * line_bytes:
+            lines += size // line_bytes
+            break
+        size -= run * line_bytes
+        lines += run
+        width, first = width + 1, first * 10
+    lines = max(lines, 1000)
+    path = os.path.join(folder, "numbered-%d.txt" % size_wanted)
+    if not os.path.exists(path):
+        partial = path + ".partial"
+        with open(partial, "wb") as out:
+            subprocess.run(["seq", "-f", "line %.0f", "1", str(lines)], stdout=out, check=True)
+        os.rename(partial, path)
+    return path, lines
+
+
+def make_book(folder, chapter):
+    config = ["", "PAGING BENCH", "", "", "", "no sound", "", "The chapter"] + [""] * 19 + ["chap1.txt"]
+    with open(os.path.join(folder, "book.cfg"), "w") as out:
+        out.write("\n".join(config) + "\n")
+    try:
+        os.link(chapter, os.path.join(folder, "chap1.txt"))
+    except OSError:
+        os.symlink(chapter, os.path.join(folder, "chap1.txt"))
+
+
+class Terminal:
+    """The reader in a pseudo-terminal of 80 x 25."""
+
+    def __init__(self, reader, book):
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            os.environ.update({"TERM": "xterm", "LANG": "C.UTF-8", "LC_ALL": ""})
+            os.execv(reader, [reader, book])
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        self.seen = b""
+
+    def read_until_quiet(self, quiet=QUIET_S, timeout=60.0):
+        """Reads until `quiet` passes without output; gives the time of the last byte."""
+        last = time.monotonic()
+        deadline = last + timeout
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([self.fd], [], [], quiet)
+            if not ready:
+                return last
+            try:
+                data = os.read(self.fd, 65536)
+            except OSError:
+                return last
+            if not data:
+                return last
+            last = time.monotonic()
+            self.seen = (self.seen + data)[-65536:]
+        raise RuntimeError("the reader did not settle within %s s" % timeout)
+
+    def wait_for(self, pattern, timeout=120.0):
+        deadline = time.monotonic() + timeout
+        while not re.search(pattern, self.seen):
+            if time.monotonic() > deadline:
+                raise RuntimeError("no %r on the screen" % pattern)
+            self.read_until_quiet(timeout=timeout)
+
+    def send(self, data):
+        os.write(self.fd, data)
+
+    def key_latency(self, key, quiet=QUIET_S):
+        """Seconds from the key's write to the last byte of what it drew, or None.
+
+        A key that works for long first shows a notice: give it a quiet time
+        longer than its work."""
+        self.seen = b""
+        start = time.monotonic()
+        self.send(KEYS[key])
+        last = self.read_until_quiet(quiet=quiet)
+        return last - start if self.seen else None
+
+    def close(self):
+        try:
+            os.kill(self.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        os.waitpid(self.pid, 0)
+        os.close(self.fd)
+
+
+def percentile(values, p):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(p / 100.0 * len(ordered)))]
+
+
+def measure(term, place, keys, repeat, results):
+    for _ in range(repeat):
+        for key in keys:
+            latency = term.key_latency(key)
+            if latency is not None:
+                results.setdefault((place, key), []).append(latency * 1e3)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("reader", nargs="?", default=os.path.join(here, "..", "build-release", "reader", "reader"))
+    parser.add_argument("--repeat", type=int, default=30)
+    parser.add_argument("--goal-ms", type=float, default=3.0)
+    args = parser.parse_args()
+
+    chapter, lines = numbered_chapter(chapter_bytes())
+    results = {}
+    with tempfile.TemporaryDirectory(prefix="paging-bench-") as book:
+        make_book(book, chapter)
+        term = Terminal(os.path.abspath(args.reader), book)
+        try:
+            term.wait_for(rb"QUIT")
+            term.send(b"\r")
+            term.wait_for(rb"Press <F1> for Help")
+            term.read_until_quiet()
+            # Paging keys move within the window and across its moves.
+            measure(term, "start", ["PgDn", "PgDn", "Down", "PgUp", "Up", "Home"], args.repeat, results)
+
+            # The middle, through a search that lands on its match.
+            middle = lines // 2
+            term.seen = b""
+            term.send(b"s")
+            term.wait_for(rb"What are you looking for")
+            term.send(b"line %d\r" % middle)
+            term.wait_for(rb"to continue search")
+            term.seen = b""
+            term.send(b" ")
+            term.wait_for(rb"Press <F1> for Help")
+            term.read_until_quiet()
+            measure(term, "middle", ["PgDn", "PgDn", "Down", "PgUp", "Up", "PgUp"], args.repeat, results)
+
+            # End from the middle counts the rest of the chapter once.
+            results[("middle", "End (counts the rest)")] = [term.key_latency("End", quiet=2.0) * 1e3]
+            measure(term, "end", ["PgUp", "PgUp", "Up", "PgDn", "Down", "End"], args.repeat, results)
+            results[("end", "Home")] = [term.key_latency("Home") * 1e3]
+        finally:
+            term.close()
+
+    print("chapter: %s (%d lines, %d bytes)" % (os.path.basename(chapter), lines, os.path.getsize(chapter)))
+    print("%-8s %-24s %6s %9s %9s %9s" % ("place", "key", "n", "p50 ms", "p90 ms", "max ms"))
+    over = False
+    for (place, key), values in results.items():
+        p90 = percentile(values, 90)
+        print("%-8s %-24s %6d %9.2f %9.2f %9.2f" % (place, key, len(values), percentile(values, 50), p90, max(values)))
+        if len(values) > 1 and p90 > args.goal_ms:
+            over = True
+    everything = [v for (place, key), values in results.items() if len(values) > 1 for v in values]
+    print("all repeated keys: p90 %.2f ms over %d keys (goal %.1f ms)" % (percentile(everything, 90), len(everything),
+                                                                          args.goal_ms))
+    return 1 if over else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
