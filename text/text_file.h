@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "text/line_rules.h"
+
 namespace text {
 
 class TextFile {
@@ -43,6 +45,9 @@ class TextFile {
   // Takes ownership of an open file descriptor for reading and positions at
   // the first line. Forgets what it knew of any earlier file.
   void attach(int fd);
+  // The same, reading the file as `rules` say: only a byte range of it, and
+  // its lines wrapped or converted from another encoding.
+  void attach(int fd, const LineRules& rules);
   bool is_open() const;
   void close();
 
@@ -64,6 +69,11 @@ class TextFile {
   // The error code of a failed read since attach(), or 0. After a failed
   // read the rest of the file reads as its end.
   int read_error() const;
+
+  // True when the lines read are exactly the file's lines, decoded as
+  // UTF-8 or PC bytes the usual way: nothing wraps or converts them, so
+  // scanning the raw bytes a block at a time finds what reading would.
+  bool plain_bytes() const;
 
   Position tell() const;
   // Back to a position that tell() gave for this file.
