@@ -87,7 +87,9 @@ std::vector<std::string> components_of(std::string_view name) {
 
 }  // namespace
 
-BookDirectory::BookDirectory(const std::string& path) {
+BookDirectory::BookDirectory(const std::string& path) : BookDirectory(path, false) {}
+
+BookDirectory::BookDirectory(const std::string& path, bool wrap_chapters) : wrap_chapters_(wrap_chapters) {
   dir_fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
@@ -124,7 +126,9 @@ OpenedFile BookDirectory::open(std::string_view name) const {
   }
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return {fd, 0};
+  OpenedFile opened{fd, 0, {}};
+  opened.rules.wrap = wrap_chapters_ && name != "book.cfg";
+  return opened;
 }
 
 }  // namespace books

@@ -10,11 +10,17 @@
 #include <string>
 #include <string_view>
 
+#include "text/line_rules.h"
+
 namespace books {
 
 struct OpenedFile {
+  OpenedFile() = default;
+  OpenedFile(int fd_, int error_, text::LineRules rules_ = {}) : fd(fd_), error(error_), rules(rules_) {}
+
   int fd = -1;      // open for reading, or -1
   int error = 0;    // errno-style reason when fd is -1
+  text::LineRules rules;  // which bytes of it are the file, and how its lines are read
   bool ok() const { return fd >= 0; }
 };
 
@@ -30,6 +36,8 @@ class BookDirectory : public BookFiles {
   // The directory is opened at once; a directory that cannot be opened makes
   // every open() fail.
   explicit BookDirectory(const std::string& path);
+  // The same, with every chapter's long lines wrapped (book.cfg stays as it is).
+  BookDirectory(const std::string& path, bool wrap_chapters);
   ~BookDirectory() override;
   BookDirectory(const BookDirectory&) = delete;
   BookDirectory& operator=(const BookDirectory&) = delete;
@@ -39,6 +47,7 @@ class BookDirectory : public BookFiles {
 
  private:
   int dir_fd_ = -1;
+  bool wrap_chapters_ = false;  // chapters read with long lines wrapped
 };
 
 }  // namespace books

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "console/terminal/sdl_speaker.h"
 #include "console/terminal/terminal_platform.h"
 #include "books/book_files.h"
+#include "books/open_book.h"
 #include "reader/book_path.h"
 #include "reader/command_line.h"
 #include "printing/lp_printer.h"
@@ -43,16 +45,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "reader: %s\n", path.error.c_str());
     return 2;
   }
+  std::unique_ptr<books::BookFiles> book;
   if (path.kind == reader::BookPath::Kind::File) {
-    std::fprintf(stderr, "reader: '%s' is not a directory\n", line.book_path.c_str());
-    return 2;
+    books::FileBook opened = books::open_file_book(line.book_path);
+    if (!opened.files) {
+      std::fprintf(stderr, "reader: %s\n", opened.error.c_str());
+      return opened.exit_code;
+    }
+    book = std::move(opened.files);
+  } else {
+    book = std::make_unique<books::BookDirectory>(line.book_path, line.wrap);
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fprintf(stderr, "reader: standard input and output must be a terminal\n");
     return 2;
   }
 
-  books::BookDirectory book(line.book_path);
   printing::LpPrinter printer;
   console::install_terminal_signal_handlers();
   console::SdlSpeaker speaker;
@@ -60,7 +68,7 @@ int main(int argc, char** argv) {
   int stop_signal = 0;
   try {
     console::TerminalPlatform platform(speaker);
-    reader::Reader program(platform, book, printer);
+    reader::Reader program(platform, *book, printer);
     end = program.run();
     platform.restore();
   } catch (const console::PlatformStop& stop) {
