@@ -38,22 +38,26 @@ int decompose(char32_t cp, utf8proc_int32_t (&into)[8], int options) {
   return n < 0 || n > 8 ? 0 : static_cast<int>(n);
 }
 
-// A composed character with a PC byte, or the base letter of its
-// decomposition: first the canonical one, then the compatibility one
-// (ligatures, full-width forms).
+// The nearest character with a PC byte: the composed form, or the letter
+// with fewer of its marks (Ǖ as Ü, ř as r). The canonical decomposition is
+// tried first, then the compatibility one (full-width and other letter
+// forms); a decomposition into several letters (a ligature) has no one base
+// letter and gives none.
 std::optional<std::uint8_t> nearest_cp437(char32_t cp) {
   for (int options : {int{UTF8PROC_DECOMPOSE}, UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT}) {
     utf8proc_int32_t parts[8];
     const int n = decompose(cp, parts, options);
-    if (n == 0) continue;
-    utf8proc_int32_t composed[8];
-    std::copy(parts, parts + n, composed);
-    const auto length = utf8proc_normalize_utf32(composed, n, static_cast<utf8proc_option_t>(UTF8PROC_COMPOSE));
-    if (length == 1 && static_cast<char32_t>(composed[0]) != cp) {
+    if (n == 0 || !std::all_of(parts + 1, parts + n, [](utf8proc_int32_t part) {
+          return is_combining_mark(static_cast<char32_t>(part));
+        }))
+      continue;
+    for (int keep = n; keep >= 1; --keep) {
+      utf8proc_int32_t composed[8];
+      std::copy(parts, parts + keep, composed);
+      const auto length =
+          utf8proc_normalize_utf32(composed, keep, static_cast<utf8proc_option_t>(UTF8PROC_COMPOSE));
+      if (length != 1 || static_cast<char32_t>(composed[0]) == cp) continue;
       if (auto byte = safe_cp437(static_cast<char32_t>(composed[0]))) return byte;
-    }
-    if (parts[0] < 0x80 || static_cast<char32_t>(parts[0]) != cp) {
-      if (auto byte = safe_cp437(static_cast<char32_t>(parts[0]))) return byte;
     }
   }
   return std::nullopt;

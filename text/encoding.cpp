@@ -33,7 +33,8 @@ std::string detected_name(std::string_view sample) {
 
 constexpr const char* kCodePage437 = "IBM437";
 
-bool is_ascii_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// A byte that may be part of a word: an ASCII letter or any byte above ASCII.
+bool in_word(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80; }
 
 bool is_letter(char32_t code_point) {
   switch (utf8proc_category(static_cast<utf8proc_int32_t>(code_point))) {
@@ -45,8 +46,8 @@ bool is_letter(char32_t code_point) {
   }
 }
 
-// How well the sample reads in an encoding: a byte above ASCII between two
-// letters should be a letter itself (the accent inside a word), never a
+// How well the sample reads in an encoding: a byte above ASCII inside a
+// word should be a letter itself (the accent inside a word), never a
 // symbol or a control. The detector alone cannot tell the PC code pages
 // from Windows-1252, nor ISO-8859-15 from -1; this tells them apart.
 long plausibility(std::string_view sample, const ByteCodeTable& table) {
@@ -59,8 +60,7 @@ long plausibility(std::string_view sample, const ByteCodeTable& table) {
       score -= 2;  // a control code: no text holds those
       continue;
     }
-    if (!is_ascii_letter(static_cast<unsigned char>(sample[i - 1])) ||
-        !is_ascii_letter(static_cast<unsigned char>(sample[i + 1])))
+    if (!in_word(static_cast<unsigned char>(sample[i - 1])) || !in_word(static_cast<unsigned char>(sample[i + 1])))
       continue;
     score += is_letter(code_point) ? 2 : -2;
   }
