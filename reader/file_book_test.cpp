@@ -12,12 +12,8 @@
 namespace reader {
 namespace {
 
-using console::PcKey;
+namespace keys = console::keys;
 using console::ScreenModel;
-using console::keys::Down;
-using console::keys::End;
-using console::keys::Enter;
-using console::keys::Esc;
 
 // A long line of prose, wider than the screen.
 const std::string kLongLine =
@@ -63,7 +59,7 @@ class FileBookTest : public testing::ReaderFixture {
 TEST_F(FileBookTest, TheMenuShowsTheTitleBoxAndTheGroupedChapters) {
   open_text_book(novel());
   record_key_waits();
-  press(Esc);
+  press(keys::Esc);
   run();
   ASSERT_TRUE(ended());
   const std::string menu = screen_text(key_waits().at(0));
@@ -77,7 +73,7 @@ TEST_F(FileBookTest, TheMenuShowsTheTitleBoxAndTheGroupedChapters) {
 TEST_F(FileBookTest, AnEntryOpensItsChaptersOneAfterTheOtherWithLongLinesWrapped) {
   open_text_book(novel());
   record_key_waits();
-  press({Enter, End, Esc, Esc});
+  press({keys::Enter, keys::End, keys::Esc, keys::Esc});
   run();
   ASSERT_TRUE(ended());
   // The first page starts past the licence header, and End reaches the end
@@ -93,10 +89,10 @@ TEST_F(FileBookTest, AnEntryOpensItsChaptersOneAfterTheOtherWithLongLinesWrapped
 TEST_F(FileBookTest, SearchFindsAPhraseInTheSecondChapterOfAnEntry) {
   open_text_book(novel());
   record_key_waits();
-  press(Enter);
+  press(keys::Enter);
   press_char('S');
   type("second chapter marker");
-  press({Enter, Esc, Esc, Esc});
+  press({keys::Enter, keys::Esc, keys::Esc, keys::Esc});
   run();
   EXPECT_TRUE(some_wait_shows("Press [Enter] to continue search."));
   EXPECT_TRUE(some_wait_shows("The second chapter marker."));
@@ -104,7 +100,8 @@ TEST_F(FileBookTest, SearchFindsAPhraseInTheSecondChapterOfAnEntry) {
 
 TEST_F(FileBookTest, PrintingAnEntryPrintsItsChaptersAndNoOther) {
   open_text_book(novel());
-  press({Down, Enter, PcKey::character('P'), PcKey::character('y'), Esc, Esc});
+  press({keys::Down, keys::Enter, console::PcKey::character('P'), console::PcKey::character('y')});
+  press({keys::Esc, keys::Esc});
   run();
   ASSERT_EQ(printer().jobs().size(), 1u);
   const std::string& printed = printer().jobs()[0].text;
@@ -121,7 +118,7 @@ TEST_F(FileBookTest, WrapWrapsABookDirectorysChaptersButNotItsBookCfg) {
   make_book({{std::string(100, 'T'), kLongLine + "\n"}});
   use_book(std::make_unique<books::BookDirectory>(book_path().string(), true));
   record_key_waits();
-  press({Enter, Esc, Esc});
+  press({keys::Enter, keys::Esc, keys::Esc});
   run();
   ASSERT_TRUE(ended());
   EXPECT_FALSE(some_wait_shows("CANNOT READ FILE"));
@@ -131,7 +128,7 @@ TEST_F(FileBookTest, WrapWrapsABookDirectorysChaptersButNotItsBookCfg) {
 TEST_F(FileBookTest, WithoutWrapABookDirectoryKeepsItsLinesAsTheyStand) {
   make_book({{"One", kLongLine + "\n"}});
   record_key_waits();
-  press({Enter, Esc, Esc});
+  press({keys::Enter, keys::Esc, keys::Esc});
   run();
   EXPECT_FALSE(some_wait_shows("\nso it has to wrap."));
 }
