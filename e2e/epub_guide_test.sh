@@ -5,7 +5,7 @@
 # not been made.
 #
 # usage: epub_guide_test.sh READER GUIDE_EPUB
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/file_book_lib.sh"
 
 READER=${1:?usage: $0 READER GUIDE_EPUB}
 GUIDE=${2:?usage: $0 READER GUIDE_EPUB}
@@ -22,16 +22,8 @@ if grep -q "binary data" "$E2E_DIR/err"; then
 fi
 grep -q "must be a terminal" "$E2E_DIR/err" || fail "the guide did not open: $(cat "$E2E_DIR/err")"
 
-FAKEBIN=$E2E_DIR/fakebin
-mkdir -p "$FAKEBIN"
-cat > "$FAKEBIN/lp" <<LP
-#!/bin/sh
-cat > "$E2E_DIR/lp.job.part"
-mv "$E2E_DIR/lp.job.part" "$E2E_DIR/lp.job"
-LP
-chmod +x "$FAKEBIN/lp"
 
-e2e_start 80 25 "PATH='$FAKEBIN':\$PATH SDL_AUDIODRIVER=dummy '$READER' '$GUIDE'"
+start_reader_on "$GUIDE"
 note "the menu lists the guide's chapters"
 wait_for_text " QUIT "
 expect_screen_has "Opening text files and EPUBs"
@@ -40,8 +32,9 @@ note "the first chapter opens and pages"
 send Enter
 wait_for_text "Press <F1> for Help"
 first_page=$(screen_text)
+page_moved() { [ "$(screen_text)" != "$first_page" ]; }
 send NPage
-wait_until "the page to move" test "$(screen_text)" != "$first_page"
+wait_until "the page to move" page_moved
 
 note "search finds a word of the guide"
 send Home
@@ -54,16 +47,8 @@ send Escape
 wait_for_text "Press <F1> for Help"
 
 note "print: the chapter goes to lp"
-send P
-wait_for_text "Do you want a paper copy?"
-send y
-wait_until "lp to have the job" test -s "$E2E_DIR/lp.job"
+print_entry
 
 note "Esc twice: back to the menu, then out"
-wait_for_text "Press <F1> for Help"
-send Escape
-wait_for_text " QUIT "
-send Escape
-wait_for_exit
-expect_eq "the exit status" 0 "$(e2e_tmux display-message -t e2e -p '#{pane_dead_status}')"
+leave_to_the_shell " QUIT "
 pass

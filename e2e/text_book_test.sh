@@ -5,7 +5,7 @@
 # the terminal never taken.
 #
 # usage: text_book_test.sh READER NOVEL
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/file_book_lib.sh"
 
 READER=${1:?usage: $0 READER NOVEL}
 NOVEL=${2:?usage: $0 READER NOVEL}
@@ -14,7 +14,6 @@ if [ ! -s "$NOVEL" ]; then
   exit 77
 fi
 BOOK=$E2E_DIR/pride.txt
-FAKEBIN=$E2E_DIR/fakebin
 cp "$NOVEL" "$BOOK"
 
 note "a binary file is refused with one line and status 2"
@@ -25,20 +24,13 @@ expect_eq "the status for a binary file" 2 "$status"
 expect_eq "the message" "reader: $E2E_DIR/program: binary data: neither a text file nor an EPUB" "$(cat "$E2E_DIR/err")"
 [ -s "$E2E_DIR/out" ] && fail "a refused file wrote to stdout"
 
-mkdir -p "$FAKEBIN"
-cat > "$FAKEBIN/lp" <<LP
-#!/bin/sh
-cat > "$E2E_DIR/lp.job.part"
-mv "$E2E_DIR/lp.job.part" "$E2E_DIR/lp.job"
-LP
-chmod +x "$FAKEBIN/lp"
 
 # The first entry starts on the line after the licence header's START line.
 first=$(($(grep -n '^\*\*\* START OF' "$BOOK" | cut -d: -f1) + 1))
 line_of() { sed -n "$1p" "$BOOK" | tr -d '\r'; }
 row_shows_line() { [ "$(screen_row "$1" | sed 's/ *$//')" = "$(line_of "$2")" ]; }
 
-e2e_start 80 25 "PATH='$FAKEBIN':\$PATH SDL_AUDIODRIVER=dummy '$READER' '$BOOK'"
+start_reader_on "$BOOK"
 note "the menu: the title box and the chapters in groups of four"
 wait_for_text "Chapter 1 - Chapter 4"
 expect_screen_has "Pride and Prejudice"
@@ -85,19 +77,11 @@ send x
 wait_for_text "Press <F1> for Help"
 
 note "print: the entry goes to lp, and only the entry"
-send P
-wait_for_text "Do you want a paper copy?"
-send y
-wait_until "lp to have the job" test -s "$E2E_DIR/lp.job"
-grep -q "It is a truth universally acknowledged" "$E2E_DIR/lp.job" || fail "the job lacks the first chapter"
-grep -q "^Chapter 4" "$E2E_DIR/lp.job" || fail "the job lacks chapter 4"
-grep -q "^Chapter 5" "$E2E_DIR/lp.job" && fail "the job holds chapter 5"
+print_entry
+grep -q "It is a truth universally acknowledged" "$LP_JOB" || fail "the job lacks the first chapter"
+grep -q "^Chapter 4" "$LP_JOB" || fail "the job lacks chapter 4"
+grep -q "^Chapter 5" "$LP_JOB" && fail "the job holds chapter 5"
 
 note "Esc twice: back to the menu, then out"
-wait_for_text "Press <F1> for Help"
-send Escape
-wait_for_text "Chapter 1 - Chapter 4"
-send Escape
-wait_for_exit
-expect_eq "the exit status" 0 "$(e2e_tmux display-message -t e2e -p '#{pane_dead_status}')"
+leave_to_the_shell "Chapter 1 - Chapter 4"
 pass
