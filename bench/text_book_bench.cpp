@@ -1,0 +1,153 @@
+// Text files opened as books: the time to the chapter menu (opening the
+// file, finding its chapters, reading the made book.cfg) for the generated
+// 1 GB chapter saved as a text file, for the corpus novel repeated to the
+// same size, and for the novel itself; and the End key and a search for an
+// absent phrase on the text file's chapter beside the same work on the
+// chapter read as a book directory's chapter file, in the same run.
+//
+// The chapter is the generated one of generated_chapter.h (1 GB by default;
+// READER_BENCH_CHAPTER_BYTES sets another size). READER_BENCH_NOVEL names the
+// novel (default: the shared corpus beside the project, from the build
+// directory: ../../shared/corpus/pride-and-prejudice.txt).
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/generated_chapter.h"
+#include "books/open_book.h"
+#include "console/headless_platform.h"
+#include "printing/recording_printer.h"
+#include "reader/reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+fs::path novel() {
+  const char* setting = std::getenv("READER_BENCH_NOVEL");
+  return setting && *setting ? fs::path(setting) : fs::path("../../shared/corpus/pride-and-prejudice.txt");
+}
+
+// The novel repeated to the chapter's size: a huge text of many headings.
+const fs::path& repeated_novel() {
+  static const fs::path path = [] {
+    const fs::path made = fs::temp_directory_path() / "reader_bench" /
+                          ("novel-" + std::to_string(bench::chapter_bytes()) + ".txt");
+    if (fs::exists(made)) return made;
+    std::ifstream in(novel(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.empty()) throw std::runtime_error("cannot read the novel " + novel().string());
+    fs::create_directories(made.parent_path());
+    std::ofstream out(made.string() + ".partial", std::ios::binary);
+    for (std::uint64_t written = 0; written < bench::chapter_bytes(); written += text.size()) out << text;
+    out.close();
+    fs::rename(made.string() + ".partial", made);
+    return made;
+  }();
+  return path;
+}
+
+// Opening the file and starting the reader as far as its menu needs.
+void to_menu(benchmark::State& state, const fs::path& file) {
+  console::HeadlessPlatform platform;
+  printing::RecordingPrinter printer;
+  std::size_t entries = 0;
+  for (auto _ : state) {
+    books::FileBook book = books::open_file_book(file.string());
+    if (!book.files) {
+      state.SkipWithError(book.error.c_str());
+      return;
+    }
+    reader::Reader r(platform, *book.files, printer);
+    r.sound().MUSICON = false;
+    r.startup();
+    entries = static_cast<std::size_t>(r.TOTAL);
+  }
+  state.counters["menu_entries"] = static_cast<double>(entries);
+  state.counters["file_mb"] = static_cast<double>(fs::file_size(file)) / (1 << 20);
+}
+
+void BM_TextFileToMenu(benchmark::State& state) { to_menu(state, bench::generated_chapter()); }
+BENCHMARK(BM_TextFileToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RepeatedNovelToMenu(benchmark::State& state) { to_menu(state, repeated_novel()); }
+BENCHMARK(BM_RepeatedNovelToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_NovelToMenu(benchmark::State& state) { to_menu(state, novel()); }
+BENCHMARK(BM_NovelToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A reader with the generated chapter open: as a book directory's chapter
+// file (arg 0) or as the first entry of the text file's book (arg 1).
+class ChapterReader {
+ public:
+  explicit ChapterReader(bool as_text_book) {
+    r.sound().MUSICON = false;
+    r.FIRSTTIME = false;
+    if (as_text_book) {
+      text_book = books::open_file_book(bench::generated_chapter().string());
+      if (!text_book.files) throw std::runtime_error(text_book.error);
+      const books::OpenedFile file = text_book.files->open("chapter01");
+      r.INFILE.attach(file.fd, file.rules);
+    } else {
+      const int fd = ::open(bench::generated_chapter().c_str(), O_RDONLY);
+      if (fd < 0) throw std::runtime_error("cannot open " + bench::generated_chapter().string());
+      r.INFILE.attach(fd);
+    }
+    r.MENUBAR();
+  }
+
+  books::FileBook text_book;
+  console::HeadlessPlatform platform;
+  printing::RecordingPrinter printer;
+  reader::Reader r{platform, *no_book(), printer};  // its chapter is attached by hand
+
+ private:
+  static const books::BookFiles* no_book() {
+    static const books::BookDirectory none("/nonexistent");
+    return &none;
+  }
+};
+
+const char* kind_of(const benchmark::State& state) { return state.range(0) ? "text file" : "book chapter"; }
+
+void BM_EndKey(benchmark::State& state) {
+  ChapterReader chapter(state.range(0) != 0);
+  reader::Reader& r = chapter.r;
+  for (auto _ : state) {
+    state.PauseTiming();
+    r.GETFIRST();
+    r.DC = reader::Reader::kPage;
+    state.ResumeTiming();
+    r.go_to_end();
+  }
+  state.SetLabel(kind_of(state));
+  state.counters["lines"] = static_cast<double>(r.FILECOUNT - reader::Reader::kSlots + r.LIMIT);
+}
+BENCHMARK(BM_EndKey)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SearchAbsent(benchmark::State& state) {
+  ChapterReader chapter(state.range(0) != 0);
+  reader::Reader& r = chapter.r;
+  for (auto _ : state) {
+    for (char c : std::string("Printer")) chapter.platform.press(console::PcKey::character(static_cast<std::uint8_t>(c)));
+    chapter.platform.press(console::keys::Enter);
+    chapter.platform.press(console::PcKey::character(' '));
+    r.SEARCH();
+    if (r.DC != r.LIMIT + 1) state.SkipWithError("the scan stopped before the chapter's end");
+  }
+  state.SetLabel(kind_of(state));
+}
+BENCHMARK(BM_SearchAbsent)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
