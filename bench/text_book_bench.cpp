@@ -39,14 +39,19 @@ fs::path novel() {
   return setting && *setting ? fs::path(setting) : fs::path("../../shared/corpus/pride-and-prejudice.txt");
 }
 
-// The novel repeated to the chapter's size: a huge text of many headings.
+// The novel's text repeated to the chapter's size: a huge text of many
+// headings. The licence lines ("*** START OF", "*** END OF") are left out,
+// or the first footer would end the book there.
 const fs::path& repeated_novel() {
   static const fs::path path = [] {
     const fs::path made = fs::temp_directory_path() / "reader_bench" /
-                          ("novel-" + std::to_string(bench::chapter_bytes()) + ".txt");
+                          ("repeated-novel-" + std::to_string(bench::chapter_bytes()) + ".txt");
     if (fs::exists(made)) return made;
     std::ifstream in(novel(), std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("***", 0) != 0) text += line + "\n";
+    }
     if (text.empty()) throw std::runtime_error("cannot read the novel " + novel().string());
     fs::create_directories(made.parent_path());
     std::ofstream out(made.string() + ".partial", std::ios::binary);

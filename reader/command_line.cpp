@@ -39,10 +39,14 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
 
 std::string usage_text() {
   return "Usage: reader [DIR]\n"
+         "       reader FILE\n"
          "Reads the book in DIR (default: the current directory): a book.cfg and\n"
          "one text file per chapter, shown full screen in an 80 x 25 terminal.\n"
+         "A FILE is read as a book too: an EPUB, or a plain text file whose\n"
+         "chapters are found by their headings (long lines wrapped).\n"
          "\n"
          "Options:\n"
+         "  --wrap         wrap the long lines of a book directory's chapters too\n"
          "  -h, --help     show this help and exit\n"
          "  -V, --version  show the version and exit\n"
          "\n"
