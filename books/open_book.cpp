@@ -66,8 +66,14 @@ FileBook open_text(int fd, const std::string& path) {
     }
     madvise(mapped, size, MADV_SEQUENTIAL);
   }
+  // Pages already scanned are let go, so a file of any size is scanned in
+  // bounded memory; the few looked at again (heading lines) are read anew.
+  const auto let_go = [&](std::uint64_t scanned) {
+    const std::uint64_t page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    madvise(mapped, static_cast<std::size_t>(scanned / page * page), MADV_DONTNEED);
+  };
   const TextBookLayout layout =
-      lay_out_text_book(std::string_view(static_cast<const char*>(mapped), mapped ? size : 0), path);
+      lay_out_text_book(std::string_view(static_cast<const char*>(mapped), mapped ? size : 0), path, let_go);
   if (mapped) munmap(mapped, size);
   std::string error;
   auto book = MemoryBook::from_text_file(fd, layout, error);

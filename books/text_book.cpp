@@ -29,6 +29,16 @@ std::string_view trim(std::string_view s) {
 
 bool is_blank_line(std::string_view line) { return trim(line).empty(); }
 
+// True when a line of UTF-8 takes more than 79 columns: each character
+// (a lead byte and its continuation bytes) takes one.
+bool wider_than_screen(std::string_view line) {
+  std::size_t columns = 0;
+  for (char c : line) {
+    if ((static_cast<std::uint8_t>(c) & 0xC0) != 0x80 && ++columns > text::kWrapColumns) return true;
+  }
+  return false;
+}
+
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
@@ -128,12 +138,11 @@ std::string to_utf8(std::string_view line, const text::LineRules& rules) {
 std::string encoding_sample(std::string_view bytes) {
   if (bytes.size() <= 3 * kSampleBytes) return std::string(bytes);
   std::string sample(bytes.substr(0, kSampleBytes));
-  // Each later stretch starts after a line end, so no character is cut.
   for (std::size_t from : {bytes.size() / 2, bytes.size() - kSampleBytes}) {
-    const std::size_t start = bytes.find('\n', from);
-    if (start == std::string_view::npos) continue;
+    // Each later stretch starts at a character, not inside one.
+    for (int i = 0; i < 3 && (static_cast<std::uint8_t>(bytes[from]) & 0xC0) == 0x80; ++i) ++from;
     sample += '\n';
-    sample += bytes.substr(start + 1, kSampleBytes);
+    sample += bytes.substr(from, kSampleBytes);
   }
   return sample;
 }
@@ -150,15 +159,30 @@ std::string name_without_extension(std::string_view path) {
 // The scan of the file's lines: one pass, keeping only what the menu needs.
 class TextScan {
  public:
-  explicit TextScan(std::string_view bytes) : bytes_(bytes) { bounds_.end = bytes.size(); }
+  TextScan(std::string_view bytes, const ScanProgress& progress) : bytes_(bytes), progress_(progress) {
+    bounds_.end = bytes.size();
+  }
 
   void run() {
     const char* base = bytes_.data();
     const char* end = base + bytes_.size();
     const char* p = base;
     std::size_t line_number = 0;
+    const char* next_report = base + kProgressStep;
     while (p < end) {
-      const text::LineStop stop = text::find_line_stop(p, end);
+      if (progress_ && p >= next_report) {
+        progress_(static_cast<std::uint64_t>(p - base));
+        next_report = p + kProgressStep;
+      }
+      // A line is looked for a step at a time, so that a huge line is
+      // passed in bounded memory too.
+      const char* step_end = end - p > static_cast<std::ptrdiff_t>(kProgressStep) ? p + kProgressStep : end;
+      text::LineStop stop = text::find_line_stop(p, step_end);
+      while (stop.at == step_end && step_end < end) {
+        if (progress_) progress_(static_cast<std::uint64_t>(step_end - base));
+        step_end = end - step_end > static_cast<std::ptrdiff_t>(kProgressStep) ? step_end + kProgressStep : end;
+        stop = text::find_line_stop(stop.at, step_end);
+      }
       const std::string_view line(p, static_cast<std::size_t>(stop.at - p));
       const auto line_begin = static_cast<std::uint64_t>(p - base);
       if (stop.at < end && *stop.at == text::kEndOfFile) {
@@ -179,7 +203,9 @@ class TextScan {
   const std::vector<std::uint64_t>& headings() const { return headings_; }
   std::string_view title() const { return title_; }
   std::string_view author() const { return author_; }
-  std::size_t widest_line() const { return widest_line_; }
+  // True when some line takes more than 79 columns, read in a single-byte
+  // encoding (one column a byte) or in UTF-8.
+  bool wide(bool single_byte) const { return single_byte ? widest_line_ > text::kWrapColumns : wide_utf8_; }
 
  private:
   // False once the text has ended (at a Gutenberg footer).
@@ -188,7 +214,8 @@ class TextScan {
     const bool blank = is_blank_line(line);
     if (pending_heading_ && blank) accept_heading();
     pending_heading_.reset();
-    if (line.size() > widest_line_) widest_line_ = line.size();
+    widest_line_ = std::max(widest_line_, line.size());
+    if (!wide_utf8_ && line.size() > text::kWrapColumns) wide_utf8_ = wider_than_screen(line);
     if (!blank && trim(line).front() == '*') {
       if (!started_ && is_gutenberg_mark(line, "START OF")) {
         started_ = true;
@@ -221,7 +248,10 @@ class TextScan {
     pending_heading_.reset();
   }
 
+  static constexpr std::size_t kProgressStep = 64 << 20;
+
   std::string_view bytes_;
+  const ScanProgress& progress_;  // told how far the scan has gone
   TextBounds bounds_;
   bool started_ = false;        // a Gutenberg "*** START OF" line was passed
   bool header_done_ = false;    // no more "Title:" and "Author:" lines are looked for
@@ -231,6 +261,7 @@ class TextScan {
   std::string_view title_;
   std::string_view author_;
   std::size_t widest_line_ = 0;  // the longest line in bytes
+  bool wide_utf8_ = false;       // some line read as UTF-8 takes more than 79 columns
 };
 
 // The line starting at `begin`, without its line end.
@@ -240,19 +271,14 @@ std::string_view line_at(std::string_view bytes, std::uint64_t begin) {
   return {p, static_cast<std::size_t>(stop.at - p)};
 }
 
-// True when some line takes more than 79 columns or holds a tab.
-bool needs_wrapping(std::string_view text, std::size_t widest_line, const text::LineRules& rules) {
-  if (std::memchr(text.data(), '\t', text.size()) != nullptr) return true;
-  if (widest_line <= text::kWrapColumns) return false;
-  if (rules.code || rules.pc_bytes) return true;
-  // UTF-8: a line longer in bytes may still fit in columns.
-  std::size_t columns = 0;
-  for (char c : text) {
-    if (c == text::kLineFeed || c == text::kCarriageReturn) {
-      columns = 0;
-    } else if ((static_cast<std::uint8_t>(c) & 0xC0) != 0x80 && ++columns > text::kWrapColumns) {
-      return true;
-    }
+// True when the text holds a tab; looked for a step at a time, each step
+// reported as done.
+bool has_tab(std::string_view text, std::uint64_t text_begin, const ScanProgress& progress) {
+  constexpr std::size_t kStep = 64 << 20;
+  for (std::size_t at = 0; at < text.size(); at += kStep) {
+    const std::size_t n = std::min(kStep, text.size() - at);
+    if (std::memchr(text.data() + at, '\t', n) != nullptr) return true;
+    if (progress) progress(text_begin + at + n);
   }
   return false;
 }
@@ -268,8 +294,9 @@ bool is_chapter_heading(std::string_view line) {
   return is_chapter_number(rest.substr(0, token_end));
 }
 
-TextBookLayout lay_out_text_book(std::string_view bytes, std::string_view file_name) {
-  TextScan scan(bytes);
+TextBookLayout lay_out_text_book(std::string_view bytes, std::string_view file_name,
+                                 const ScanProgress& progress) {
+  TextScan scan(bytes, progress);
   scan.run();
   const TextBounds bounds = scan.bounds();
   const std::string_view body = bytes.substr(bounds.begin, bounds.end - std::min(bounds.begin, bounds.end));
@@ -278,7 +305,7 @@ TextBookLayout lay_out_text_book(std::string_view bytes, std::string_view file_n
   const text::Encoding encoding = text::detect_encoding(encoding_sample(body));
   text::apply_encoding(encoding, book.rules);
   book.encoding = encoding.name;
-  book.rules.wrap = needs_wrapping(body, scan.widest_line(), book.rules);
+  book.rules.wrap = scan.wide(book.rules.code || book.rules.pc_bytes) || has_tab(body, bounds.begin, progress);
   book.title = to_utf8(scan.title(), book.rules);
   book.author = to_utf8(scan.author(), book.rules);
   if (book.title.empty()) book.title = name_without_extension(file_name);

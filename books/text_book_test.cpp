@@ -110,6 +110,10 @@ TEST(TextBookTest, LinesWrapOnlyWhenSomeLineIsTooWideOrHoldsATab) {
   EXPECT_FALSE(lay_out_text_book(std::string(79, 'a') + "\n", "x").rules.wrap);
   EXPECT_TRUE(lay_out_text_book(std::string(80, 'a') + "\n", "x").rules.wrap);
   EXPECT_TRUE(lay_out_text_book("a\tb\n", "x").rules.wrap);
+  // In a single-byte encoding every byte is a column.
+  std::string latin1 = std::string(70, 'a');
+  for (int i = 0; i < 10; ++i) latin1 += "\xA9";  // as UTF-8 these would count as no columns
+  EXPECT_TRUE(lay_out_text_book("caf\xE9 caf\xE9\n" + latin1 + "\n", "x").rules.wrap);
 }
 
 TEST(TextBookTest, ASingleByteFileIsConvertedAndItsTitlesAreUtf8) {

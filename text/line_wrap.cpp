@@ -19,18 +19,48 @@ bool is_blank(int byte) { return byte == ' ' || byte == '\t'; }
 // One piece being built: its PC text, and the last place it may wrap.
 class PieceBuilder {
  public:
-  PieceBuilder(ByteCursor& in, const LineRules& rules) : in_(in), rules_(rules), line_(piece_) {}
+  // Builds into `piece`, which is cleared first.
+  PieceBuilder(ByteCursor& in, const LineRules& rules, std::string& piece)
+      : in_(in), rules_(rules), piece_(piece), line_(piece_) {
+    piece_.clear();
+  }
 
   PieceEnd build() {
+    if (auto end = build_plain()) return *end;
     for (;;) {
       const int byte = in_.peek();
       if (stops_line(byte)) return PieceEnd::kLineStop;
       if (!add_next(byte)) return wrap();
     }
   }
-  const std::string& piece() const { return piece_; }
 
  private:
+  // The common case read in one go: a piece of plain ASCII (no tab, no
+  // byte above ASCII, nothing the encoding reads otherwise) with its line
+  // stop or its 80th column in sight. It ends exactly as built byte by byte.
+  std::optional<PieceEnd> build_plain() {
+    const std::string_view view = in_.ahead();
+    if (view.size() <= kWrapColumns + 1) return std::nullopt;
+    std::size_t last_blank = std::string_view::npos;
+    for (std::size_t i = 0; i <= kWrapColumns; ++i) {
+      const auto byte = static_cast<std::uint8_t>(view[i]);
+      if (stops_line(byte)) {
+        piece_.assign(view.substr(0, i));
+        in_.skip(i);
+        return PieceEnd::kLineStop;
+      }
+      if (byte < 0x20 || byte > 0x7E || (rules_.code && (*rules_.code)[byte] != byte)) return std::nullopt;
+      if (byte == ' ') last_blank = i;
+    }
+    // The 80th column is taken: wrap at the last blank, or cut the word.
+    const std::size_t keep = last_blank != std::string_view::npos && last_blank > 0 ? last_blank : kWrapColumns;
+    piece_.assign(view.substr(0, keep));
+    in_.skip(keep);
+    while (!piece_.empty() && piece_.back() == ' ') piece_.pop_back();
+    while (is_blank(in_.peek())) in_.next();
+    return stops_line(in_.peek()) ? PieceEnd::kLineStop : PieceEnd::kWrapped;
+  }
+
   struct Break {
     std::uint64_t resume;  // offset of the blank the line may wrap at
     std::size_t keep;      // the piece's length before that blank
@@ -110,7 +140,7 @@ class PieceBuilder {
 
   ByteCursor& in_;
   const LineRules& rules_;
-  std::string piece_;
+  std::string& piece_;
   PcLineBuilder line_;
   std::optional<Break> brk_;  // the last blank passed, where the piece may wrap
 };
@@ -118,10 +148,11 @@ class PieceBuilder {
 }  // namespace
 
 PieceEnd read_wrapped_line(ByteCursor& in, const LineRules& rules, std::string& out, std::size_t capacity) {
-  PieceBuilder builder(in, rules);
+  // A piece is at most 79 columns, a few bytes more than that at most: it
+  // is built in `out` whole and cut to the capacity after.
+  PieceBuilder builder(in, rules, out);
   const PieceEnd end = builder.build();
-  const std::string& piece = builder.piece();
-  out.assign(piece, 0, std::min(capacity, piece.size()));
+  if (out.size() > capacity) out.resize(capacity);
   return end;
 }
 

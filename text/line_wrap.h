@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "text/line_rules.h"
 
@@ -22,6 +23,10 @@ class ByteCursor {
   virtual void next() = 0;  // steps past the byte peek() gave
   virtual std::uint64_t offset() const = 0;
   virtual void go_to(std::uint64_t offset) = 0;  // back to an offset read before
+  // The unread bytes at hand, from the next one on (maybe none): read
+  // straight from them where that is quicker than byte by byte.
+  virtual std::string_view ahead() = 0;
+  virtual void skip(std::size_t n) = 0;  // steps past n bytes of ahead()
 
  protected:
   ~ByteCursor() = default;

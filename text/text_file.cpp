@@ -187,6 +187,10 @@ class TextFile::Impl::Cursor final : public ByteCursor {
   void next() override { ++f_.pos; }
   std::uint64_t offset() const override { return f_.offset(); }
   void go_to(std::uint64_t offset) override { f_.seek(f_.line, offset); }
+  std::string_view ahead() override {
+    return f_.fill() ? std::string_view(f_.buffer.data() + f_.pos, f_.end - f_.pos) : std::string_view();
+  }
+  void skip(std::size_t n) override { f_.pos += n; }
 
  private:
   TextFile::Impl& f_;
