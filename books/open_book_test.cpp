@@ -76,14 +76,20 @@ TEST_F(OpenBookTest, NulFreeBinaryNoiseOpensWithEveryLineFittingTheScreen) {
   EXPECT_TRUE(reader.eof());
 }
 
-// The shape of a text file of one huge line: the whole file is one line
-// without a blank, read in pieces of the screen's width.
+// A text file of one huge line (2 GiB in the wild; here a size past one
+// scanning step, 64 MiB, so the line is found across steps as a huge one
+// is): the menu comes up, and the line reads in pieces of the screen's width
+// to its end.
 TEST_F(OpenBookTest, OneHugeLineReadsInPiecesAndCountsToItsEnd) {
-  constexpr std::size_t kSize = 32 << 20;
-  std::string line;
-  line.reserve(kSize);
-  while (line.size() < kSize) line += "endless ";
-  const FileBook book = open_file_book(write("one-line.txt", line));
+  constexpr std::size_t kSize = 80 << 20;
+  const std::filesystem::path path = dir_.path() / "one-line.txt";
+  {
+    std::ofstream out(path, std::ios::binary);
+    std::string block;
+    while (block.size() < (1 << 20)) block += "endless ";
+    for (std::size_t written = 0; written < kSize; written += block.size()) out << block;
+  }
+  const FileBook book = open_file_book(path.string());
   ASSERT_NE(book.files, nullptr) << book.error;
   const OpenedFile file = book.files->open("chapter01");
   EXPECT_TRUE(file.rules.wrap);

@@ -182,6 +182,13 @@ TEST(PlainBytesTest, TrueOnlyWhenTheLinesAreTheFilesOwn) {
   EXPECT_FALSE(file.plain_bytes());
 }
 
+TEST(CombiningMarkTest, AMarkJoinsItsLetterAndALoneMarkShowsNothing) {
+  for (const LineRules& rules : {LineRules{}, wrapping()}) {
+    EXPECT_EQ(read_all("cafe\xCC\x81 \xCC\x81x r\xCC\x8C\n", rules, 64), Lines{"caf\x82 x r"})
+        << (rules.wrap ? "wrapped" : "as the file has it");
+  }
+}
+
 TEST(PcBytesTest, AFileInCodePage437IsNotReadAsUtf8EvenWhereItCouldBe) {
   // "é" in UTF-8 is 0xC3 0xA9: in code page 437 those are two box characters.
   LineRules pc;
