@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -63,6 +64,32 @@ const fs::path& repeated_novel() {
   return path;
 }
 
+// A text of long paragraph lines (300 to 900 columns each, blank lines
+// between), a quarter of the chapter's size: the shape that is wrapped as
+// it is read.
+const fs::path& paragraph_file() {
+  static const fs::path path = [] {
+    const std::uint64_t bytes = bench::chapter_bytes() / 4;
+    const fs::path made = fs::temp_directory_path() / "reader_bench" / ("paragraphs-" + std::to_string(bytes) + ".txt");
+    if (fs::exists(made)) return made;
+    fs::create_directories(made.parent_path());
+    std::ofstream out(made.string() + ".partial", std::ios::binary);
+    std::mt19937 random(79);
+    std::uniform_int_distribution<int> words(50, 150);
+    std::uniform_int_distribution<int> word_length(2, 10);
+    std::string paragraph;
+    for (std::uint64_t written = 0; written < bytes; written += paragraph.size()) {
+      paragraph.clear();
+      for (int w = words(random); w > 0; --w) paragraph += std::string(word_length(random), 'w') + (w > 1 ? " " : "\n\n");
+      out << paragraph;
+    }
+    out.close();
+    fs::rename(made.string() + ".partial", made);
+    return made;
+  }();
+  return path;
+}
+
 // Opening the file and starting the reader as far as its menu needs.
 void to_menu(benchmark::State& state, const fs::path& file) {
   console::HeadlessPlatform platform;
@@ -92,15 +119,21 @@ BENCHMARK(BM_RepeatedNovelToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_NovelToMenu(benchmark::State& state) { to_menu(state, novel()); }
 BENCHMARK(BM_NovelToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A reader with the generated chapter open: as a book directory's chapter
-// file (arg 0) or as the first entry of the text file's book (arg 1).
+void BM_ParagraphFileToMenu(benchmark::State& state) { to_menu(state, paragraph_file()); }
+BENCHMARK(BM_ParagraphFileToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NovelToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A reader with a chapter open: the generated chapter as a book
+// directory's chapter file (arg 0) or as the first entry of a text file's
+// book (arg 1); or the paragraph file's book (arg 2), wrapped as it is read.
 class ChapterReader {
  public:
-  explicit ChapterReader(bool as_text_book) {
+  explicit ChapterReader(int kind) {
     r.sound().MUSICON = false;
     r.FIRSTTIME = false;
-    if (as_text_book) {
-      text_book = books::open_file_book(bench::generated_chapter().string());
+    if (kind != 0) {
+      const fs::path& text = kind == 1 ? bench::generated_chapter() : paragraph_file();
+      text_book = books::open_file_book(text.string());
       if (!text_book.files) throw std::runtime_error(text_book.error);
       const books::OpenedFile file = text_book.files->open("chapter01");
       r.INFILE.attach(file.fd, file.rules);
@@ -124,10 +157,16 @@ class ChapterReader {
   }
 };
 
-const char* kind_of(const benchmark::State& state) { return state.range(0) ? "text file" : "book chapter"; }
+const char* kind_of(const benchmark::State& state) {
+  switch (state.range(0)) {
+    case 0: return "book chapter";
+    case 1: return "text file";
+    default: return "wrapped text file (a quarter of the size)";
+  }
+}
 
 void BM_EndKey(benchmark::State& state) {
-  ChapterReader chapter(state.range(0) != 0);
+  ChapterReader chapter(static_cast<int>(state.range(0)));
   reader::Reader& r = chapter.r;
   for (auto _ : state) {
     state.PauseTiming();
@@ -139,10 +178,10 @@ void BM_EndKey(benchmark::State& state) {
   state.SetLabel(kind_of(state));
   state.counters["lines"] = static_cast<double>(r.FILECOUNT - reader::Reader::kSlots + r.LIMIT);
 }
-BENCHMARK(BM_EndKey)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EndKey)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SearchAbsent(benchmark::State& state) {
-  ChapterReader chapter(state.range(0) != 0);
+  ChapterReader chapter(static_cast<int>(state.range(0)));
   reader::Reader& r = chapter.r;
   for (auto _ : state) {
     for (char c : std::string("Printer")) chapter.platform.press(console::PcKey::character(static_cast<std::uint8_t>(c)));
@@ -153,6 +192,6 @@ void BM_SearchAbsent(benchmark::State& state) {
   }
   state.SetLabel(kind_of(state));
 }
-BENCHMARK(BM_SearchAbsent)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SearchAbsent)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
