@@ -117,7 +117,6 @@ void BM_RepeatedNovelToMenu(benchmark::State& state) { to_menu(state, repeated_n
 BENCHMARK(BM_RepeatedNovelToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_NovelToMenu(benchmark::State& state) { to_menu(state, novel()); }
-BENCHMARK(BM_NovelToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ParagraphFileToMenu(benchmark::State& state) { to_menu(state, paragraph_file()); }
 BENCHMARK(BM_ParagraphFileToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();

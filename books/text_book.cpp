@@ -168,18 +168,17 @@ class TextScan {
     const char* end = base + bytes_.size();
     const char* p = base;
     std::size_t line_number = 0;
-    const char* next_report = base + kProgressStep;
+    const char* next_step = base;
     while (p < end) {
-      if (progress_ && p >= next_report) {
-        progress_(static_cast<std::uint64_t>(p - base));
-        next_report = p + kProgressStep;
+      if (p >= next_step) {
+        next_step = start_step(p);
       }
       // A line is looked for a step at a time, so that a huge line is
       // passed in bounded memory too.
       const char* step_end = end - p > static_cast<std::ptrdiff_t>(kProgressStep) ? p + kProgressStep : end;
       text::LineStop stop = text::find_line_stop(p, step_end);
       while (stop.at == step_end && step_end < end) {
-        if (progress_) progress_(static_cast<std::uint64_t>(step_end - base));
+        next_step = start_step(step_end);
         step_end = end - step_end > static_cast<std::ptrdiff_t>(kProgressStep) ? step_end + kProgressStep : end;
         stop = text::find_line_stop(stop.at, step_end);
       }
@@ -200,6 +199,7 @@ class TextScan {
   }
 
   TextBounds bounds() const { return bounds_; }
+  bool has_tab() const { return has_tab_; }
   const std::vector<std::uint64_t>& headings() const { return headings_; }
   std::string_view title() const { return title_; }
   std::string_view author() const { return author_; }
@@ -209,6 +209,16 @@ class TextScan {
 
  private:
   // False once the text has ended (at a Gutenberg footer).
+  // Reports the bytes before `at` done, and looks for a tab in the step from
+  // `at` while its bytes are at hand; gives where the step ends.
+  const char* start_step(const char* at) {
+    const char* base = bytes_.data();
+    if (progress_ && at > base) progress_(static_cast<std::uint64_t>(at - base));
+    const auto n = std::min<std::size_t>(kProgressStep, bytes_.size() - static_cast<std::size_t>(at - base));
+    if (!has_tab_) has_tab_ = std::memchr(at, '\t', n) != nullptr;
+    return at + n;
+  }
+
   // `next` is where the line after it begins.
   bool take_line(std::string_view line, std::uint64_t begin, std::uint64_t next, std::size_t line_number) {
     const bool blank = is_blank_line(line);
@@ -260,6 +270,7 @@ class TextScan {
   std::vector<std::uint64_t> headings_;           // where each heading line begins
   std::string_view title_;
   std::string_view author_;
+  bool has_tab_ = false;          // some line holds a tab
   std::size_t widest_line_ = 0;  // the longest line in bytes
   bool wide_utf8_ = false;       // some line read as UTF-8 takes more than 79 columns
 };
@@ -269,18 +280,6 @@ std::string_view line_at(std::string_view bytes, std::uint64_t begin) {
   const char* p = bytes.data() + begin;
   const text::LineStop stop = text::find_line_stop(p, bytes.data() + bytes.size());
   return {p, static_cast<std::size_t>(stop.at - p)};
-}
-
-// True when the text holds a tab; looked for a step at a time, each step
-// reported as done.
-bool has_tab(std::string_view text, std::uint64_t text_begin, const ScanProgress& progress) {
-  constexpr std::size_t kStep = 64 << 20;
-  for (std::size_t at = 0; at < text.size(); at += kStep) {
-    const std::size_t n = std::min(kStep, text.size() - at);
-    if (std::memchr(text.data() + at, '\t', n) != nullptr) return true;
-    if (progress) progress(text_begin + at + n);
-  }
-  return false;
 }
 
 }  // namespace
@@ -305,7 +304,7 @@ TextBookLayout lay_out_text_book(std::string_view bytes, std::string_view file_n
   const text::Encoding encoding = text::detect_encoding(encoding_sample(body));
   text::apply_encoding(encoding, book.rules);
   book.encoding = encoding.name;
-  book.rules.wrap = scan.wide(book.rules.code || book.rules.pc_bytes) || has_tab(body, bounds.begin, progress);
+  book.rules.wrap = scan.wide(book.rules.code || book.rules.pc_bytes) || scan.has_tab();
   book.title = to_utf8(scan.title(), book.rules);
   book.author = to_utf8(scan.author(), book.rules);
   if (book.title.empty()) book.title = name_without_extension(file_name);
