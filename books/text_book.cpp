@@ -166,7 +166,8 @@ class TextScan {
   void run() {
     const char* base = bytes_.data();
     const char* end = base + bytes_.size();
-    const char* p = base;
+    // A byte-order mark is no part of the first line.
+    const char* p = bytes_.starts_with("\xEF\xBB\xBF") ? base + 3 : base;
     std::size_t line_number = 0;
     const char* next_step = base;
     while (p < end) {

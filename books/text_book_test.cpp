@@ -86,6 +86,12 @@ TEST(TextBookTest, CrLfAndCrLineEndsFindTheSameHeadings) {
   }
 }
 
+TEST(TextBookTest, AByteOrderMarkDoesNotHideTheFirstHeading) {
+  const TextBookLayout book = lay_out_text_book("\xEF\xBB\xBF" "Chapter 1\n\none\n\nChapter 2\n\ntwo\n", "x");
+  ASSERT_EQ(titles(book), (std::vector<std::string>{"Chapter 1", "Chapter 2"}));
+  EXPECT_EQ(book.chapters[0].begin, 0u) << "the mark stays for the chapter's reader to skip";
+}
+
 TEST(TextBookTest, AHeadingAtTheVeryEndStillCounts) {
   EXPECT_EQ(lay_out_text_book("Part 1\n\ntext\n\nPart 2", "x").chapters.size(), 2u);
 }
