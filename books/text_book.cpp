@@ -27,7 +27,9 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-bool is_blank_line(std::string_view line) { return trim(line).empty(); }
+// A quick look before the full test: every heading word starts with one of
+// these letters.
+bool may_start_heading(char c) { return c == 'C' || c == 'B' || c == 'P' || c == 'V' || c == 'L'; }
 
 // True when a line of UTF-8 takes more than 79 columns: each character
 // (a lead byte and its continuation bytes) takes one.
@@ -201,7 +203,13 @@ class TextScan {
 
   TextBounds bounds() const { return bounds_; }
   bool has_tab() const { return has_tab_; }
-  const std::vector<std::uint64_t>& headings() const { return headings_; }
+  // A heading line found: where it begins, and its text (kept, so that the
+  // file need not be read there again).
+  struct Heading {
+    std::uint64_t begin;
+    std::string line;
+  };
+  const std::vector<Heading>& headings() const { return headings_; }
   std::string_view title() const { return title_; }
   std::string_view author() const { return author_; }
   // True when some line takes more than 79 columns, read in a single-byte
@@ -222,12 +230,16 @@ class TextScan {
 
   // `next` is where the line after it begins.
   bool take_line(std::string_view line, std::uint64_t begin, std::uint64_t next, std::size_t line_number) {
-    const bool blank = is_blank_line(line);
+    // The first character that is not a blank tells most lines apart.
+    std::size_t first = 0;
+    while (first < line.size() && is_blank_byte(line[first])) ++first;
+    const bool blank = first == line.size();
+    const char lead = blank ? ' ' : line[first];
     if (pending_heading_ && blank) accept_heading();
     pending_heading_.reset();
     widest_line_ = std::max(widest_line_, line.size());
     if (!wide_utf8_ && line.size() > text::kWrapColumns) wide_utf8_ = wider_than_screen(line);
-    if (!blank && trim(line).front() == '*') {
+    if (lead == '*') {
       if (!started_ && is_gutenberg_mark(line, "START OF")) {
         started_ = true;
         bounds_.begin = next;
@@ -242,8 +254,8 @@ class TextScan {
       }
     }
     if (!header_done_ && line_number < kHeaderLines) take_header(line);
-    if (previous_blank_ && !blank && line.size() <= kLongestHeading && is_chapter_heading(line)) {
-      pending_heading_ = begin;
+    if (previous_blank_ && may_start_heading(lead) && line.size() <= kLongestHeading && is_chapter_heading(line)) {
+      pending_heading_ = Heading{begin, std::string(trim(line))};
     }
     previous_blank_ = blank;
     return true;
@@ -255,7 +267,7 @@ class TextScan {
   }
 
   void accept_heading() {
-    if (headings_.size() < kMaxTextChapters) headings_.push_back(*pending_heading_);
+    if (headings_.size() < kMaxTextChapters) headings_.push_back(std::move(*pending_heading_));
     pending_heading_.reset();
   }
 
@@ -267,21 +279,14 @@ class TextScan {
   bool started_ = false;        // a Gutenberg "*** START OF" line was passed
   bool header_done_ = false;    // no more "Title:" and "Author:" lines are looked for
   bool previous_blank_ = true;  // the line before was blank (the file's start counts as one)
-  std::optional<std::uint64_t> pending_heading_;  // a heading line waiting for a blank line after it
-  std::vector<std::uint64_t> headings_;           // where each heading line begins
+  std::optional<Heading> pending_heading_;  // a heading line waiting for a blank line after it
+  std::vector<Heading> headings_;           // the headings found, in file order
   std::string_view title_;
   std::string_view author_;
   bool has_tab_ = false;          // some line holds a tab
   std::size_t widest_line_ = 0;  // the longest line in bytes
   bool wide_utf8_ = false;       // some line read as UTF-8 takes more than 79 columns
 };
-
-// The line starting at `begin`, without its line end.
-std::string_view line_at(std::string_view bytes, std::uint64_t begin) {
-  const char* p = bytes.data() + begin;
-  const text::LineStop stop = text::find_line_stop(p, bytes.data() + bytes.size());
-  return {p, static_cast<std::size_t>(stop.at - p)};
-}
 
 }  // namespace
 
@@ -310,16 +315,16 @@ TextBookLayout lay_out_text_book(std::string_view bytes, std::string_view file_n
   book.author = to_utf8(scan.author(), book.rules);
   if (book.title.empty()) book.title = name_without_extension(file_name);
 
-  const std::vector<std::uint64_t>& headings = scan.headings();
+  const auto& headings = scan.headings();
   if (headings.size() < 2) {
     book.chapters.push_back({bounds.begin, std::max(bounds.begin, bounds.end), name_without_extension(file_name)});
     return book;
   }
   for (std::size_t i = 0; i < headings.size(); ++i) {
     // Text before the first heading (a title page, contents) opens the first chapter.
-    const std::uint64_t begin = i == 0 ? bounds.begin : headings[i];
-    const std::uint64_t end = i + 1 < headings.size() ? headings[i + 1] : bounds.end;
-    std::string title = to_utf8(trim(line_at(bytes, headings[i])), book.rules);
+    const std::uint64_t begin = i == 0 ? bounds.begin : headings[i].begin;
+    const std::uint64_t end = i + 1 < headings.size() ? headings[i + 1].begin : bounds.end;
+    std::string title = to_utf8(headings[i].line, book.rules);
     book.chapters.push_back({begin, end, std::move(title)});
   }
   return book;
