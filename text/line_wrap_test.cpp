@@ -104,10 +104,17 @@ TEST_P(WrapTest, ReadsTheExpectedLinesWithEveryBlockSize) {
 INSTANTIATE_TEST_SUITE_P(Rules, WrapTest, ::testing::ValuesIn(wrap_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A text of many long lines, the shape a wrapped chapter has.
+// A text of many long lines, the shape a wrapped chapter has, with short
+// lines, blank lines, tabs and accents among them.
 std::string long_lines(int n) {
   std::string text;
-  for (int i = 0; i < n; ++i) text += words(15 + i % 20) + "\n" + (i % 7 == 0 ? "\n" : "");
+  for (int i = 0; i < n; ++i) {
+    text += words(15 + i % 20) + "\n" + (i % 7 == 0 ? "\n" : "");
+    if (i % 5 == 0) text += "a short line\r\n";
+    if (i % 11 == 0) text += "a\ttab\n" + std::string(9, '\t') + "past the last column\n";
+    if (i % 17 == 0) text += std::string(80, 'e') + "\n";
+    if (i % 13 == 0) text += "caf\xC3\xA9\n";
+  }
   return text;
 }
 

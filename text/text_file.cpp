@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -64,6 +65,7 @@ struct TextFile::Impl {
   void passed_line_end();
   void read_line(std::string& out, std::size_t capacity, bool utf8);
   void read_wrapped(std::string& out, std::size_t capacity);
+  bool pass_short_plain_line();
   class Cursor;
   bool decode(const char* from, const char* to, std::size_t capacity);
   void skip_rest_of_line();
@@ -206,6 +208,20 @@ void TextFile::Impl::read_wrapped(std::string& out, std::size_t capacity) {
   passed_line_end();
 }
 
+// At a line start: passes the line when it has at most 79 bytes, all ASCII
+// and no tab, so that rebuilding it would give it back whole.
+bool TextFile::Impl::pass_short_plain_line() {
+  const char* at = buffer.data() + pos;
+  const char* limit = buffer.data() + std::min(end, pos + kWrapColumns + 1);
+  const LineStop stop = find_line_stop(at, limit);
+  if (stop.at == limit || stop.high || *stop.at == kEndOfFile) return false;
+  if (std::memchr(at, '\t', static_cast<std::size_t>(stop.at - at)) != nullptr) return false;
+  pos = static_cast<std::size_t>(stop.at - buffer.data());
+  take_line_end();
+  passed_line_end();
+  return true;
+}
+
 // Moves past the line end of the line the position lies in.
 void TextFile::Impl::skip_rest_of_line() {
   while (fill()) {
@@ -224,9 +240,12 @@ void TextFile::Impl::skip_rest_of_line() {
 std::uint64_t TextFile::Impl::advance_lines(std::uint64_t n) {
   std::uint64_t done = 0;
   if (rules.transforms()) {
-    // Rebuilt lines have no line ends to count: each is built.
+    // Rebuilt lines have no line ends to count: each is built, but for a
+    // short line of ASCII without a tab, which is one rebuilt line as it is.
     std::string piece;
-    for (; done < n && !at_end(); ++done) read_wrapped(piece, 0);
+    for (; done < n && !at_end(); ++done) {
+      if (!pass_short_plain_line()) read_wrapped(piece, 0);
+    }
     return done;
   }
   while (done < n) {
