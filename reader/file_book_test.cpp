@@ -70,6 +70,21 @@ TEST_F(FileBookTest, TheMenuShowsTheTitleBoxAndTheGroupedChapters) {
   EXPECT_EQ(menu.find("CHAPTER 31."), std::string::npos);
 }
 
+TEST_F(FileBookTest, TheWidestEntriesStillFitTheRightHalfOfTheScreen) {
+  std::string text;
+  for (int c = 1; c <= 3; ++c) {
+    text += "CHAPTER " + std::to_string(c) + ". A Title Far Too Long For The Menu To Show Whole\n\nText.\n\n";
+  }
+  open_text_book(text);
+  record_key_waits();
+  press(keys::Esc);
+  run();
+  const ScreenModel& menu = key_waits().at(0);
+  // A 35-column entry: the box runs from column 42 to column 80.
+  EXPECT_EQ(menu.row_text(3).substr(41), "\xC9" + std::string(37, '\xCD') + "\xBB");
+  EXPECT_EQ(menu.row_text(5).substr(41), "\xBA CHAPTER 2. A Title Far Too Long For \xBA");
+}
+
 TEST_F(FileBookTest, AnEntryOpensItsChaptersOneAfterTheOtherWithLongLinesWrapped) {
   open_text_book(novel());
   record_key_waits();
