@@ -188,14 +188,14 @@ class TextScan {
       const std::string_view line(p, static_cast<std::size_t>(stop.at - p));
       const auto line_begin = static_cast<std::uint64_t>(p - base);
       if (stop.at < end && *stop.at == text::kEndOfFile) {
-        take_line(line, line_begin, line_begin + line.size(), line_number);
+        take_line(line, stop.high, line_begin, line_begin + line.size(), line_number);
         bounds_.end = static_cast<std::uint64_t>(stop.at - base);
         break;
       }
       p = stop.at;
       if (p < end) ++p;
       if (p < end && p[-1] == text::kCarriageReturn && *p == text::kLineFeed) ++p;
-      if (!take_line(line, line_begin, static_cast<std::uint64_t>(p - base), line_number)) break;
+      if (!take_line(line, stop.high, line_begin, static_cast<std::uint64_t>(p - base), line_number)) break;
       ++line_number;
     }
     if (pending_heading_) accept_heading();
@@ -203,6 +203,9 @@ class TextScan {
 
   TextBounds bounds() const { return bounds_; }
   bool has_tab() const { return has_tab_; }
+  // The first lines that hold bytes above ASCII, wherever they stand: the
+  // ones an encoding shows in.
+  const std::string& high_lines() const { return high_lines_; }
   // A heading line found: where it begins, and its text (kept, so that the
   // file need not be read there again).
   struct Heading {
@@ -229,7 +232,13 @@ class TextScan {
   }
 
   // `next` is where the line after it begins.
-  bool take_line(std::string_view line, std::uint64_t begin, std::uint64_t next, std::size_t line_number) {
+  // `high`: the line holds a byte above ASCII.
+  bool take_line(std::string_view line, bool high, std::uint64_t begin, std::uint64_t next,
+                 std::size_t line_number) {
+    if (high && high_lines_.size() < kHighLinesSample) {
+      high_lines_.append(line.substr(0, kHighLinesSample));
+      high_lines_ += '\n';
+    }
     // The first character that is not a blank tells most lines apart.
     std::size_t first = 0;
     while (first < line.size() && is_blank_byte(line[first])) ++first;
@@ -283,7 +292,10 @@ class TextScan {
   std::vector<Heading> headings_;           // the headings found, in file order
   std::string_view title_;
   std::string_view author_;
+  static constexpr std::size_t kHighLinesSample = 128 * 1024;
+
   bool has_tab_ = false;          // some line holds a tab
+  std::string high_lines_;        // the first lines with bytes above ASCII, LF-ended
   std::size_t widest_line_ = 0;  // the longest line in bytes
   bool wide_utf8_ = false;       // some line read as UTF-8 takes more than 79 columns
 };
@@ -307,7 +319,7 @@ TextBookLayout lay_out_text_book(std::string_view bytes, std::string_view file_n
   const std::string_view body = bytes.substr(bounds.begin, bounds.end - std::min(bounds.begin, bounds.end));
 
   TextBookLayout book;
-  const text::Encoding encoding = text::detect_encoding(encoding_sample(body));
+  const text::Encoding encoding = text::detect_encoding(encoding_sample(body) + "\n" + scan.high_lines());
   text::apply_encoding(encoding, book.rules);
   book.encoding = encoding.name;
   book.rules.wrap = scan.wide(book.rules.code || book.rules.pc_bytes) || scan.has_tab();

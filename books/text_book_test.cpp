@@ -132,6 +132,16 @@ TEST(TextBookTest, ASingleByteFileIsConvertedAndItsTitlesAreUtf8) {
   EXPECT_EQ(book.chapters[0].title, "Chapter 1. L'\xC3\xA9t\xC3\xA9");
 }
 
+TEST(TextBookTest, AnAccentFarFromTheStartMiddleAndEndStillShowsTheEncoding) {
+  std::string file;
+  while (file.size() < (300 << 10)) file += "Plain ASCII prose, line after line of it.\n";
+  file += "Only here: a caf\xE9 and a na\xEFve r\xF4le.\n";
+  while (file.size() < (1 << 20)) file += "Plain ASCII prose, line after line of it.\n";
+  const TextBookLayout book = lay_out_text_book(file, "x");
+  ASSERT_NE(book.rules.code, nullptr) << book.encoding;
+  EXPECT_EQ(static_cast<std::uint32_t>((*book.rules.code)[0xE9]), 0xE9u) << book.encoding;
+}
+
 TEST(TextBookTest, AUtf8FileIsReadAsItStands) {
   const TextBookLayout book = lay_out_text_book("caf\xC3\xA9\n", "x");
   EXPECT_EQ(book.rules.code, nullptr);

@@ -4,6 +4,7 @@
 #include <uchardet/uchardet.h>
 #include <utf8proc.h>
 
+#include <cctype>
 #include <cstring>
 
 #include "text/utf8_decode.h"
@@ -47,7 +48,7 @@ bool is_letter(char32_t code_point) {
 }
 
 // How well the sample reads in an encoding: a byte above ASCII inside a
-// word should be a letter itself (the accent inside a word), never a
+// word should be a letter itself, and a small one between small letters (the accent inside a word), never a
 // symbol or a control. The detector alone cannot tell the PC code pages
 // from Windows-1252, nor ISO-8859-15 from -1; this tells them apart.
 long plausibility(std::string_view sample, const ByteCodeTable& table) {
@@ -62,7 +63,16 @@ long plausibility(std::string_view sample, const ByteCodeTable& table) {
     }
     if (!in_word(static_cast<unsigned char>(sample[i - 1])) || !in_word(static_cast<unsigned char>(sample[i + 1])))
       continue;
-    score += is_letter(code_point) ? 2 : -2;
+    // A capital inside a word of small letters is not likely either.
+    const bool small_around = std::islower(static_cast<unsigned char>(sample[i - 1])) &&
+                              std::islower(static_cast<unsigned char>(sample[i + 1]));
+    if (!is_letter(code_point)) {
+      score -= 2;
+    } else if (small_around && utf8proc_category(static_cast<utf8proc_int32_t>(code_point)) == UTF8PROC_CATEGORY_LU) {
+      score -= 1;
+    } else {
+      score += 2;
+    }
   }
   return score;
 }
