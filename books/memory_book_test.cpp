@@ -32,7 +32,7 @@ std::string lines_of(const OpenedFile& file) {
 LaidOutBook laid_out(int chapters) {
   LaidOutBook book{"A Title", "An Author", {}};
   for (int i = 1; i <= chapters; ++i) {
-    book.chapters.push_back({"Part " + std::to_string(i), "Part " + std::to_string(i) + "\n=====\n\nText.\n"});
+    book.chapters.push_back({"Story " + std::to_string(i), "Story " + std::to_string(i) + "\n=====\n\nText.\n"});
   }
   return book;
 }
@@ -44,7 +44,7 @@ TEST(MemoryBookTest, ServesBookCfgAndEachChapterByItsName) {
   const OpenedFile config = book->open("book.cfg");
   ASSERT_TRUE(config.ok());
   EXPECT_EQ(lines_of(config).substr(0, 20), "|A Title||by An Auth");
-  EXPECT_EQ(lines_of(book->open(entry_file_name(1))), "Part 2|=====||Text.|");
+  EXPECT_EQ(lines_of(book->open(entry_file_name(1))), "Story 2|=====||Text.|");
   EXPECT_EQ(book->open("chapter99").error, ENOENT);
   EXPECT_EQ(book->open("").error, ENOENT);
 }
@@ -53,18 +53,18 @@ TEST(MemoryBookTest, EveryOpenReadsFromTheStartAndTheFilesCannotBeChanged) {
   std::string error;
   const auto book = MemoryBook::from_laid_out(laid_out(1), error);
   const OpenedFile first = book->open(entry_file_name(0));
-  EXPECT_EQ(lines_of(first), "Part 1|=====||Text.|");
+  EXPECT_EQ(lines_of(first), "Story 1|=====||Text.|");
   const OpenedFile again = book->open(entry_file_name(0));
   EXPECT_EQ(::write(again.fd, "x", 1), -1);
-  EXPECT_EQ(lines_of(again), "Part 1|=====||Text.|");
+  EXPECT_EQ(lines_of(again), "Story 1|=====||Text.|");
 }
 
 TEST(MemoryBookTest, GroupedChaptersFollowOneAnotherABlankLineApart) {
   std::string error;
   const auto book = MemoryBook::from_laid_out(laid_out(21), error);
   ASSERT_NE(book, nullptr) << error;
-  EXPECT_EQ(lines_of(book->open(entry_file_name(0))), "Part 1|=====||Text.||Part 2|=====||Text.|");
-  EXPECT_EQ(lines_of(book->open(entry_file_name(10))), "Part 21|=====||Text.|");
+  EXPECT_EQ(lines_of(book->open(entry_file_name(0))), "Story 1|=====||Text.||Story 2|=====||Text.|");
+  EXPECT_EQ(lines_of(book->open(entry_file_name(10))), "Story 21|=====||Text.|");
   EXPECT_FALSE(book->open(entry_file_name(11)).ok());
 }
 

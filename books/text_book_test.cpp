@@ -93,7 +93,7 @@ TEST(TextBookTest, AByteOrderMarkDoesNotHideTheFirstHeading) {
 }
 
 TEST(TextBookTest, AHeadingAtTheVeryEndStillCounts) {
-  EXPECT_EQ(lay_out_text_book("Part 1\n\ntext\n\nPart 2", "x").chapters.size(), 2u);
+  EXPECT_EQ(lay_out_text_book("PART I\n\ntext\n\nPART II", "x").chapters.size(), 2u);
 }
 
 TEST(TextBookTest, TextAfterAControlZIsNotPartOfTheBook) {
