@@ -1,7 +1,6 @@
 #include "books/open_book.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,37 +46,17 @@ FileBook open_epub(int fd, const std::string& path) {
 }
 
 FileBook open_text(int fd, const std::string& path) {
-  struct stat info {};
-  if (fstat(fd, &info) != 0) {
-    const int reason = errno;
+  // The chapters are found by one scan of the file, read a chunk at a time;
+  // they are read from the file itself afterwards.
+  int error = 0;
+  const std::optional<TextBookLayout> layout = lay_out_text_file(fd, path, error);
+  if (!layout) {
     ::close(fd);
-    return failed(path, 1, std::strerror(reason));
+    return failed(path, 1, std::strerror(error));
   }
-  const auto size = static_cast<std::size_t>(info.st_size);
-  // The file is mapped only while its chapters are found; the chapters are
-  // read from the file itself afterwards.
-  void* mapped = nullptr;
-  if (size > 0) {
-    mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (mapped == MAP_FAILED) {
-      const int reason = errno;
-      ::close(fd);
-      return failed(path, 1, std::strerror(reason));
-    }
-    madvise(mapped, size, MADV_SEQUENTIAL);
-  }
-  // Pages already scanned are let go, so a file of any size is scanned in
-  // bounded memory; the few looked at again (heading lines) are read anew.
-  const auto let_go = [&](std::uint64_t scanned) {
-    const std::uint64_t page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-    madvise(mapped, static_cast<std::size_t>(scanned / page * page), MADV_DONTNEED);
-  };
-  const TextBookLayout layout =
-      lay_out_text_book(std::string_view(static_cast<const char*>(mapped), mapped ? size : 0), path, let_go);
-  if (mapped) munmap(mapped, size);
-  std::string error;
-  auto book = MemoryBook::from_text_file(fd, layout, error);
-  if (!book) return failed(path, 1, error);
+  std::string why;
+  auto book = MemoryBook::from_text_file(fd, *layout, why);
+  if (!book) return failed(path, 1, why);
   return {std::move(book), 0, {}};
 }
 

@@ -76,10 +76,9 @@ TEST_F(OpenBookTest, NulFreeBinaryNoiseOpensWithEveryLineFittingTheScreen) {
   EXPECT_TRUE(reader.eof());
 }
 
-// A text file of one huge line (2 GiB in the wild; here a size past one
-// scanning step, 64 MiB, so the line is found across steps as a huge one
-// is): the menu comes up, and the line reads in pieces of the screen's width
-// to its end.
+// A text file of one huge line (2 GiB in the wild; here 80 MiB, hundreds of
+// read chunks, so the line is followed across chunks as a huge one is): the
+// book opens, and the line reads in pieces of the screen's width to its end.
 TEST_F(OpenBookTest, OneHugeLineReadsInPiecesAndCountsToItsEnd) {
   constexpr std::size_t kSize = 80 << 20;
   const std::filesystem::path path = dir_.path() / "one-line.txt";

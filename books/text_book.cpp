@@ -1,10 +1,16 @@
 #include "books/text_book.h"
 
+#include <unistd.h>
 #include <utf8proc.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <optional>
 
 #include "console/cp437.h"
@@ -25,6 +31,12 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && is_blank_byte(s.front())) s.remove_prefix(1);
   while (!s.empty() && is_blank_byte(s.back())) s.remove_suffix(1);
   return s;
+}
+
+// The largest n' <= n that does not cut a UTF-8 sequence of `text`.
+std::size_t character_boundary(std::string_view text, std::size_t n) {
+  for (int i = 0; i < 3 && n > 0 && n < text.size() && (static_cast<std::uint8_t>(text[n]) & 0xC0) == 0x80; ++i) --n;
+  return n;
 }
 
 // A quick look before the full test: every heading word starts with one of
@@ -136,19 +148,6 @@ std::string to_utf8(std::string_view line, const text::LineRules& rules) {
   return out;
 }
 
-// The encoding judged from the start, the middle and the end of the text.
-std::string encoding_sample(std::string_view bytes) {
-  if (bytes.size() <= 3 * kSampleBytes) return std::string(bytes);
-  std::string sample(bytes.substr(0, kSampleBytes));
-  for (std::size_t from : {bytes.size() / 2, bytes.size() - kSampleBytes}) {
-    // Each later stretch starts at a character, not inside one.
-    for (int i = 0; i < 3 && (static_cast<std::uint8_t>(bytes[from]) & 0xC0) == 0x80; ++i) ++from;
-    sample += '\n';
-    sample += bytes.substr(from, kSampleBytes);
-  }
-  return sample;
-}
-
 // The last part of a path without its extension.
 std::string name_without_extension(std::string_view path) {
   const std::size_t slash = path.find_last_of('/');
@@ -159,48 +158,42 @@ std::string name_without_extension(std::string_view path) {
 }
 
 // The scan of the file's lines: one pass, keeping only what the menu needs.
+// The bytes come a chunk at a time, so that a file of any size, and a line
+// of any length, is scanned in bounded memory.
 class TextScan {
  public:
-  TextScan(std::string_view bytes, const ScanProgress& progress) : bytes_(bytes), progress_(progress) {
-    bounds_.end = bytes.size();
-  }
-
-  void run() {
-    const char* base = bytes_.data();
-    const char* end = base + bytes_.size();
+  // Scans `chunk`, which starts at `offset` in the file and follows the
+  // bytes consumed before; `last` when the file ends with it. Gives how
+  // many bytes it consumed: a line cut by the chunk's end is left for the
+  // next call, unless it began the chunk (it is then a line longer than a
+  // chunk, followed on into the next ones).
+  std::size_t feed(std::string_view chunk, std::uint64_t offset, bool last) {
+    if (ended_) return chunk.size();
+    const char* base = chunk.data();
+    const char* end = base + chunk.size();
+    const char* p = base;
     // A byte-order mark is no part of the first line.
-    const char* p = bytes_.starts_with("\xEF\xBB\xBF") ? base + 3 : base;
-    std::size_t line_number = 0;
-    const char* next_step = base;
-    while (p < end) {
-      if (p >= next_step) {
-        next_step = start_step(p);
+    if (offset == 0 && chunk.starts_with("\xEF\xBB\xBF")) p += 3;
+    if (skip_lf_) {
+      skip_lf_ = false;
+      if (p < end && *p == text::kLineFeed) {
+        if (bounds_.begin == offset) ++bounds_.begin;
+        ++p;
       }
-      // A line is looked for a step at a time, so that a huge line is
-      // passed in bounded memory too.
-      const char* step_end = end - p > static_cast<std::ptrdiff_t>(kProgressStep) ? p + kProgressStep : end;
-      text::LineStop stop = text::find_line_stop(p, step_end);
-      while (stop.at == step_end && step_end < end) {
-        next_step = start_step(step_end);
-        step_end = end - step_end > static_cast<std::ptrdiff_t>(kProgressStep) ? step_end + kProgressStep : end;
-        stop = text::find_line_stop(stop.at, step_end);
-      }
-      const std::string_view line(p, static_cast<std::size_t>(stop.at - p));
-      const auto line_begin = static_cast<std::uint64_t>(p - base);
-      if (stop.at < end && *stop.at == text::kEndOfFile) {
-        take_line(line, stop.high, line_begin, line_begin + line.size(), line_number);
-        bounds_.end = static_cast<std::uint64_t>(stop.at - base);
-        break;
-      }
-      p = stop.at;
-      if (p < end) ++p;
-      if (p < end && p[-1] == text::kCarriageReturn && *p == text::kLineFeed) ++p;
-      if (!take_line(line, stop.high, line_begin, static_cast<std::uint64_t>(p - base), line_number)) break;
-      ++line_number;
     }
-    if (pending_heading_) accept_heading();
+    const char* start = p;
+    const std::size_t consumed = scan_lines(p, base, end, offset, last);
+    // Tabs count in the text scanned, up to where it ended.
+    std::uint64_t scanned_to = offset + consumed;
+    if (ended_) scanned_to = std::min(scanned_to, bounds_.end);
+    const std::uint64_t start_at = offset + static_cast<std::uint64_t>(start - base);
+    if (!has_tab_ && scanned_to > start_at) {
+      has_tab_ = std::memchr(start, '\t', static_cast<std::size_t>(scanned_to - start_at)) != nullptr;
+    }
+    return consumed;
   }
 
+  bool ended() const { return ended_; }
   TextBounds bounds() const { return bounds_; }
   bool has_tab() const { return has_tab_; }
   // The first lines that hold bytes above ASCII, wherever they stand: the
@@ -213,41 +206,106 @@ class TextScan {
     std::string line;
   };
   const std::vector<Heading>& headings() const { return headings_; }
-  std::string_view title() const { return title_; }
-  std::string_view author() const { return author_; }
+  const std::string& title() const { return title_; }
+  const std::string& author() const { return author_; }
   // True when some line takes more than 79 columns, read in a single-byte
   // encoding (one column a byte) or in UTF-8.
   bool wide(bool single_byte) const { return single_byte ? widest_line_ > text::kWrapColumns : wide_utf8_; }
 
  private:
-  // False once the text has ended (at a Gutenberg footer).
-  // Reports the bytes before `at` done, and looks for a tab in the step from
-  // `at` while its bytes are at hand; gives where the step ends.
-  const char* start_step(const char* at) {
-    const char* base = bytes_.data();
-    if (progress_ && at > base) progress_(static_cast<std::uint64_t>(at - base));
-    const auto n = std::min<std::size_t>(kProgressStep, bytes_.size() - static_cast<std::size_t>(at - base));
-    if (!has_tab_) has_tab_ = std::memchr(at, '\t', n) != nullptr;
-    return at + n;
+  struct Line {
+    std::uint64_t begin;   // where it starts in the file
+    std::string prefix;    // for a line longer than a chunk: its first bytes
+    std::size_t length;    // its length in bytes
+    bool high;             // it holds a byte above ASCII
+  };
+
+  // Takes the lines of the chunk from `p`; gives the bytes consumed.
+  std::size_t scan_lines(const char* p, const char* base, const char* end, std::uint64_t offset, bool last) {
+    const auto size = static_cast<std::size_t>(end - base);
+    if (long_line_) p = continue_long_line(p, base, end, offset, last);
+    while (!ended_ && p < end) {
+      const text::LineStop stop = text::find_line_stop(p, end);
+      const bool cr_at_end = stop.at + 1 == end && *stop.at == text::kCarriageReturn;
+      if (!last && (stop.at == end || cr_at_end)) {
+        if (p != base) return static_cast<std::size_t>(p - base);
+        if (stop.at == end) {
+          long_line_ = Line{offset, std::string(p, std::min(kLongPrefix, size)), size, stop.high};
+          return size;
+        }
+        skip_lf_ = true;  // a line filling the chunk ended at its last byte, a CR
+      }
+      p = end_line(Line{offset + static_cast<std::uint64_t>(p - base), {}, static_cast<std::size_t>(stop.at - p),
+                        stop.high},
+                   std::string_view(p, static_cast<std::size_t>(stop.at - p)), stop.at, base, end, offset);
+    }
+    if (last) finish();
+    return size;
   }
 
-  // `next` is where the line after it begins.
-  // `high`: the line holds a byte above ASCII.
-  bool take_line(std::string_view line, bool high, std::uint64_t begin, std::uint64_t next,
-                 std::size_t line_number) {
-    if (high && high_lines_.size() < kHighLinesSample) {
-      high_lines_.append(line.substr(0, kHighLinesSample));
+  // Follows a line longer than a chunk into the next one; gives where the
+  // bytes after it start (the chunk's end while it goes on).
+  const char* continue_long_line(const char* p, const char* base, const char* end, std::uint64_t offset, bool last) {
+    const text::LineStop stop = text::find_line_stop(p, end);
+    const auto length = static_cast<std::size_t>(stop.at - p);
+    std::string& prefix = long_line_->prefix;
+    prefix.append(p, std::min(length, kLongPrefix - std::min(kLongPrefix, prefix.size())));
+    long_line_->length += length;
+    long_line_->high = long_line_->high || stop.high;
+    if (!last && stop.at == end) return end;
+    if (!last && stop.at + 1 == end && *stop.at == text::kCarriageReturn) skip_lf_ = true;
+    Line line = std::move(*long_line_);
+    long_line_.reset();
+    const std::string head = std::move(line.prefix);
+    return end_line(std::move(line), head, stop.at, base, end, offset);
+  }
+
+  // Takes a whole line (`text`: its bytes, or their start for a long one)
+  // that stops at `stop` in the chunk; gives where the next line starts.
+  const char* end_line(Line line, std::string_view text, const char* stop, const char* base, const char* end,
+                       std::uint64_t offset) {
+    const auto at = [&](const char* q) { return offset + static_cast<std::uint64_t>(q - base); };
+    if (stop < end && *stop == text::kEndOfFile) {
+      take_line(line, text, line.begin + line.length);
+      bounds_.end = at(stop);
+      finish();
+      return end;
+    }
+    const char* next = stop;
+    if (next < end) ++next;
+    if (next < end && next[-1] == text::kCarriageReturn && *next == text::kLineFeed) ++next;
+    if (!take_line(line, text, at(next))) {
+      finish();
+      return end;
+    }
+    return next;
+  }
+
+  void finish() {
+    if (pending_heading_) accept_heading();
+    ended_ = true;
+  }
+
+  // Takes one line; `next` is where the line after it begins. False once
+  // the text has ended (at a Gutenberg footer). Only the line's first
+  // 4 KiB are looked at, however it was read.
+  bool take_line(const Line& whole, std::string_view text, std::uint64_t next) {
+    const std::string_view line = text.substr(0, kLongPrefix);
+    const std::size_t number = line_number_++;
+    if (whole.high && high_lines_.size() < kHighLinesSample) {
+      high_lines_.append(line.substr(0, character_boundary(line, line.size())));
       high_lines_ += '\n';
     }
-    // The first character that is not a blank tells most lines apart.
+    // The first character that is not a blank tells most lines apart; a
+    // line longer than what is looked at counts as holding text.
     std::size_t first = 0;
     while (first < line.size() && is_blank_byte(line[first])) ++first;
-    const bool blank = first == line.size();
-    const char lead = blank ? ' ' : line[first];
+    const bool blank = first == line.size() && whole.length == line.size();
+    const char lead = first < line.size() ? line[first] : ' ';
     if (pending_heading_ && blank) accept_heading();
     pending_heading_.reset();
-    widest_line_ = std::max(widest_line_, line.size());
-    if (!wide_utf8_ && line.size() > text::kWrapColumns) wide_utf8_ = wider_than_screen(line);
+    widest_line_ = std::max(widest_line_, whole.length);
+    if (!wide_utf8_ && whole.length > text::kWrapColumns) wide_utf8_ = wider_than_screen(line);
     if (lead == '*') {
       if (!started_ && is_gutenberg_mark(line, "START OF")) {
         started_ = true;
@@ -258,13 +316,13 @@ class TextScan {
         return true;
       }
       if (is_gutenberg_mark(line, "END OF")) {
-        bounds_.end = begin;
+        bounds_.end = whole.begin;
         return false;
       }
     }
-    if (!header_done_ && line_number < kHeaderLines) take_header(line);
-    if (previous_blank_ && may_start_heading(lead) && line.size() <= kLongestHeading && is_chapter_heading(line)) {
-      pending_heading_ = Heading{begin, std::string(trim(line))};
+    if (!header_done_ && number < kHeaderLines) take_header(line);
+    if (previous_blank_ && may_start_heading(lead) && whole.length <= kLongestHeading && is_chapter_heading(line)) {
+      pending_heading_ = Heading{whole.begin, std::string(trim(line))};
     }
     previous_blank_ = blank;
     return true;
@@ -280,25 +338,76 @@ class TextScan {
     pending_heading_.reset();
   }
 
-  static constexpr std::size_t kProgressStep = 64 << 20;
+  static constexpr std::size_t kHighLinesSample = 128 * 1024;
+  static constexpr std::size_t kLongPrefix = 4096;  // what is kept of a line longer than a chunk
 
-  std::string_view bytes_;
-  const ScanProgress& progress_;  // told how far the scan has gone
-  TextBounds bounds_;
+  TextBounds bounds_{0, std::numeric_limits<std::uint64_t>::max()};  // the end: until a footer or Ctrl-Z
+  bool ended_ = false;          // the text has ended: nothing more is scanned
+  bool skip_lf_ = false;        // the last chunk ended in a CR: an LF opening the next belongs to it
+  std::optional<Line> long_line_;  // a line longer than a chunk, followed into the next chunk
+  std::size_t line_number_ = 0;    // lines taken so far
   bool started_ = false;        // a Gutenberg "*** START OF" line was passed
   bool header_done_ = false;    // no more "Title:" and "Author:" lines are looked for
   bool previous_blank_ = true;  // the line before was blank (the file's start counts as one)
   std::optional<Heading> pending_heading_;  // a heading line waiting for a blank line after it
   std::vector<Heading> headings_;           // the headings found, in file order
-  std::string_view title_;
-  std::string_view author_;
-  static constexpr std::size_t kHighLinesSample = 128 * 1024;
-
-  bool has_tab_ = false;          // some line holds a tab
-  std::string high_lines_;        // the first lines with bytes above ASCII, LF-ended
+  std::string title_;           // the header's "Title:" value
+  std::string author_;          // the header's "Author:" value
+  bool has_tab_ = false;        // some line holds a tab
+  std::string high_lines_;      // the first lines with bytes above ASCII, LF-ended
   std::size_t widest_line_ = 0;  // the longest line in bytes
   bool wide_utf8_ = false;       // some line read as UTF-8 takes more than 79 columns
 };
+
+// Reads `n` bytes of the file from `at` (fewer at its end).
+using ReadBytes = std::function<std::string(std::uint64_t at, std::size_t n)>;
+
+// The encoding judged from the start, the middle and the end of the text
+// [begin, end).
+std::string encoding_sample(const ReadBytes& read, std::uint64_t begin, std::uint64_t end) {
+  const std::uint64_t size = end - begin;
+  if (size <= 3 * kSampleBytes) return read(begin, static_cast<std::size_t>(size));
+  std::string sample = read(begin, kSampleBytes);
+  for (std::uint64_t from : {begin + size / 2, end - kSampleBytes}) {
+    // Each later stretch starts at a character, not inside one.
+    const std::string stretch = read(from, kSampleBytes);
+    std::size_t skip = 0;
+    while (skip < 3 && skip < stretch.size() && (static_cast<std::uint8_t>(stretch[skip]) & 0xC0) == 0x80) ++skip;
+    sample += '\n';
+    sample.append(stretch, skip);
+  }
+  return sample;
+}
+
+// The book a finished scan found in a file of `size` bytes.
+TextBookLayout lay_out(const TextScan& scan, std::uint64_t size, std::string_view file_name, const ReadBytes& read) {
+  TextBounds bounds = scan.bounds();
+  bounds.end = std::min(bounds.end, size);
+  bounds.begin = std::min(bounds.begin, bounds.end);
+
+  TextBookLayout book;
+  const text::Encoding encoding =
+      text::detect_encoding(encoding_sample(read, bounds.begin, bounds.end) + "\n" + scan.high_lines());
+  text::apply_encoding(encoding, book.rules);
+  book.encoding = encoding.name;
+  book.rules.wrap = scan.wide(book.rules.code || book.rules.pc_bytes) || scan.has_tab();
+  book.title = to_utf8(scan.title(), book.rules);
+  book.author = to_utf8(scan.author(), book.rules);
+  if (book.title.empty()) book.title = name_without_extension(file_name);
+
+  const auto& headings = scan.headings();
+  if (headings.size() < 2) {
+    book.chapters.push_back({bounds.begin, bounds.end, name_without_extension(file_name)});
+    return book;
+  }
+  for (std::size_t i = 0; i < headings.size(); ++i) {
+    // Text before the first heading (a title page, contents) opens the first chapter.
+    const std::uint64_t begin = i == 0 ? bounds.begin : headings[i].begin;
+    const std::uint64_t end = i + 1 < headings.size() ? headings[i + 1].begin : bounds.end;
+    book.chapters.push_back({begin, end, to_utf8(headings[i].line, book.rules)});
+  }
+  return book;
+}
 
 }  // namespace
 
@@ -311,34 +420,59 @@ bool is_chapter_heading(std::string_view line) {
   return is_chapter_number(rest.substr(0, token_end));
 }
 
-TextBookLayout lay_out_text_book(std::string_view bytes, std::string_view file_name,
-                                 const ScanProgress& progress) {
-  TextScan scan(bytes, progress);
-  scan.run();
-  const TextBounds bounds = scan.bounds();
-  const std::string_view body = bytes.substr(bounds.begin, bounds.end - std::min(bounds.begin, bounds.end));
+TextBookLayout lay_out_text_book(std::string_view bytes, std::string_view file_name) {
+  TextScan scan;
+  scan.feed(bytes, 0, true);
+  return lay_out(scan, bytes.size(), file_name, [&](std::uint64_t at, std::size_t n) {
+    return std::string(bytes.substr(std::min<std::uint64_t>(at, bytes.size()), n));
+  });
+}
 
-  TextBookLayout book;
-  const text::Encoding encoding = text::detect_encoding(encoding_sample(body) + "\n" + scan.high_lines());
-  text::apply_encoding(encoding, book.rules);
-  book.encoding = encoding.name;
-  book.rules.wrap = scan.wide(book.rules.code || book.rules.pc_bytes) || scan.has_tab();
-  book.title = to_utf8(scan.title(), book.rules);
-  book.author = to_utf8(scan.author(), book.rules);
-  if (book.title.empty()) book.title = name_without_extension(file_name);
+// Reads up to `n` bytes at `at` into `into`, fewer only at the file's end;
+// -1 with errno set when a read fails.
+ssize_t read_fully(int fd, char* into, std::size_t n, std::uint64_t at) {
+  std::size_t have = 0;
+  while (have < n) {
+    const ssize_t got = ::pread(fd, into + have, n - have, static_cast<off_t>(at + have));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    have += static_cast<std::size_t>(got);
+  }
+  return static_cast<ssize_t>(have);
+}
 
-  const auto& headings = scan.headings();
-  if (headings.size() < 2) {
-    book.chapters.push_back({bounds.begin, std::max(bounds.begin, bounds.end), name_without_extension(file_name)});
-    return book;
+std::optional<TextBookLayout> lay_out_text_file(int fd, std::string_view file_name, int& error,
+                                                std::size_t chunk_bytes) {
+  // A byte-order mark is looked for in the first chunk whole.
+  chunk_bytes = std::max<std::size_t>(chunk_bytes, 4);
+  TextScan scan;
+  std::vector<char> chunk(chunk_bytes);
+  std::size_t held = 0;      // bytes in `chunk`: the unconsumed end of the last read, then the new ones
+  std::uint64_t offset = 0;  // where `chunk` starts in the file
+  for (;;) {
+    const ssize_t got = read_fully(fd, chunk.data() + held, chunk_bytes - held, offset + held);
+    if (got < 0) {
+      error = errno;
+      return std::nullopt;
+    }
+    const bool last = static_cast<std::size_t>(got) < chunk_bytes - held;
+    held += static_cast<std::size_t>(got);
+    const std::size_t consumed = scan.feed(std::string_view(chunk.data(), held), offset, last);
+    if (last || scan.ended()) break;
+    std::memmove(chunk.data(), chunk.data() + consumed, held - consumed);
+    held -= consumed;
+    offset += consumed;
   }
-  for (std::size_t i = 0; i < headings.size(); ++i) {
-    // Text before the first heading (a title page, contents) opens the first chapter.
-    const std::uint64_t begin = i == 0 ? bounds.begin : headings[i].begin;
-    const std::uint64_t end = i + 1 < headings.size() ? headings[i + 1].begin : bounds.end;
-    std::string title = to_utf8(headings[i].line, book.rules);
-    book.chapters.push_back({begin, end, std::move(title)});
-  }
+  const auto read = [&](std::uint64_t at, std::size_t n) {
+    std::string bytes(n, '\0');
+    const ssize_t got = read_fully(fd, bytes.data(), n, at);
+    if (got < 0) error = errno;
+    bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+    return bytes;
+  };
+  TextBookLayout book = lay_out(scan, offset + held, file_name, read);
+  if (error != 0) return std::nullopt;
   return book;
 }
 

@@ -11,7 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,14 +38,18 @@ struct TextBookLayout {
 // the chapter list stays bounded whatever the file holds.
 inline constexpr std::size_t kMaxTextChapters = 100000;
 
-// Told, now and then, that the bytes before an offset will not be looked
-// at again during the scan (a mapped file may let go of their pages).
-using ScanProgress = std::function<void(std::uint64_t scanned)>;
-
 // Lays out the bytes of a text file named `file_name` (a path; only its
 // last part is used).
-TextBookLayout lay_out_text_book(std::string_view bytes, std::string_view file_name,
-                                 const ScanProgress& progress = {});
+TextBookLayout lay_out_text_book(std::string_view bytes, std::string_view file_name);
+
+// What a text file is read by, a chunk at a time.
+inline constexpr std::size_t kTextChunkBytes = 256 << 10;
+
+// The same for the file open on `fd`, read a chunk at a time in bounded
+// memory (tests read by tiny chunks, at least 4 bytes); none, with `error`
+// set, when a read fails.
+std::optional<TextBookLayout> lay_out_text_file(int fd, std::string_view file_name, int& error,
+                                                std::size_t chunk_bytes = kTextChunkBytes);
 
 // True when `line` (without its line end) is a chapter heading.
 bool is_chapter_heading(std::string_view line);

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <random>
 #include <string>
 #include <vector>
 
@@ -147,6 +151,51 @@ TEST(TextBookTest, AUtf8FileIsReadAsItStands) {
   EXPECT_EQ(book.rules.code, nullptr);
   EXPECT_FALSE(book.rules.pc_bytes);
   EXPECT_FALSE(book.rules.transforms());
+}
+
+// A text made of the pieces chapter finding must get right, in random
+// order: headings, blank lines, all three line ends, long lines, tabs,
+// accents, the licence marks and a Ctrl-Z.
+std::string random_text(std::mt19937& random) {
+  static const std::vector<std::string> pieces = {
+      "Chapter 1\n", "CHAPTER II.\r\n", "Part Three\r", "\n", "\r\n", "\r", "  \n", "prose line\n",
+      "Title: Some Book\n", "Author: Some One\r\n", "*** START OF IT ***\n", "*** END OF IT ***\n",
+      std::string(150, 'w') + "\n", "a\ttab\n", "caf\xC3\xA9\n", "caf\xE9\n", "\xEF\xBB\xBF", "\x1A"};
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> count(0, 60);
+  std::string text;
+  for (int n = count(random); n > 0; --n) {
+    const std::string& piece = pieces[pick(random)];
+    // The licence marks and a Ctrl-Z end a text early: rarely.
+    if ((piece[0] == '*' || piece[0] == '\x1A') && pick(random) > 2) continue;
+    text += piece;
+  }
+  return text;
+}
+
+std::string described(const TextBookLayout& book) {
+  std::string out = book.title + "|" + book.author + "|" + book.encoding + "|" + (book.rules.wrap ? "wrap" : "") + "|";
+  for (const TextChapter& c : book.chapters) {
+    out += std::to_string(c.begin) + "-" + std::to_string(c.end) + " " + c.title + ";";
+  }
+  return out;
+}
+
+TEST(TextFileScanTest, ReadingByChunksFindsWhatReadingWholeFinds) {
+  std::mt19937 random(1342);
+  for (int i = 0; i < 300; ++i) {
+    const std::string text = random_text(random);
+    const int fd = memfd_create("text_book_test", MFD_CLOEXEC);
+    ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    const std::string whole = described(lay_out_text_book(text, "t.txt"));
+    for (std::size_t chunk : {std::size_t{4}, std::size_t{5}, std::size_t{13}, std::size_t{64}, kTextChunkBytes}) {
+      int error = 0;
+      const auto by_chunks = lay_out_text_file(fd, "t.txt", error, chunk);
+      ASSERT_TRUE(by_chunks.has_value()) << error;
+      EXPECT_EQ(described(*by_chunks), whole) << "chunk " << chunk << ", text " << ::testing::PrintToString(text);
+    }
+    ::close(fd);
+  }
 }
 
 }  // namespace
