@@ -1,7 +1,12 @@
 // Chapter finding in a text file over the fuzz bytes: whatever the bytes,
 // the layout has at least one chapter, the chapters lie inside the file in
-// order without overlapping, every title is one line of valid UTF-8, and
-// the menu made from them has at most twenty entries that fit the screen.
+// order without overlapping, every title is one line of valid UTF-8, the
+// menu made from them has at most twenty entries that fit the screen, and
+// reading the file by small chunks (the first byte picks their size) finds
+// the very same book as reading it whole.
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -45,5 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<books::MenuEntry> entries = books::menu_entries(titles);
   require(entries.size() <= books::kMaxEntries && entries.back().last + 1 == titles.size());
   for (const books::MenuEntry& entry : entries) require(books::pc_columns(entry.title) <= books::kEntryColumns);
+
+  const int fd = memfd_create("text-book-fuzz", MFD_CLOEXEC);
+  require(fd >= 0 && ::write(fd, data, size) == static_cast<ssize_t>(size));
+  int error = 0;
+  const auto by_chunks = books::lay_out_text_file(fd, "fuzz.txt", error, 4 + (size > 0 ? data[0] % 61 : 0));
+  ::close(fd);
+  require(by_chunks.has_value() && by_chunks->title == book.title && by_chunks->author == book.author);
+  require(by_chunks->encoding == book.encoding && by_chunks->rules.wrap == book.rules.wrap);
+  require(by_chunks->chapters.size() == book.chapters.size());
+  for (std::size_t i = 0; i < book.chapters.size(); ++i) {
+    const books::TextChapter& a = book.chapters[i];
+    const books::TextChapter& b = by_chunks->chapters[i];
+    require(a.begin == b.begin && a.end == b.end && a.title == b.title);
+  }
   return 0;
 }
