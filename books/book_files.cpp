@@ -126,7 +126,10 @@ std::string refusal_text(const OpenedFile& file) {
   return std::strerror(file.error);
 }
 
-BookDirectory::BookDirectory(const std::string& path) : path_(path) {
+BookDirectory::BookDirectory(const std::string& path) : BookDirectory(path, false) {}
+
+BookDirectory::BookDirectory(const std::string& path, bool wrap_chapters)
+    : path_(path), wrap_chapters_(wrap_chapters) {
   dir_fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd_ < 0) dir_error_ = errno;
 }
@@ -172,7 +175,9 @@ OpenedFile BookDirectory::open(std::string_view name) const {
   }
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return {fd, 0};
+  OpenedFile opened{fd, 0, {}};
+  opened.rules.wrap = wrap_chapters_ && name != "book.cfg";
+  return opened;
 }
 
 }  // namespace books

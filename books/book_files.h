@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/line_rules.h"
+
 namespace books {
 
 // Why a name opened nothing, in the book's own terms.
@@ -25,9 +27,14 @@ enum class Refusal {
 };
 
 struct OpenedFile {
+  OpenedFile() = default;
+  OpenedFile(int fd_, int error_, text::LineRules rules_ = {}) : fd(fd_), error(error_), rules(rules_) {}
+  OpenedFile(int fd_, int error_, Refusal refusal_) : fd(fd_), error(error_), refusal(refusal_) {}
+
   int fd = -1;      // open for reading, or -1
   int error = 0;    // errno-style reason when fd is -1
   Refusal refusal = Refusal::kNone;  // the book's reason when fd is -1, if it has one
+  text::LineRules rules;  // which bytes of it are the file, and how its lines are read
   bool ok() const { return fd >= 0; }
 };
 
@@ -50,6 +57,8 @@ class BookDirectory : public BookFiles {
   // The directory is opened at once; a directory that cannot be opened makes
   // every open() fail.
   explicit BookDirectory(const std::string& path);
+  // The same, with every chapter's long lines wrapped (book.cfg stays as it is).
+  BookDirectory(const std::string& path, bool wrap_chapters);
   ~BookDirectory() override;
   BookDirectory(const BookDirectory&) = delete;
   BookDirectory& operator=(const BookDirectory&) = delete;
@@ -64,6 +73,7 @@ class BookDirectory : public BookFiles {
   std::string path_;   // the directory as it was named
   int dir_fd_ = -1;    // the directory, open for the whole life of the book
   int dir_error_ = 0;  // why dir_fd_ is -1, or 0
+  bool wrap_chapters_ = false;  // chapters read with long lines wrapped
 };
 
 }  // namespace books

@@ -1,5 +1,10 @@
 #include "console/pc_text.h"
 
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <optional>
+
 #include "console/cp437.h"
 
 namespace console {
@@ -17,7 +22,61 @@ bool is_invisible(char32_t cp) {
   return cp == 0x00AD || (cp >= 0x200B && cp <= 0x200D) || cp == 0x2060 || cp == 0xFEFF;
 }
 
+// The code page 437 byte a character shows as, unless that byte is a control
+// the screen acts on (bell, backspace, line feed, carriage return) or the
+// end-of-file mark: those would break the line the character stands in.
+std::optional<std::uint8_t> safe_cp437(char32_t cp) {
+  const auto byte = unicode_to_cp437(cp);
+  if (!byte || *byte == 7 || *byte == 8 || *byte == 10 || *byte == 13 || *byte == 26) return std::nullopt;
+  return byte;
+}
+
+// The canonical decomposition of one character (at most a few code points).
+int decompose(char32_t cp, utf8proc_int32_t (&into)[8], int options) {
+  const auto n = utf8proc_decompose_char(static_cast<utf8proc_int32_t>(cp), into, 8,
+                                         static_cast<utf8proc_option_t>(options), nullptr);
+  return n < 0 || n > 8 ? 0 : static_cast<int>(n);
+}
+
+// The nearest character with a PC byte: the composed form, or the letter
+// with fewer of its marks (Ǖ as Ü, ř as r). The canonical decomposition is
+// tried first, then the compatibility one (full-width and other letter
+// forms); a decomposition into several letters (a ligature) has no one base
+// letter and gives none.
+std::optional<std::uint8_t> nearest_cp437(char32_t cp) {
+  for (int options : {int{UTF8PROC_DECOMPOSE}, UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT}) {
+    utf8proc_int32_t parts[8];
+    const int n = decompose(cp, parts, options);
+    if (n == 0 || !std::all_of(parts + 1, parts + n, [](utf8proc_int32_t part) {
+          return is_combining_mark(static_cast<char32_t>(part));
+        }))
+      continue;
+    for (int keep = n; keep >= 1; --keep) {
+      utf8proc_int32_t composed[8];
+      std::copy(parts, parts + keep, composed);
+      const auto length =
+          utf8proc_normalize_utf32(composed, keep, static_cast<utf8proc_option_t>(UTF8PROC_COMPOSE));
+      if (length != 1 || static_cast<char32_t>(composed[0]) == cp) continue;
+      if (auto byte = safe_cp437(static_cast<char32_t>(composed[0]))) return byte;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+bool is_combining_mark(char32_t cp) {
+  if (cp < 0x300 || cp > 0x10FFFF) return false;
+  const utf8proc_category_t category = utf8proc_category(static_cast<utf8proc_int32_t>(cp));
+  return category == UTF8PROC_CATEGORY_MN || category == UTF8PROC_CATEGORY_ME;
+}
+
+char32_t compose(char32_t base, char32_t mark) {
+  if (base > 0x10FFFF || mark > 0x10FFFF) return 0;
+  utf8proc_int32_t pair[2] = {static_cast<utf8proc_int32_t>(base), static_cast<utf8proc_int32_t>(mark)};
+  const auto length = utf8proc_normalize_utf32(pair, 2, static_cast<utf8proc_option_t>(UTF8PROC_COMPOSE));
+  return length == 1 ? static_cast<char32_t>(pair[0]) : 0;
+}
 
 PcText pc_text_for(char32_t cp) {
   // ASCII, the control codes included, stays itself: the PC glyphs for
@@ -44,13 +103,10 @@ PcText pc_text_for(char32_t cp) {
   // looks the same and searches as a blank.
   if (is_blank_space(cp)) return text(' ');
   if (is_invisible(cp)) return kNothing;
-  // A glyph whose byte is a control the screen acts on (bell, backspace,
-  // line feed, carriage return) or the end-of-file mark would break the line
-  // it stands in, so it reads as an unknown character.
-  if (auto byte = unicode_to_cp437(cp)) {
-    if (*byte != 7 && *byte != 8 && *byte != 10 && *byte != 13 && *byte != 26)
-      return text(static_cast<char>(*byte));
-  }
+  if (auto byte = safe_cp437(cp)) return text(static_cast<char>(*byte));
+  // A mark that did not compose with a letter before it shows nothing.
+  if (is_combining_mark(cp)) return kNothing;
+  if (auto byte = nearest_cp437(cp)) return text(static_cast<char>(*byte));
   return text('?');
 }
 

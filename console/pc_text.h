@@ -14,9 +14,19 @@ struct PcText {
   std::uint8_t size;
 };
 
-// The PC text for a code point: its code page 437 byte where it has one, a
-// plain stand-in for common typography (curly quotes, dashes, ellipsis, odd
-// spaces), nothing for invisible format characters, otherwise '?'.
+// The PC text for a code point: its code page 437 byte where it has one
+// (after composing it, so that U+212B ANGSTROM SIGN reads as the letter),
+// a plain stand-in for common typography (curly quotes, dashes, ellipsis,
+// odd spaces), nothing for invisible format characters and combining marks,
+// the base letter of a letter the set lacks (U+0159 as 'r', U+00E3 as 'a'),
+// otherwise '?'.
 PcText pc_text_for(char32_t code_point);
+
+// True for a combining mark (an accent that follows the letter it sits on).
+bool is_combining_mark(char32_t code_point);
+
+// The one composed character that `base` followed by the combining `mark`
+// makes, or 0 when they do not compose.
+char32_t compose(char32_t base, char32_t mark);
 
 }  // namespace console

@@ -22,7 +22,24 @@ under_limit() {
   [ ! -s "$E2E_DIR/$name.err" ] || fail "$name: stderr: $(cat "$E2E_DIR/$name.err")"
 }
 
-under_limit address_space "" "-v 31000"
+# The least address space (KiB) in which the program starts at all, found
+# by halving: the libraries it loads set it, so it is measured, not fixed.
+least_address_space() {
+  local low=1000 high=4000000 middle
+  while [ $((high - low)) -gt 250 ]; do
+    middle=$(((low + high) / 2))
+    if bash -c 'ulimit -v "$1" && exec "$2" --version' _ "$middle" "$READER" >/dev/null 2>&1; then
+      high=$middle
+    else
+      low=$middle
+    fi
+  done
+  echo "$high"
+}
+
+# A little more than that: too little for the sound thread's stack (8 MiB)
+# and the audio libraries on top of the program.
+under_limit address_space "" "-v $(($(least_address_space) + ${LIMITS_MARGIN_KIB:-6000}))"
 if command -v setpriv >/dev/null && [ "$(id -u)" = 0 ]; then
   under_limit one_process "setpriv --reuid=nobody --regid=nogroup --clear-groups" "-u 1"
 else

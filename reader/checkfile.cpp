@@ -28,7 +28,7 @@ bool Reader::CHECKFILE() {
   if (long_name) file = book_.open(full_name[CC]);
   if (!file.ok()) file = book_.open(name);
   if (file.ok()) {
-    INFILE.attach(file.fd);
+    INFILE.attach(file.fd, file.rules);
     return true;
   }
 

@@ -59,9 +59,13 @@ std::string user_text_rows(std::string_view section) {
 }  // namespace
 
 std::string usage_text() {
-  return "Usage: reader [DIR]\n" + user_text_rows("usage") +
+  return "Usage: reader [DIR]\n"
+         "       reader FILE\n" +
+         user_text_rows("usage") +
          "A book is a directory holding a book.cfg and one text file per chapter,\n"
-         "shown full screen in an 80 x 25 terminal.\n"
+         "shown full screen in an 80 x 25 terminal. A FILE is read as a book too:\n"
+         "an EPUB, or a plain text file whose chapters are found by their headings\n"
+         "(long lines wrapped).\n"
          "\n"
          "Options:\n" +
          user_text_rows("options") +

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "console/terminal/terminal_platform.h"
 #include "console/terminal/terminal_type.h"
 #include "books/book_files.h"
+#include "books/open_book.h"
 #include "reader/book_check.h"
 #include "reader/book_path.h"
 #include "reader/command_line.h"
@@ -49,17 +51,29 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "reader: %s\n", path.error.c_str());
     return 2;
   }
+  std::unique_ptr<books::BookFiles> book;
   if (path.kind == reader::BookPath::Kind::File) {
-    std::fprintf(stderr, "reader: '%s' is not a directory\n", line.book_path.c_str());
-    return 2;
+    if (line.action == CommandLine::Action::Check) {
+      std::fprintf(stderr, "reader: --check looks over a book directory, not a file\n");
+      return 2;
+    }
+    books::FileBook opened = books::open_file_book(line.book_path);
+    if (!opened.files) {
+      std::fprintf(stderr, "reader: %s\n", opened.error.c_str());
+      return opened.exit_code;
+    }
+    book = std::move(opened.files);
+  } else {
+    auto directory = std::make_unique<books::BookDirectory>(line.book_path, line.wrap);
+    if (!directory->ok()) {
+      std::fprintf(stderr, "reader: cannot open '%s': %s\n", line.book_path.c_str(),
+                   std::strerror(directory->error()));
+      return 1;
+    }
+    // The check needs no terminal: it reports on stdout and ends.
+    if (line.action == CommandLine::Action::Check) return reader::check_book(*directory, std::cout) == 0 ? 0 : 1;
+    book = std::move(directory);
   }
-  books::BookDirectory book(line.book_path);
-  if (!book.ok()) {
-    std::fprintf(stderr, "reader: cannot open '%s': %s\n", line.book_path.c_str(), std::strerror(book.error()));
-    return 1;
-  }
-  // The check needs no terminal: it reports on stdout and ends.
-  if (line.action == CommandLine::Action::Check) return reader::check_book(book, std::cout) == 0 ? 0 : 1;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fprintf(stderr, "reader: standard input and output must be a terminal\n");
     return 2;
@@ -79,7 +93,7 @@ int main(int argc, char** argv) {
   int stop_signal = 0;
   try {
     console::TerminalPlatform platform(speaker);
-    reader::Reader program(platform, book, printer);
+    reader::Reader program(platform, *book, printer);
     end = program.run();
     platform.restore();
   } catch (const console::PlatformStop& stop) {

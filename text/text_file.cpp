@@ -10,6 +10,8 @@
 
 #include "text/line_index.h"
 #include "text/line_scan.h"
+#include "text/line_wrap.h"
+#include "text/pc_line.h"
 #include "console/pc_text.h"
 #include "text/utf8_decode.h"
 
@@ -19,10 +21,14 @@ namespace {
 constexpr unsigned char kByteOrderMark[3] = {0xEF, 0xBB, 0xBF};
 
 // pread that retries an interrupted call; -1 with errno set on failure.
-ssize_t read_at(int fd, char* into, std::size_t size, std::uint64_t offset) {
+// Only the bytes [begin, end) of the file are seen, as the whole file.
+ssize_t read_at(int fd, const LineRules& rules, char* into, std::size_t size, std::uint64_t offset) {
+  const std::uint64_t length = rules.end > rules.begin ? rules.end - rules.begin : 0;
+  if (offset >= length) return 0;
+  size = static_cast<std::size_t>(std::min<std::uint64_t>(size, length - offset));
   ssize_t got;
   do {
-    got = ::pread(fd, into, size, static_cast<off_t>(offset));
+    got = ::pread(fd, into, size, static_cast<off_t>(rules.begin + offset));
   } while (got < 0 && errno == EINTR);
   return got;
 }
@@ -43,6 +49,8 @@ struct TextFile::Impl {
   LineIndex index;
   Utf8Decoder decoder;
   std::string decoded;  // the decoded prefix of the line being read
+  PcLineBuilder decoded_line{decoded};  // builds `decoded`, composing accents
+  LineRules rules;      // which bytes are the file, and how its lines are read
 
   void reset();
   void skip_byte_order_mark();
@@ -56,6 +64,9 @@ struct TextFile::Impl {
   void take_line_end();
   void passed_line_end();
   void read_line(std::string& out, std::size_t capacity, bool utf8);
+  void read_wrapped(std::string& out, std::size_t capacity);
+  bool pass_short_plain_line();
+  class Cursor;
   bool decode(const char* from, const char* to, std::size_t capacity);
   void skip_rest_of_line();
   bool take_bulk(const BulkCount& bulk);
@@ -77,7 +88,7 @@ void TextFile::Impl::skip_byte_order_mark() {
   char head[3];
   std::size_t have = 0;
   while (have < 3) {
-    const ssize_t got = read_at(fd, head + have, 3 - have, have);
+    const ssize_t got = read_at(fd, rules, head + have, 3 - have, have);
     if (got < 0) {
       error = errno;
       return;
@@ -96,7 +107,7 @@ bool TextFile::Impl::refill() {
   if (fd < 0 || error != 0) return false;
   buffer_offset += end;
   pos = end = 0;
-  const ssize_t got = read_at(fd, buffer.data(), buffer.size(), buffer_offset);
+  const ssize_t got = read_at(fd, rules, buffer.data(), buffer.size(), buffer_offset);
   if (got < 0) {
     error = errno;
     return false;
@@ -131,6 +142,8 @@ void TextFile::Impl::passed_line_end() {
 }
 
 void TextFile::Impl::read_line(std::string& out, std::size_t capacity, bool utf8) {
+  if (rules.transforms()) return read_wrapped(out, capacity);
+  utf8 = utf8 && !rules.pc_bytes;
   out.clear();
   if (at_end()) return;
   // `out` collects the raw bytes. Once a byte of 0x80 or above shows up the
@@ -146,6 +159,7 @@ void TextFile::Impl::read_line(std::string& out, std::size_t capacity, bool utf8
     if (utf8 && !decoding && stop.high) {
       decoding = true;
       decoded.assign(out);  // all ASCII so far: the same either way
+      decoded_line.restart();
       decoder.reset();
     }
     if (decoding && valid) valid = decode(base + pos, stop.at, capacity);
@@ -165,11 +179,49 @@ bool TextFile::Impl::decode(const char* from, const char* to, std::size_t capaci
   for (const char* p = from; p < to; ++p) {
     const auto step = decoder.feed(static_cast<std::uint8_t>(*p));
     if (step == Utf8Decoder::Step::kInvalid) return false;
-    if (step == Utf8Decoder::Step::kCodePoint && decoded.size() < capacity) {
-      const console::PcText t = console::pc_text_for(decoder.code_point());
-      decoded.append(t.bytes, std::min<std::size_t>(t.size, capacity - decoded.size()));
-    }
+    if (step == Utf8Decoder::Step::kCodePoint) decoded_line.add(decoder.code_point(), capacity);
   }
+  return true;
+}
+
+// The file's bytes as a wrapped line reads them.
+class TextFile::Impl::Cursor final : public ByteCursor {
+ public:
+  explicit Cursor(TextFile::Impl& file) : f_(file) {}
+  int peek() override { return f_.fill() ? static_cast<std::uint8_t>(f_.buffer[f_.pos]) : -1; }
+  void next() override { ++f_.pos; }
+  std::uint64_t offset() const override { return f_.offset(); }
+  void go_to(std::uint64_t offset) override { f_.seek(f_.line, offset); }
+  std::string_view ahead() override {
+    return f_.fill() ? std::string_view(f_.buffer.data() + f_.pos, f_.end - f_.pos) : std::string_view();
+  }
+  void skip(std::size_t n) override { f_.pos += n; }
+
+ private:
+  TextFile::Impl& f_;
+};
+
+// Reads the next piece of a line as the rules rebuild it; a piece that ends
+// its line takes the line end with it.
+void TextFile::Impl::read_wrapped(std::string& out, std::size_t capacity) {
+  out.clear();
+  if (at_end()) return;
+  Cursor cursor(*this);
+  if (read_wrapped_line(cursor, rules, out, capacity) == PieceEnd::kLineStop && fill()) take_line_end();
+  passed_line_end();
+}
+
+// At a line start: passes the line when it has at most 79 bytes, all ASCII
+// and no tab, so that rebuilding it would give it back whole.
+bool TextFile::Impl::pass_short_plain_line() {
+  const char* at = buffer.data() + pos;
+  const char* limit = buffer.data() + std::min(end, pos + kWrapColumns + 1);
+  const LineStop stop = find_line_stop(at, limit);
+  if (stop.at == limit || stop.high || *stop.at == kEndOfFile) return false;
+  if (std::memchr(at, '\t', static_cast<std::size_t>(stop.at - at)) != nullptr) return false;
+  pos = static_cast<std::size_t>(stop.at - buffer.data());
+  take_line_end();
+  passed_line_end();
   return true;
 }
 
@@ -203,6 +255,15 @@ bool TextFile::Impl::take_bulk(const BulkCount& bulk) {
 // the index wants is stepped over singly, so its start is exact.
 std::uint64_t TextFile::Impl::advance_lines(std::uint64_t n) {
   std::uint64_t done = 0;
+  if (rules.transforms()) {
+    // Rebuilt lines have no line ends to count: each is built, but for a
+    // short line of ASCII without a tab, which is one rebuilt line as it is.
+    std::string piece;
+    for (; done < n && !at_end(); ++done) {
+      if (!pass_short_plain_line()) read_wrapped(piece, 0);
+    }
+    return done;
+  }
   while (done < n) {
     if (at_end()) break;
     const std::uint64_t due = index.next_due();
@@ -286,12 +347,17 @@ TextFile::TextFile() : TextFile(Options{}) {}
 TextFile::TextFile(Options options) : impl_(std::make_unique<Impl>(options)) {}
 TextFile::~TextFile() { close(); }
 
-void TextFile::attach(int fd) {
+void TextFile::attach(int fd) { attach(fd, LineRules{}); }
+
+void TextFile::attach(int fd, const LineRules& rules) {
   if (impl_->fd >= 0 && impl_->fd != fd) ::close(impl_->fd);
   impl_->fd = fd;
+  impl_->rules = rules;
   impl_->reset();
   impl_->skip_byte_order_mark();
 }
+
+bool TextFile::plain_bytes() const { return !impl_->rules.transforms() && !impl_->rules.pc_bytes; }
 
 bool TextFile::is_open() const { return impl_->fd >= 0; }
 

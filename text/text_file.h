@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 
+#include "text/line_rules.h"
+
 namespace text {
 
 class TextFile {
@@ -45,6 +47,9 @@ class TextFile {
   // Takes ownership of an open file descriptor for reading and positions at
   // the first line. Forgets what it knew of any earlier file.
   void attach(int fd);
+  // The same, reading the file as `rules` say: only a byte range of it, and
+  // its lines wrapped or converted from another encoding.
+  void attach(int fd, const LineRules& rules);
   bool is_open() const;
   void close();
 
@@ -63,11 +68,6 @@ class TextFile {
   // Counts the lines from here to the end of the file and stays at the end.
   std::uint64_t count_lines_to_end();
 
-  // True while a line reads as its own bytes (decoded from UTF-8 where the
-  // line is valid UTF-8), so that a scan of the raw bytes sees what reading
-  // would. Fast paths that work on raw blocks check it first.
-  bool plain_bytes() const { return true; }
-
   // Finds, in the raw bytes [begin, end) of one block, the first byte whose
   // line must not be passed over unread; gives end when there is none.
   using StopFinder = std::function<const char*(const char* begin, const char* end)>;
@@ -80,6 +80,12 @@ class TextFile {
   // The error code of a failed read since attach(), or 0. After a failed
   // read the rest of the file reads as its end.
   int read_error() const;
+
+  // True when the lines read are exactly the file's lines, decoded as
+  // UTF-8 or PC bytes the usual way: nothing wraps or converts them, so
+  // scanning the raw bytes a block at a time finds what reading would.
+  // Fast paths that work on raw blocks check it first.
+  bool plain_bytes() const;
 
   Position tell() const;
   // Back to a position that tell() gave for this file.

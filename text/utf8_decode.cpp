@@ -1,6 +1,6 @@
 #include "text/utf8_decode.h"
 
-#include "console/pc_text.h"
+#include "text/pc_line.h"
 
 namespace text {
 
@@ -47,13 +47,11 @@ Utf8Decoder::Step Utf8Decoder::start(std::uint8_t byte) {
 std::string pc_text_of_line(std::string_view bytes) {
   Utf8Decoder decoder;
   std::string text;
+  PcLineBuilder line(text);
   for (char c : bytes) {
     const Utf8Decoder::Step step = decoder.feed(static_cast<std::uint8_t>(c));
     if (step == Utf8Decoder::Step::kInvalid) return std::string(bytes);
-    if (step == Utf8Decoder::Step::kCodePoint) {
-      const console::PcText t = console::pc_text_for(decoder.code_point());
-      text.append(t.bytes, t.size);
-    }
+    if (step == Utf8Decoder::Step::kCodePoint) line.add(decoder.code_point(), std::string::npos);
   }
   return decoder.mid_sequence() ? std::string(bytes) : text;
 }

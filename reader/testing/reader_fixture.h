@@ -84,10 +84,13 @@ class ReaderSession {
   }
   void press_at(console::PcKey key, std::uint64_t at_ms) { platform_.press_at(key, at_ms); }
 
+  // Reads `book` instead of the book directory (before the reader starts).
+  void use_book(std::unique_ptr<books::BookFiles> book) { book_ = std::move(book); }
+
   // ---- Running.
   Reader& reader() {
     if (!reader_) {
-      book_ = std::make_unique<books::BookDirectory>(dir_.path().string());
+      if (!book_) book_ = std::make_unique<books::BookDirectory>(dir_.path().string());
       reader_ = std::make_unique<Reader>(platform_, *book_, printer_);
     }
     return *reader_;
@@ -149,7 +152,7 @@ class ReaderSession {
   TempDir dir_;
   console::HeadlessPlatform platform_;
   printing::RecordingPrinter printer_;
-  std::unique_ptr<books::BookDirectory> book_;
+  std::unique_ptr<books::BookFiles> book_;
   std::unique_ptr<Reader> reader_;
   std::optional<ProgramEnd> end_;
   bool script_ran_out_ = false;

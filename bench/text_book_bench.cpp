@@ -1,0 +1,196 @@
+// Text files opened as books: the time to the chapter menu (opening the
+// file, finding its chapters, reading the made book.cfg) for the generated
+// 1 GB chapter saved as a text file, for the corpus novel repeated to the
+// same size, and for the novel itself; and the End key and a search for an
+// absent phrase on the text file's chapter beside the same work on the
+// chapter read as a book directory's chapter file, in the same run.
+//
+// The chapter is the generated one of generated_chapter.h (1 GB by default;
+// READER_BENCH_CHAPTER_BYTES sets another size). READER_BENCH_NOVEL names the
+// novel (default: the shared corpus beside the project, from the build
+// directory: ../../shared/corpus/pride-and-prejudice.txt).
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/generated_chapter.h"
+#include "books/open_book.h"
+#include "console/headless_platform.h"
+#include "printing/recording_printer.h"
+#include "reader/reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+fs::path novel() {
+  const char* setting = std::getenv("READER_BENCH_NOVEL");
+  return setting && *setting ? fs::path(setting) : fs::path("../../shared/corpus/pride-and-prejudice.txt");
+}
+
+// The novel's text repeated to the chapter's size: a huge text of many
+// headings. The licence lines ("*** START OF", "*** END OF") are left out,
+// or the first footer would end the book there.
+const fs::path& repeated_novel() {
+  static const fs::path path = [] {
+    const fs::path made = fs::temp_directory_path() / "reader_bench" /
+                          ("repeated-novel-" + std::to_string(bench::chapter_bytes()) + ".txt");
+    if (fs::exists(made)) return made;
+    std::ifstream in(novel(), std::ios::binary);
+    std::string text;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("***", 0) != 0) text += line + "\n";
+    }
+    if (text.empty()) throw std::runtime_error("cannot read the novel " + novel().string());
+    fs::create_directories(made.parent_path());
+    std::ofstream out(made.string() + ".partial", std::ios::binary);
+    for (std::uint64_t written = 0; written < bench::chapter_bytes(); written += text.size()) out << text;
+    out.close();
+    fs::rename(made.string() + ".partial", made);
+    return made;
+  }();
+  return path;
+}
+
+// A text of long paragraph lines (300 to 900 columns each, blank lines
+// between), a quarter of the chapter's size: the shape that is wrapped as
+// it is read.
+const fs::path& paragraph_file() {
+  static const fs::path path = [] {
+    const std::uint64_t bytes = bench::chapter_bytes() / 4;
+    const fs::path made = fs::temp_directory_path() / "reader_bench" / ("paragraphs-" + std::to_string(bytes) + ".txt");
+    if (fs::exists(made)) return made;
+    fs::create_directories(made.parent_path());
+    std::ofstream out(made.string() + ".partial", std::ios::binary);
+    std::mt19937 random(79);
+    std::uniform_int_distribution<int> words(50, 150);
+    std::uniform_int_distribution<int> word_length(2, 10);
+    std::string paragraph;
+    for (std::uint64_t written = 0; written < bytes; written += paragraph.size()) {
+      paragraph.clear();
+      for (int w = words(random); w > 0; --w) paragraph += std::string(word_length(random), 'w') + (w > 1 ? " " : "\n\n");
+      out << paragraph;
+    }
+    out.close();
+    fs::rename(made.string() + ".partial", made);
+    return made;
+  }();
+  return path;
+}
+
+// Opening the file and starting the reader as far as its menu needs.
+void to_menu(benchmark::State& state, const fs::path& file) {
+  console::HeadlessPlatform platform;
+  printing::RecordingPrinter printer;
+  std::size_t entries = 0;
+  for (auto _ : state) {
+    books::FileBook book = books::open_file_book(file.string());
+    if (!book.files) {
+      state.SkipWithError(book.error.c_str());
+      return;
+    }
+    reader::Reader r(platform, *book.files, printer);
+    r.sound().MUSICON = false;
+    r.startup();
+    entries = static_cast<std::size_t>(r.TOTAL);
+  }
+  state.counters["menu_entries"] = static_cast<double>(entries);
+  state.counters["file_mb"] = static_cast<double>(fs::file_size(file)) / (1 << 20);
+}
+
+void BM_TextFileToMenu(benchmark::State& state) { to_menu(state, bench::generated_chapter()); }
+BENCHMARK(BM_TextFileToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RepeatedNovelToMenu(benchmark::State& state) { to_menu(state, repeated_novel()); }
+BENCHMARK(BM_RepeatedNovelToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_NovelToMenu(benchmark::State& state) { to_menu(state, novel()); }
+
+void BM_ParagraphFileToMenu(benchmark::State& state) { to_menu(state, paragraph_file()); }
+BENCHMARK(BM_ParagraphFileToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NovelToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A reader with a chapter open: the generated chapter as a book
+// directory's chapter file (arg 0) or as the first entry of a text file's
+// book (arg 1); or the paragraph file's book (arg 2), wrapped as it is read.
+class ChapterReader {
+ public:
+  explicit ChapterReader(int kind) {
+    r.sound().MUSICON = false;
+    r.FIRSTTIME = false;
+    if (kind != 0) {
+      const fs::path& text = kind == 1 ? bench::generated_chapter() : paragraph_file();
+      text_book = books::open_file_book(text.string());
+      if (!text_book.files) throw std::runtime_error(text_book.error);
+      const books::OpenedFile file = text_book.files->open("chapter01");
+      r.INFILE.attach(file.fd, file.rules);
+    } else {
+      const int fd = ::open(bench::generated_chapter().c_str(), O_RDONLY);
+      if (fd < 0) throw std::runtime_error("cannot open " + bench::generated_chapter().string());
+      r.INFILE.attach(fd);
+    }
+    r.MENUBAR();
+  }
+
+  books::FileBook text_book;
+  console::HeadlessPlatform platform;
+  printing::RecordingPrinter printer;
+  reader::Reader r{platform, *no_book(), printer};  // its chapter is attached by hand
+
+ private:
+  static const books::BookFiles* no_book() {
+    static const books::BookDirectory none("/nonexistent");
+    return &none;
+  }
+};
+
+const char* kind_of(const benchmark::State& state) {
+  switch (state.range(0)) {
+    case 0: return "book chapter";
+    case 1: return "text file";
+    default: return "wrapped text file (a quarter of the size)";
+  }
+}
+
+void BM_EndKey(benchmark::State& state) {
+  ChapterReader chapter(static_cast<int>(state.range(0)));
+  reader::Reader& r = chapter.r;
+  for (auto _ : state) {
+    state.PauseTiming();
+    r.GETFIRST();
+    r.DC = reader::Reader::kPage;
+    state.ResumeTiming();
+    r.go_to_end();
+  }
+  state.SetLabel(kind_of(state));
+  state.counters["lines"] = static_cast<double>(r.FILECOUNT - reader::Reader::kSlots + r.LIMIT);
+}
+BENCHMARK(BM_EndKey)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SearchAbsent(benchmark::State& state) {
+  ChapterReader chapter(static_cast<int>(state.range(0)));
+  reader::Reader& r = chapter.r;
+  for (auto _ : state) {
+    for (char c : std::string("Printer")) chapter.platform.press(console::PcKey::character(static_cast<std::uint8_t>(c)));
+    chapter.platform.press(console::keys::Enter);
+    chapter.platform.press(console::PcKey::character(' '));
+    r.SEARCH();
+    if (r.DC != r.LIMIT + 1) state.SkipWithError("the scan stopped before the chapter's end");
+  }
+  state.SetLabel(kind_of(state));
+}
+BENCHMARK(BM_SearchAbsent)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include "books/memory_book.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace books {
+namespace {
+
+constexpr std::string_view kConfigName = "book.cfg";
+
+int duplicate(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+
+// True when some line is wider than the screen allows.
+bool has_long_line(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (end - start > text::kWrapColumns && pc_columns(text.substr(start, end - start)) > text::kWrapColumns)
+      return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::vector<std::string> titles_of(const auto& chapters) {
+  std::vector<std::string> titles;
+  titles.reserve(chapters.size());
+  for (const auto& chapter : chapters) titles.push_back(chapter.title);
+  return titles;
+}
+
+}  // namespace
+
+int memory_file(std::string_view name, std::string_view content) {
+  const int fd = memfd_create(std::string(name).c_str(), MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) return -1;
+  std::size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t wrote = ::write(fd, content.data() + done, content.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      const int reason = wrote < 0 ? errno : ENOSPC;
+      ::close(fd);
+      errno = reason;
+      return -1;
+    }
+    done += static_cast<std::size_t>(wrote);
+  }
+  fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL);
+  return fd;
+}
+
+MemoryBook::~MemoryBook() {
+  if (config_file_.fd >= 0) ::close(config_file_.fd);
+  for (const Served& served : entries_) ::close(served.fd);
+}
+
+bool MemoryBook::serve_config(const std::array<std::string, kTitleBoxLines>& box,
+                              const std::vector<MenuEntry>& entries, std::string& error) {
+  config_ = config_text(box, entries);
+  config_file_.fd = memory_file(kConfigName, config_);
+  if (config_file_.fd < 0) error = std::string("cannot make the book in memory: ") + std::strerror(errno);
+  return config_file_.fd >= 0;
+}
+
+std::unique_ptr<MemoryBook> MemoryBook::from_laid_out(const LaidOutBook& book, std::string& error) {
+  std::unique_ptr<MemoryBook> made(new MemoryBook);
+  const std::vector<MenuEntry> entries = menu_entries(titles_of(book.chapters));
+  if (!made->serve_config(title_box(book.title, book.author), entries, error)) return nullptr;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    // Chapters grouped in one entry follow one another, a blank line apart.
+    std::string text;
+    for (std::size_t c = entries[i].first; c <= entries[i].last; ++c) {
+      if (!text.empty() && !text.ends_with("\n\n")) text += text.ends_with('\n') ? "\n" : "\n\n";
+      text += book.chapters[c].text;
+    }
+    Served served;
+    served.fd = memory_file(entry_file_name(i), text);
+    if (served.fd < 0) {
+      error = std::string("cannot make the book in memory: ") + std::strerror(errno);
+      return nullptr;
+    }
+    served.rules.wrap = has_long_line(text);
+    made->entries_.push_back(served);
+  }
+  return made;
+}
+
+std::unique_ptr<MemoryBook> MemoryBook::from_text_file(int fd, const TextBookLayout& layout, std::string& error) {
+  std::unique_ptr<MemoryBook> made(new MemoryBook);
+  const std::vector<MenuEntry> entries = menu_entries(titles_of(layout.chapters));
+  if (!made->serve_config(title_box(layout.title, layout.author), entries, error)) {
+    ::close(fd);
+    return nullptr;
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    Served served;
+    served.fd = i == 0 ? fd : duplicate(fd);
+    served.rules = layout.rules;
+    served.rules.begin = layout.chapters[entries[i].first].begin;
+    served.rules.end = layout.chapters[entries[i].last].end;
+    if (served.fd < 0) {
+      error = std::string("cannot open the file again: ") + std::strerror(errno);
+      return nullptr;
+    }
+    made->entries_.push_back(served);
+  }
+  if (entries.empty()) ::close(fd);
+  return made;
+}
+
+OpenedFile MemoryBook::open(std::string_view name) const {
+  const Served* served = nullptr;
+  if (name == kConfigName) served = &config_file_;
+  for (std::size_t i = 0; !served && i < entries_.size(); ++i) {
+    if (name == entry_file_name(i)) served = &entries_[i];
+  }
+  if (!served) return {-1, ENOENT, {}};
+  const int fd = duplicate(served->fd);
+  if (fd < 0) return {-1, errno, {}};
+  return {fd, 0, served->rules};
+}
+
+}  // namespace books

@@ -1,0 +1,98 @@
+// Books made in memory, served as files: book.cfg, the chapters of an
+// EPUB's laid-out text and the byte ranges of a text file.
+
+#include "books/memory_book.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "text/text_file.h"
+
+namespace books {
+namespace {
+
+// What reading an opened file line by line gives, as the reader reads it.
+std::string lines_of(const OpenedFile& file) {
+  text::TextFile reader;
+  reader.attach(file.fd, file.rules);
+  std::string all;
+  std::string line;
+  while (!reader.eof()) {
+    reader.read_line(line, 255);
+    all += line + "|";
+  }
+  return all;
+}
+
+LaidOutBook laid_out(int chapters) {
+  LaidOutBook book{"A Title", "An Author", {}};
+  for (int i = 1; i <= chapters; ++i) {
+    book.chapters.push_back({"Story " + std::to_string(i), "Story " + std::to_string(i) + "\n=====\n\nText.\n"});
+  }
+  return book;
+}
+
+TEST(MemoryBookTest, ServesBookCfgAndEachChapterByItsName) {
+  std::string error;
+  const auto book = MemoryBook::from_laid_out(laid_out(2), error);
+  ASSERT_NE(book, nullptr) << error;
+  const OpenedFile config = book->open("book.cfg");
+  ASSERT_TRUE(config.ok());
+  EXPECT_EQ(lines_of(config).substr(0, 20), "|A Title||by An Auth");
+  EXPECT_EQ(lines_of(book->open(entry_file_name(1))), "Story 2|=====||Text.|");
+  EXPECT_EQ(book->open("chapter99").error, ENOENT);
+  EXPECT_EQ(book->open("").error, ENOENT);
+}
+
+TEST(MemoryBookTest, EveryOpenReadsFromTheStartAndTheFilesCannotBeChanged) {
+  std::string error;
+  const auto book = MemoryBook::from_laid_out(laid_out(1), error);
+  const OpenedFile first = book->open(entry_file_name(0));
+  EXPECT_EQ(lines_of(first), "Story 1|=====||Text.|");
+  const OpenedFile again = book->open(entry_file_name(0));
+  EXPECT_EQ(::write(again.fd, "x", 1), -1);
+  EXPECT_EQ(lines_of(again), "Story 1|=====||Text.|");
+}
+
+TEST(MemoryBookTest, GroupedChaptersFollowOneAnotherABlankLineApart) {
+  std::string error;
+  const auto book = MemoryBook::from_laid_out(laid_out(21), error);
+  ASSERT_NE(book, nullptr) << error;
+  EXPECT_EQ(lines_of(book->open(entry_file_name(0))), "Story 1|=====||Text.||Story 2|=====||Text.|");
+  EXPECT_EQ(lines_of(book->open(entry_file_name(10))), "Story 21|=====||Text.|");
+  EXPECT_FALSE(book->open(entry_file_name(11)).ok());
+}
+
+TEST(MemoryBookTest, ALaidOutChapterWithAnOverlongLineIsWrapped) {
+  LaidOutBook book = laid_out(1);
+  book.chapters[0].text = std::string(100, 'x') + "\n";
+  std::string error;
+  EXPECT_EQ(lines_of(MemoryBook::from_laid_out(book, error)->open(entry_file_name(0))),
+            std::string(79, 'x') + "|" + std::string(21, 'x') + "|");
+}
+
+int file_holding(const std::string& bytes) {
+  const int fd = memfd_create("memory_book_test", MFD_CLOEXEC);
+  if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+  return fd;
+}
+
+TEST(MemoryBookTest, ATextFilesChaptersAreItsByteRanges) {
+  std::string file;
+  for (int i = 1; i <= 25; ++i) file += "Chapter " + std::to_string(i) + "\n\nline " + std::to_string(i) + "\n\n";
+  const TextBookLayout layout = lay_out_text_book(file, "novel.txt");
+  std::string error;
+  const auto book = MemoryBook::from_text_file(file_holding(file), layout, error);
+  ASSERT_NE(book, nullptr) << error;
+  EXPECT_NE(book->config().find("\nChapter 1 - Chapter 2\n"), std::string::npos);
+  EXPECT_EQ(lines_of(book->open(entry_file_name(0))), "Chapter 1||line 1||Chapter 2||line 2||");
+  EXPECT_EQ(lines_of(book->open(entry_file_name(12))), "Chapter 25||line 25||");
+}
+
+}  // namespace
+}  // namespace books

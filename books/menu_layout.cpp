@@ -1,0 +1,140 @@
+#include "books/menu_layout.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "console/pc_text.h"
+#include "text/utf8_decode.h"
+
+namespace books {
+namespace {
+
+// Calls `each(end, width)` for each character of `utf8`: the byte offset
+// past it and the columns it takes. A byte that is not UTF-8 takes one.
+template <typename Each>
+void for_each_character(std::string_view utf8, Each each) {
+  text::Utf8Decoder decoder;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto step = decoder.feed(static_cast<std::uint8_t>(utf8[i]));
+    if (step == text::Utf8Decoder::Step::kCodePoint) {
+      if (!each(i + 1, console::pc_text_for(decoder.code_point()).size)) return;
+    } else if (step == text::Utf8Decoder::Step::kInvalid) {
+      decoder.reset();
+      if (!each(i + 1, std::size_t{1})) return;
+    }
+  }
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// The text as one line: line ends and other control codes become blanks.
+std::string one_line(std::string_view text) {
+  std::string line(text);
+  for (char& c : line) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  }
+  return line;
+}
+
+// The longest start of `text` of at most `columns` that ends at a word
+// boundary; a first word too long for a line is cut.
+std::string_view line_at_word(std::string_view text, std::size_t columns) {
+  const std::string fits = cut_to_columns(text, columns);
+  if (fits.size() == text.size() || text[fits.size()] == ' ') return text.substr(0, fits.size());
+  const std::size_t blank = fits.rfind(' ');
+  return text.substr(0, blank == std::string::npos ? fits.size() : blank);
+}
+
+// A chapter title as an entry: one line, cut to the entry width.
+std::string entry_title(std::string_view title, std::size_t columns) {
+  return std::string(trim(cut_to_columns(trim(one_line(title)), columns)));
+}
+
+}  // namespace
+
+std::size_t pc_columns(std::string_view utf8) {
+  std::size_t columns = 0;
+  for_each_character(utf8, [&](std::size_t, std::size_t width) {
+    columns += width;
+    return true;
+  });
+  return columns;
+}
+
+std::string cut_to_columns(std::string_view utf8, std::size_t columns) {
+  std::size_t used = 0;
+  std::size_t keep = 0;
+  for_each_character(utf8, [&](std::size_t end, std::size_t width) {
+    if (used + width > columns) return false;
+    used += width;
+    keep = end;
+    return true;
+  });
+  return std::string(utf8.substr(0, keep));
+}
+
+std::array<std::string, kTitleBoxLines> title_box(std::string_view title, std::string_view author) {
+  std::vector<std::string> lines;
+  const std::string whole_title = one_line(title);
+  const std::string by_line = "by " + std::string(trim(one_line(author)));
+  std::string_view rest = trim(whole_title);
+  while (!rest.empty() && lines.size() < 3) {
+    const std::string_view line = line_at_word(rest, kTitleBoxColumns);
+    lines.emplace_back(trim(line));
+    rest = trim(rest.substr(line.size()));
+  }
+  if (by_line.size() > 3) {
+    if (!lines.empty()) lines.emplace_back();
+    lines.push_back(cut_to_columns(by_line, kTitleBoxColumns));
+  }
+  // The block sits in the middle of the five lines.
+  std::array<std::string, kTitleBoxLines> box;
+  const std::size_t top = (kTitleBoxLines - std::min(lines.size(), kTitleBoxLines)) / 2;
+  for (std::size_t i = 0; i < lines.size() && top + i < kTitleBoxLines; ++i) box[top + i] = lines[i];
+  return box;
+}
+
+std::vector<MenuEntry> menu_entries(const std::vector<std::string>& chapter_titles) {
+  const std::size_t n = chapter_titles.size();
+  const std::size_t per_entry = std::max<std::size_t>(1, (n + kMaxEntries - 1) / kMaxEntries);
+  std::vector<MenuEntry> entries;
+  for (std::size_t first = 0; first < n; first += per_entry) {
+    const std::size_t last = std::min(n, first + per_entry) - 1;
+    std::string title = entry_title(chapter_titles[first], kEntryColumns);
+    if (last != first) {
+      // Both ends stay readable: each gets its share of the width.
+      constexpr std::size_t kJoin = 3;  // " - "
+      std::string joined = title + " - " + entry_title(chapter_titles[last], kEntryColumns);
+      if (pc_columns(joined) > kEntryColumns) {
+        const std::size_t half = (kEntryColumns - kJoin) / 2;
+        joined = entry_title(chapter_titles[first], half) + " - " + entry_title(chapter_titles[last], half);
+      }
+      title = joined;
+    }
+    // An empty line in the title lines is skipped, so an entry never is empty.
+    if (title.empty()) title = "Chapter " + std::to_string(first + 1);
+    entries.push_back({title, first, last});
+  }
+  return entries;
+}
+
+std::string entry_file_name(std::size_t entry) {
+  char name[16];
+  std::snprintf(name, sizeof name, "chapter%02zu", entry + 1);
+  return name;
+}
+
+std::string config_text(const std::array<std::string, kTitleBoxLines>& box, const std::vector<MenuEntry>& entries) {
+  std::string text;
+  for (const std::string& line : box) text += line + "\n";
+  text += "\n\n";  // sound on, entries left-aligned
+  for (std::size_t i = 0; i < kMaxEntries; ++i) text += (i < entries.size() ? entries[i].title : "") + "\n";
+  for (std::size_t i = 0; i < entries.size() && i < kMaxEntries; ++i) text += entry_file_name(i) + "\n";
+  return text;
+}
+
+}  // namespace books

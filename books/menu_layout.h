@@ -1,0 +1,49 @@
+#pragma once
+// What the chapter menu of a book made in memory shows, laid out the way a
+// book.cfg gives it: the five lines of the title box (the title over up to
+// three centred lines cut at word boundaries, "by AUTHOR" below), and at most
+// twenty entries, consecutive chapters grouped into entries of equal size
+// when a book has more, each title cut to fit the right half of the screen.
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace books {
+
+inline constexpr std::size_t kTitleBoxColumns = 34;  // a title line's capacity
+inline constexpr std::size_t kTitleBoxLines = 5;
+inline constexpr std::size_t kMaxEntries = 20;       // the menu's chapter entries
+// The widest entry whose menu box, centred in the right half, still ends
+// inside the screen.
+inline constexpr std::size_t kEntryColumns = 35;
+
+// The columns a UTF-8 text takes on the PC screen.
+std::size_t pc_columns(std::string_view utf8);
+// The longest start of `utf8` that takes at most `columns`.
+std::string cut_to_columns(std::string_view utf8, std::size_t columns);
+
+// The title box: title and author may be empty.
+std::array<std::string, kTitleBoxLines> title_box(std::string_view title, std::string_view author);
+
+struct MenuEntry {
+  std::string title;  // as the menu shows it
+  std::size_t first;  // the first chapter it opens (index into the book's chapters)
+  std::size_t last;   // the last one, inclusive
+};
+
+// One entry per chapter for up to twenty; otherwise groups of equal size
+// (the last may be smaller), titled "FIRST - LAST".
+std::vector<MenuEntry> menu_entries(const std::vector<std::string>& chapter_titles);
+
+// The name an entry's chapter file is opened by (never "book.cfg").
+std::string entry_file_name(std::size_t entry);
+
+// The book.cfg text for the title box and the entries: lines 1-5 the box,
+// 6 and 7 the options (sound on, entries left-aligned), 8-27 the titles and
+// from 28 the file names.
+std::string config_text(const std::array<std::string, kTitleBoxLines>& box, const std::vector<MenuEntry>& entries);
+
+}  // namespace books

@@ -1,0 +1,21 @@
+#pragma once
+// A file named on the command line opened as a book: an EPUB when its
+// content says so, a text file otherwise; a file that is plainly binary
+// (NUL bytes near its start) is refused.
+
+#include <memory>
+#include <string>
+
+#include "books/book_files.h"
+
+namespace books {
+
+struct FileBook {
+  std::unique_ptr<BookFiles> files;  // the book, or null when it cannot be read
+  int exit_code = 0;                 // for a null book: 2 refused as binary, 1 unreadable
+  std::string error;                 // for a null book: "FILE: why", one line
+};
+
+FileBook open_file_book(const std::string& path);
+
+}  // namespace books

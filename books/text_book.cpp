@@ -1,0 +1,479 @@
+#include "books/text_book.h"
+
+#include <unistd.h>
+#include <utf8proc.h>
+
+#include <cerrno>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <optional>
+
+#include "console/cp437.h"
+#include "text/encoding.h"
+#include "text/line_scan.h"
+#include "text/utf8_decode.h"
+
+namespace books {
+namespace {
+
+constexpr std::size_t kLongestHeading = 120;    // a longer line is prose
+constexpr std::size_t kHeaderLines = 400;       // where "Title:" and "Author:" may stand
+constexpr std::size_t kSampleBytes = 64 * 1024; // each stretch the encoding is judged by
+
+bool is_blank_byte(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_blank_byte(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_blank_byte(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// The largest n' <= n that does not cut a UTF-8 sequence of `text`.
+std::size_t character_boundary(std::string_view text, std::size_t n) {
+  for (int i = 0; i < 3 && n > 0 && n < text.size() && (static_cast<std::uint8_t>(text[n]) & 0xC0) == 0x80; ++i) --n;
+  return n;
+}
+
+// A quick look before the full test: every heading word starts with one of
+// these letters.
+bool may_start_heading(char c) { return c == 'C' || c == 'B' || c == 'P' || c == 'V' || c == 'L'; }
+
+// True when a line of UTF-8 takes more than 79 columns: each character
+// (a lead byte and its continuation bytes) takes one.
+bool wider_than_screen(std::string_view line) {
+  std::size_t columns = 0;
+  for (char c : line) {
+    if ((static_cast<std::uint8_t>(c) & 0xC0) != 0x80 && ++columns > text::kWrapColumns) return true;
+  }
+  return false;
+}
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return lower(x) == lower(y);
+         });
+}
+
+bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// "CHAPTER" or "Chapter", and the other heading words, in either form.
+bool is_heading_word(std::string_view word) {
+  static constexpr std::array<std::string_view, 10> kWords = {
+      "CHAPTER", "Chapter", "BOOK", "Book", "PART", "Part", "VOLUME", "Volume", "LETTER", "Letter"};
+  return std::find(kWords.begin(), kWords.end(), word) != kWords.end();
+}
+
+bool is_roman(std::string_view token) {
+  if (token.empty() || token.size() > 10) return false;
+  const bool upper = std::string_view("IVXLCDM").find(token[0]) != std::string_view::npos;
+  const std::string_view digits = upper ? "IVXLCDM" : "ivxlcdm";
+  return token.find_first_not_of(digits) == std::string_view::npos;
+}
+
+bool is_number_word(std::string_view token) {
+  static constexpr std::array<std::string_view, 42> kNumbers = {
+      "one",     "two",      "three",    "four",    "five",     "six",     "seven",   "eight",   "nine",
+      "ten",     "eleven",   "twelve",   "thirteen", "fourteen", "fifteen", "sixteen", "seventeen",
+      "eighteen", "nineteen", "twenty",  "thirty",  "forty",    "fifty",   "sixty",   "seventy", "eighty",
+      "ninety",  "hundred",  "first",    "second",  "third",    "fourth",  "fifth",   "sixth",   "seventh",
+      "eighth",  "ninth",    "tenth",    "eleventh", "twelfth", "last",    "final"};
+  // "Twenty-One" is two number words.
+  while (!token.empty()) {
+    const std::size_t dash = token.find('-');
+    const std::string_view part = token.substr(0, dash);
+    if (std::none_of(kNumbers.begin(), kNumbers.end(), [&](std::string_view n) { return equal_ignoring_case(n, part); }))
+      return false;
+    if (dash == std::string_view::npos) break;
+    token.remove_prefix(dash + 1);
+  }
+  return true;
+}
+
+bool is_chapter_number(std::string_view token) {
+  if (token.empty()) return false;
+  if (token.find_first_not_of("0123456789") == std::string_view::npos) return token.size() <= 6;
+  return is_roman(token) || is_number_word(token);
+}
+
+// Where a text starts and ends: past a Gutenberg licence header, before its footer.
+struct TextBounds {
+  std::uint64_t begin = 0;
+  std::uint64_t end = 0;
+};
+
+bool is_gutenberg_mark(std::string_view line, std::string_view what) {
+  line = trim(line);
+  if (!starts_with(line, "***")) return false;
+  line.remove_prefix(3);
+  line = trim(line);
+  return starts_with(line, what);
+}
+
+// The value of a header line "Name: value", or "" when the line is not one.
+std::string_view header_value(std::string_view line, std::string_view name) {
+  if (!starts_with(line, name)) return {};
+  return trim(line.substr(name.size()));
+}
+
+void append_utf8(std::string& out, char32_t code_point) {
+  std::uint8_t bytes[4];
+  const auto n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(code_point), bytes);
+  out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
+}
+
+// A line of the file as UTF-8, whatever its encoding.
+std::string to_utf8(std::string_view line, const text::LineRules& rules) {
+  std::string out;
+  if (!rules.code && !rules.pc_bytes) {
+    text::Utf8Decoder decoder;
+    bool valid = true;
+    for (char c : line) valid = valid && decoder.feed(static_cast<std::uint8_t>(c)) != text::Utf8Decoder::Step::kInvalid;
+    if (valid && !decoder.mid_sequence()) return std::string(line);
+  }
+  for (char c : line) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte < 0x80) {
+      out.push_back(c);
+    } else {
+      append_utf8(out, rules.code ? (*rules.code)[byte] : console::cp437_to_unicode(byte));
+    }
+  }
+  return out;
+}
+
+// The last part of a path without its extension.
+std::string name_without_extension(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.find_last_of('.');
+  if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+  return std::string(name);
+}
+
+// The scan of the file's lines: one pass, keeping only what the menu needs.
+// The bytes come a chunk at a time, so that a file of any size, and a line
+// of any length, is scanned in bounded memory.
+class TextScan {
+ public:
+  // Scans `chunk`, which starts at `offset` in the file and follows the
+  // bytes consumed before; `last` when the file ends with it. Gives how
+  // many bytes it consumed: a line cut by the chunk's end is left for the
+  // next call, unless it began the chunk (it is then a line longer than a
+  // chunk, followed on into the next ones).
+  std::size_t feed(std::string_view chunk, std::uint64_t offset, bool last) {
+    if (ended_) return chunk.size();
+    const char* base = chunk.data();
+    const char* end = base + chunk.size();
+    const char* p = base;
+    // A byte-order mark is no part of the first line.
+    if (offset == 0 && chunk.starts_with("\xEF\xBB\xBF")) p += 3;
+    if (skip_lf_) {
+      skip_lf_ = false;
+      if (p < end && *p == text::kLineFeed) {
+        if (bounds_.begin == offset) ++bounds_.begin;
+        ++p;
+      }
+    }
+    const char* start = p;
+    const std::size_t consumed = scan_lines(p, base, end, offset, last);
+    // Tabs count in the text scanned, up to where it ended.
+    std::uint64_t scanned_to = offset + consumed;
+    if (ended_) scanned_to = std::min(scanned_to, bounds_.end);
+    const std::uint64_t start_at = offset + static_cast<std::uint64_t>(start - base);
+    if (!has_tab_ && scanned_to > start_at) {
+      has_tab_ = std::memchr(start, '\t', static_cast<std::size_t>(scanned_to - start_at)) != nullptr;
+    }
+    return consumed;
+  }
+
+  bool ended() const { return ended_; }
+  TextBounds bounds() const { return bounds_; }
+  bool has_tab() const { return has_tab_; }
+  // The first lines that hold bytes above ASCII, wherever they stand: the
+  // ones an encoding shows in.
+  const std::string& high_lines() const { return high_lines_; }
+  // A heading line found: where it begins, and its text (kept, so that the
+  // file need not be read there again).
+  struct Heading {
+    std::uint64_t begin;
+    std::string line;
+  };
+  const std::vector<Heading>& headings() const { return headings_; }
+  const std::string& title() const { return title_; }
+  const std::string& author() const { return author_; }
+  // True when some line takes more than 79 columns, read in a single-byte
+  // encoding (one column a byte) or in UTF-8.
+  bool wide(bool single_byte) const { return single_byte ? widest_line_ > text::kWrapColumns : wide_utf8_; }
+
+ private:
+  struct Line {
+    std::uint64_t begin;   // where it starts in the file
+    std::string prefix;    // for a line longer than a chunk: its first bytes
+    std::size_t length;    // its length in bytes
+    bool high;             // it holds a byte above ASCII
+  };
+
+  // Takes the lines of the chunk from `p`; gives the bytes consumed.
+  std::size_t scan_lines(const char* p, const char* base, const char* end, std::uint64_t offset, bool last) {
+    const auto size = static_cast<std::size_t>(end - base);
+    if (long_line_) p = continue_long_line(p, base, end, offset, last);
+    while (!ended_ && p < end) {
+      const text::LineStop stop = text::find_line_stop(p, end);
+      const bool cr_at_end = stop.at + 1 == end && *stop.at == text::kCarriageReturn;
+      if (!last && (stop.at == end || cr_at_end)) {
+        if (p != base) return static_cast<std::size_t>(p - base);
+        if (stop.at == end) {
+          long_line_ = Line{offset, std::string(p, std::min(kLongPrefix, size)), size, stop.high};
+          return size;
+        }
+        skip_lf_ = true;  // a line filling the chunk ended at its last byte, a CR
+      }
+      p = end_line(Line{offset + static_cast<std::uint64_t>(p - base), {}, static_cast<std::size_t>(stop.at - p),
+                        stop.high},
+                   std::string_view(p, static_cast<std::size_t>(stop.at - p)), stop.at, base, end, offset);
+    }
+    if (last) finish();
+    return size;
+  }
+
+  // Follows a line longer than a chunk into the next one; gives where the
+  // bytes after it start (the chunk's end while it goes on).
+  const char* continue_long_line(const char* p, const char* base, const char* end, std::uint64_t offset, bool last) {
+    const text::LineStop stop = text::find_line_stop(p, end);
+    const auto length = static_cast<std::size_t>(stop.at - p);
+    std::string& prefix = long_line_->prefix;
+    prefix.append(p, std::min(length, kLongPrefix - std::min(kLongPrefix, prefix.size())));
+    long_line_->length += length;
+    long_line_->high = long_line_->high || stop.high;
+    if (!last && stop.at == end) return end;
+    if (!last && stop.at + 1 == end && *stop.at == text::kCarriageReturn) skip_lf_ = true;
+    Line line = std::move(*long_line_);
+    long_line_.reset();
+    const std::string head = std::move(line.prefix);
+    return end_line(std::move(line), head, stop.at, base, end, offset);
+  }
+
+  // Takes a whole line (`text`: its bytes, or their start for a long one)
+  // that stops at `stop` in the chunk; gives where the next line starts.
+  const char* end_line(Line line, std::string_view text, const char* stop, const char* base, const char* end,
+                       std::uint64_t offset) {
+    const auto at = [&](const char* q) { return offset + static_cast<std::uint64_t>(q - base); };
+    if (stop < end && *stop == text::kEndOfFile) {
+      take_line(line, text, line.begin + line.length);
+      bounds_.end = at(stop);
+      finish();
+      return end;
+    }
+    const char* next = stop;
+    if (next < end) ++next;
+    if (next < end && next[-1] == text::kCarriageReturn && *next == text::kLineFeed) ++next;
+    if (!take_line(line, text, at(next))) {
+      finish();
+      return end;
+    }
+    return next;
+  }
+
+  void finish() {
+    if (pending_heading_) accept_heading();
+    ended_ = true;
+  }
+
+  // Takes one line; `next` is where the line after it begins. False once
+  // the text has ended (at a Gutenberg footer). Only the line's first
+  // 4 KiB are looked at, however it was read.
+  bool take_line(const Line& whole, std::string_view text, std::uint64_t next) {
+    const std::string_view line = text.substr(0, kLongPrefix);
+    const std::size_t number = line_number_++;
+    if (whole.high && high_lines_.size() < kHighLinesSample) {
+      high_lines_.append(line.substr(0, character_boundary(line, line.size())));
+      high_lines_ += '\n';
+    }
+    // The first character that is not a blank tells most lines apart; a
+    // line longer than what is looked at counts as holding text.
+    std::size_t first = 0;
+    while (first < line.size() && is_blank_byte(line[first])) ++first;
+    const bool blank = first == line.size() && whole.length == line.size();
+    const char lead = first < line.size() ? line[first] : ' ';
+    if (pending_heading_ && blank) accept_heading();
+    pending_heading_.reset();
+    widest_line_ = std::max(widest_line_, whole.length);
+    if (!wide_utf8_ && whole.length > text::kWrapColumns) wide_utf8_ = wider_than_screen(line);
+    if (lead == '*') {
+      if (!started_ && is_gutenberg_mark(line, "START OF")) {
+        started_ = true;
+        bounds_.begin = next;
+        headings_.clear();
+        header_done_ = true;
+        previous_blank_ = true;
+        return true;
+      }
+      if (is_gutenberg_mark(line, "END OF")) {
+        bounds_.end = whole.begin;
+        return false;
+      }
+    }
+    if (!header_done_ && number < kHeaderLines) take_header(line);
+    if (previous_blank_ && may_start_heading(lead) && whole.length <= kLongestHeading && is_chapter_heading(line)) {
+      pending_heading_ = Heading{whole.begin, std::string(trim(line))};
+    }
+    previous_blank_ = blank;
+    return true;
+  }
+
+  void take_header(std::string_view line) {
+    if (title_.empty()) title_ = header_value(line, "Title:");
+    if (author_.empty()) author_ = header_value(line, "Author:");
+  }
+
+  void accept_heading() {
+    if (headings_.size() < kMaxTextChapters) headings_.push_back(std::move(*pending_heading_));
+    pending_heading_.reset();
+  }
+
+  static constexpr std::size_t kHighLinesSample = 128 * 1024;
+  static constexpr std::size_t kLongPrefix = 4096;  // what is kept of a line longer than a chunk
+
+  TextBounds bounds_{0, std::numeric_limits<std::uint64_t>::max()};  // the end: until a footer or Ctrl-Z
+  bool ended_ = false;          // the text has ended: nothing more is scanned
+  bool skip_lf_ = false;        // the last chunk ended in a CR: an LF opening the next belongs to it
+  std::optional<Line> long_line_;  // a line longer than a chunk, followed into the next chunk
+  std::size_t line_number_ = 0;    // lines taken so far
+  bool started_ = false;        // a Gutenberg "*** START OF" line was passed
+  bool header_done_ = false;    // no more "Title:" and "Author:" lines are looked for
+  bool previous_blank_ = true;  // the line before was blank (the file's start counts as one)
+  std::optional<Heading> pending_heading_;  // a heading line waiting for a blank line after it
+  std::vector<Heading> headings_;           // the headings found, in file order
+  std::string title_;           // the header's "Title:" value
+  std::string author_;          // the header's "Author:" value
+  bool has_tab_ = false;        // some line holds a tab
+  std::string high_lines_;      // the first lines with bytes above ASCII, LF-ended
+  std::size_t widest_line_ = 0;  // the longest line in bytes
+  bool wide_utf8_ = false;       // some line read as UTF-8 takes more than 79 columns
+};
+
+// Reads `n` bytes of the file from `at` (fewer at its end).
+using ReadBytes = std::function<std::string(std::uint64_t at, std::size_t n)>;
+
+// The encoding judged from the start, the middle and the end of the text
+// [begin, end).
+std::string encoding_sample(const ReadBytes& read, std::uint64_t begin, std::uint64_t end) {
+  const std::uint64_t size = end - begin;
+  if (size <= 3 * kSampleBytes) return read(begin, static_cast<std::size_t>(size));
+  std::string sample = read(begin, kSampleBytes);
+  for (std::uint64_t from : {begin + size / 2, end - kSampleBytes}) {
+    // Each later stretch starts at a character, not inside one.
+    const std::string stretch = read(from, kSampleBytes);
+    std::size_t skip = 0;
+    while (skip < 3 && skip < stretch.size() && (static_cast<std::uint8_t>(stretch[skip]) & 0xC0) == 0x80) ++skip;
+    sample += '\n';
+    sample.append(stretch, skip);
+  }
+  return sample;
+}
+
+// The book a finished scan found in a file of `size` bytes.
+TextBookLayout lay_out(const TextScan& scan, std::uint64_t size, std::string_view file_name, const ReadBytes& read) {
+  TextBounds bounds = scan.bounds();
+  bounds.end = std::min(bounds.end, size);
+  bounds.begin = std::min(bounds.begin, bounds.end);
+
+  TextBookLayout book;
+  const text::Encoding encoding =
+      text::detect_encoding(encoding_sample(read, bounds.begin, bounds.end) + "\n" + scan.high_lines());
+  text::apply_encoding(encoding, book.rules);
+  book.encoding = encoding.name;
+  book.rules.wrap = scan.wide(book.rules.code || book.rules.pc_bytes) || scan.has_tab();
+  book.title = to_utf8(scan.title(), book.rules);
+  book.author = to_utf8(scan.author(), book.rules);
+  if (book.title.empty()) book.title = name_without_extension(file_name);
+
+  const auto& headings = scan.headings();
+  if (headings.size() < 2) {
+    book.chapters.push_back({bounds.begin, bounds.end, name_without_extension(file_name)});
+    return book;
+  }
+  for (std::size_t i = 0; i < headings.size(); ++i) {
+    // Text before the first heading (a title page, contents) opens the first chapter.
+    const std::uint64_t begin = i == 0 ? bounds.begin : headings[i].begin;
+    const std::uint64_t end = i + 1 < headings.size() ? headings[i + 1].begin : bounds.end;
+    book.chapters.push_back({begin, end, to_utf8(headings[i].line, book.rules)});
+  }
+  return book;
+}
+
+}  // namespace
+
+bool is_chapter_heading(std::string_view line) {
+  line = trim(line);
+  const std::size_t space = line.find_first_of(" \t");
+  if (space == std::string_view::npos || !is_heading_word(line.substr(0, space))) return false;
+  std::string_view rest = trim(line.substr(space));
+  const std::size_t token_end = rest.find_first_of(" \t.:,;");
+  return is_chapter_number(rest.substr(0, token_end));
+}
+
+TextBookLayout lay_out_text_book(std::string_view bytes, std::string_view file_name) {
+  TextScan scan;
+  scan.feed(bytes, 0, true);
+  return lay_out(scan, bytes.size(), file_name, [&](std::uint64_t at, std::size_t n) {
+    return std::string(bytes.substr(std::min<std::uint64_t>(at, bytes.size()), n));
+  });
+}
+
+// Reads up to `n` bytes at `at` into `into`, fewer only at the file's end;
+// -1 with errno set when a read fails.
+ssize_t read_fully(int fd, char* into, std::size_t n, std::uint64_t at) {
+  std::size_t have = 0;
+  while (have < n) {
+    const ssize_t got = ::pread(fd, into + have, n - have, static_cast<off_t>(at + have));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    have += static_cast<std::size_t>(got);
+  }
+  return static_cast<ssize_t>(have);
+}
+
+std::optional<TextBookLayout> lay_out_text_file(int fd, std::string_view file_name, int& error,
+                                                std::size_t chunk_bytes) {
+  // A byte-order mark is looked for in the first chunk whole.
+  chunk_bytes = std::max<std::size_t>(chunk_bytes, 4);
+  TextScan scan;
+  std::vector<char> chunk(chunk_bytes);
+  std::size_t held = 0;      // bytes in `chunk`: the unconsumed end of the last read, then the new ones
+  std::uint64_t offset = 0;  // where `chunk` starts in the file
+  for (;;) {
+    const ssize_t got = read_fully(fd, chunk.data() + held, chunk_bytes - held, offset + held);
+    if (got < 0) {
+      error = errno;
+      return std::nullopt;
+    }
+    const bool last = static_cast<std::size_t>(got) < chunk_bytes - held;
+    held += static_cast<std::size_t>(got);
+    const std::size_t consumed = scan.feed(std::string_view(chunk.data(), held), offset, last);
+    if (last || scan.ended()) break;
+    std::memmove(chunk.data(), chunk.data() + consumed, held - consumed);
+    held -= consumed;
+    offset += consumed;
+  }
+  const auto read = [&](std::uint64_t at, std::size_t n) {
+    std::string bytes(n, '\0');
+    const ssize_t got = read_fully(fd, bytes.data(), n, at);
+    if (got < 0) error = errno;
+    bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+    return bytes;
+  };
+  TextBookLayout book = lay_out(scan, offset + held, file_name, read);
+  if (error != 0) return std::nullopt;
+  return book;
+}
+
+}  // namespace books

@@ -1,0 +1,202 @@
+// Chapters found in text files: headings, the Gutenberg licence, the
+// header's title and author, and the reading rules the scan chooses.
+
+#include "books/text_book.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace books {
+namespace {
+
+struct HeadingCase {
+  const char* line;
+  bool heading;
+};
+
+class HeadingTest : public ::testing::TestWithParam<HeadingCase> {};
+
+TEST_P(HeadingTest, KnowsAHeadingLine) {
+  EXPECT_EQ(is_chapter_heading(GetParam().line), GetParam().heading) << '"' << GetParam().line << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, HeadingTest,
+    ::testing::Values(HeadingCase{"Chapter 1", true}, HeadingCase{"CHAPTER XLII.", true},
+                      HeadingCase{"   CHAPTER IV   ", true}, HeadingCase{"Chapter iv", true},
+                      HeadingCase{"CHAPTER TWENTY-ONE", true}, HeadingCase{"Chapter One: The Start", true},
+                      HeadingCase{"CHAPTER 12. In Which We Begin", true}, HeadingCase{"BOOK II", true},
+                      HeadingCase{"Part Second", true},
+                      HeadingCase{"VOLUME 3", true}, HeadingCase{"Letter 4", true},
+                      HeadingCase{"Chapter", false}, HeadingCase{"chapter 1", false},
+                      HeadingCase{"Part of the house was dark.", false}, HeadingCase{"Book keeping", false},
+                      HeadingCase{"CHAPTERS 1", false}, HeadingCase{"Chapter 1234567", false},
+                      HeadingCase{"Chapter XIVa", false}));
+
+std::vector<std::string> titles(const TextBookLayout& book) {
+  std::vector<std::string> out;
+  for (const TextChapter& chapter : book.chapters) out.push_back(chapter.title);
+  return out;
+}
+
+std::string text_of(const std::string& file, const TextChapter& chapter) {
+  return file.substr(chapter.begin, chapter.end - chapter.begin);
+}
+
+constexpr const char* kGutenberg =
+    "The Project Gutenberg EBook of A Story\n\nTitle: A Story\n\nAuthor: Some Writer\n\n"
+    "*** START OF THIS PROJECT GUTENBERG EBOOK A STORY ***\n\nA STORY\n\nContents\nChapter 1\nChapter 2\n\n"
+    "Chapter 1\n\nIt began.\n\nChapter 2\n\nIt went on.\nChapter 3\nnot a heading: no blank around it.\n\n"
+    "*** END OF THIS PROJECT GUTENBERG EBOOK A STORY ***\n\nLicence text. Chapter 9\n\nChapter 9\n\n";
+
+TEST(TextBookTest, TheGutenbergLicenceIsLeftOutAndItsHeaderNamesTheBook) {
+  const std::string file = kGutenberg;
+  const TextBookLayout book = lay_out_text_book(file, "dir/story.txt");
+  EXPECT_EQ(book.title, "A Story");
+  EXPECT_EQ(book.author, "Some Writer");
+  ASSERT_EQ(titles(book), (std::vector<std::string>{"Chapter 1", "Chapter 2"}));
+  // The title page and contents open the first chapter; the footer is gone.
+  EXPECT_EQ(text_of(file, book.chapters[0]), "\nA STORY\n\nContents\nChapter 1\nChapter 2\n\nChapter 1\n\nIt began.\n\n");
+  EXPECT_EQ(text_of(file, book.chapters[1]),
+            "Chapter 2\n\nIt went on.\nChapter 3\nnot a heading: no blank around it.\n\n");
+}
+
+TEST(TextBookTest, WithFewerThanTwoHeadingsTheWholeTextIsOneChapterNamedByTheFile) {
+  const std::string file = "Chapter 1\n\nJust one.\n";
+  const TextBookLayout book = lay_out_text_book(file, "/books/short.story.txt");
+  ASSERT_EQ(titles(book), std::vector<std::string>{"short.story"});
+  EXPECT_EQ(book.title, "short.story");
+  EXPECT_EQ(text_of(file, book.chapters[0]), file);
+}
+
+TEST(TextBookTest, AnEmptyFileIsOneEmptyChapter) {
+  const TextBookLayout book = lay_out_text_book("", "empty");
+  ASSERT_EQ(book.chapters.size(), 1u);
+  EXPECT_EQ(book.chapters[0].begin, book.chapters[0].end);
+}
+
+TEST(TextBookTest, CrLfAndCrLineEndsFindTheSameHeadings) {
+  for (const std::string end : {"\r\n", "\r", "\n"}) {
+    const std::string file = "Intro" + end + end + "CHAPTER I." + end + end + "One." + end + end + "CHAPTER II." +
+                             end + end + "Two." + end;
+    EXPECT_EQ(titles(lay_out_text_book(file, "x")), (std::vector<std::string>{"CHAPTER I.", "CHAPTER II."}))
+        << "line end " << (end == "\n" ? "LF" : end == "\r" ? "CR" : "CR LF");
+  }
+}
+
+TEST(TextBookTest, AByteOrderMarkDoesNotHideTheFirstHeading) {
+  const TextBookLayout book = lay_out_text_book("\xEF\xBB\xBF" "Chapter 1\n\none\n\nChapter 2\n\ntwo\n", "x");
+  ASSERT_EQ(titles(book), (std::vector<std::string>{"Chapter 1", "Chapter 2"}));
+  EXPECT_EQ(book.chapters[0].begin, 0u) << "the mark stays for the chapter's reader to skip";
+}
+
+TEST(TextBookTest, AHeadingAtTheVeryEndStillCounts) {
+  EXPECT_EQ(lay_out_text_book("PART I\n\ntext\n\nPART II", "x").chapters.size(), 2u);
+}
+
+TEST(TextBookTest, TextAfterAControlZIsNotPartOfTheBook) {
+  const std::string file = "Chapter 1\n\none\n\nChapter 2\n\ntwo\n\x1A\n\nChapter 3\n\n";
+  const TextBookLayout book = lay_out_text_book(file, "x");
+  ASSERT_EQ(book.chapters.size(), 2u);
+  EXPECT_EQ(book.chapters[1].end, file.find('\x1A'));
+}
+
+TEST(TextBookTest, HeadingsPastTheLimitStayTextOfTheLastChapter) {
+  std::string file;
+  for (std::size_t i = 0; i < kMaxTextChapters + 5; ++i) file += "\nChapter " + std::to_string(i % 999 + 1) + "\n";
+  EXPECT_EQ(lay_out_text_book(file, "x").chapters.size(), kMaxTextChapters);
+}
+
+TEST(TextBookTest, LinesWrapOnlyWhenSomeLineIsTooWideOrHoldsATab) {
+  const std::string wide_in_bytes_only = std::string(70, 'a') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\n";
+  EXPECT_FALSE(lay_out_text_book("short\nlines\n", "x").rules.wrap);
+  EXPECT_FALSE(lay_out_text_book(wide_in_bytes_only, "x").rules.wrap);
+  EXPECT_FALSE(lay_out_text_book(std::string(79, 'a') + "\n", "x").rules.wrap);
+  EXPECT_TRUE(lay_out_text_book(std::string(80, 'a') + "\n", "x").rules.wrap);
+  EXPECT_TRUE(lay_out_text_book("a\tb\n", "x").rules.wrap);
+  // In a single-byte encoding every byte is a column.
+  std::string latin1 = std::string(70, 'a');
+  for (int i = 0; i < 10; ++i) latin1 += "\xA9";  // as UTF-8 these would count as no columns
+  EXPECT_TRUE(lay_out_text_book("caf\xE9 caf\xE9\n" + latin1 + "\n", "x").rules.wrap);
+}
+
+TEST(TextBookTest, ASingleByteFileIsConvertedAndItsTitlesAreUtf8) {
+  std::string file = "Title: Les Mis\xE9rables\n\n*** START OF THE BOOK ***\n\n";
+  for (int i = 1; i <= 3; ++i) file += "Chapter " + std::to_string(i) + ". L'\xE9t\xE9\n\nIl \xE9tait une fois.\n\n";
+  const TextBookLayout book = lay_out_text_book(file, "x");
+  EXPECT_NE(book.rules.code, nullptr) << book.encoding;
+  EXPECT_FALSE(book.rules.pc_bytes);
+  EXPECT_EQ(book.title, "Les Mis\xC3\xA9rables");
+  EXPECT_EQ(book.chapters[0].title, "Chapter 1. L'\xC3\xA9t\xC3\xA9");
+}
+
+TEST(TextBookTest, AnAccentFarFromTheStartMiddleAndEndStillShowsTheEncoding) {
+  std::string file;
+  while (file.size() < (300 << 10)) file += "Plain ASCII prose, line after line of it.\n";
+  file += "Only here: a caf\xE9 and a na\xEFve r\xF4le.\n";
+  while (file.size() < (1 << 20)) file += "Plain ASCII prose, line after line of it.\n";
+  const TextBookLayout book = lay_out_text_book(file, "x");
+  ASSERT_NE(book.rules.code, nullptr) << book.encoding;
+  EXPECT_EQ(static_cast<std::uint32_t>((*book.rules.code)[0xE9]), 0xE9u) << book.encoding;
+}
+
+TEST(TextBookTest, AUtf8FileIsReadAsItStands) {
+  const TextBookLayout book = lay_out_text_book("caf\xC3\xA9\n", "x");
+  EXPECT_EQ(book.rules.code, nullptr);
+  EXPECT_FALSE(book.rules.pc_bytes);
+  EXPECT_FALSE(book.rules.transforms());
+}
+
+// A text made of the pieces chapter finding must get right, in random
+// order: headings, blank lines, all three line ends, long lines, tabs,
+// accents, the licence marks and a Ctrl-Z.
+std::string random_text(std::mt19937& random) {
+  static const std::vector<std::string> pieces = {
+      "Chapter 1\n", "CHAPTER II.\r\n", "Part Three\r", "\n", "\r\n", "\r", "  \n", "prose line\n",
+      "Title: Some Book\n", "Author: Some One\r\n", "*** START OF IT ***\n", "*** END OF IT ***\n",
+      std::string(150, 'w') + "\n", "a\ttab\n", "caf\xC3\xA9\n", "caf\xE9\n", "\xEF\xBB\xBF", "\x1A"};
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> count(0, 60);
+  std::string text;
+  for (int n = count(random); n > 0; --n) {
+    const std::string& piece = pieces[pick(random)];
+    // The licence marks and a Ctrl-Z end a text early: rarely.
+    if ((piece[0] == '*' || piece[0] == '\x1A') && pick(random) > 2) continue;
+    text += piece;
+  }
+  return text;
+}
+
+std::string described(const TextBookLayout& book) {
+  std::string out = book.title + "|" + book.author + "|" + book.encoding + "|" + (book.rules.wrap ? "wrap" : "") + "|";
+  for (const TextChapter& c : book.chapters) {
+    out += std::to_string(c.begin) + "-" + std::to_string(c.end) + " " + c.title + ";";
+  }
+  return out;
+}
+
+TEST(TextFileScanTest, ReadingByChunksFindsWhatReadingWholeFinds) {
+  std::mt19937 random(1342);
+  for (int i = 0; i < 300; ++i) {
+    const std::string text = random_text(random);
+    const int fd = memfd_create("text_book_test", MFD_CLOEXEC);
+    ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    const std::string whole = described(lay_out_text_book(text, "t.txt"));
+    for (std::size_t chunk : {std::size_t{4}, std::size_t{5}, std::size_t{13}, std::size_t{64}, kTextChunkBytes}) {
+      int error = 0;
+      const auto by_chunks = lay_out_text_file(fd, "t.txt", error, chunk);
+      ASSERT_TRUE(by_chunks.has_value()) << error;
+      EXPECT_EQ(described(*by_chunks), whole) << "chunk " << chunk << ", text " << ::testing::PrintToString(text);
+    }
+    ::close(fd);
+  }
+}
+
+}  // namespace
+}  // namespace books

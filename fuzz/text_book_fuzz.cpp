@@ -1,0 +1,68 @@
+// Chapter finding in a text file over the fuzz bytes: whatever the bytes,
+// the layout has at least one chapter, the chapters lie inside the file in
+// order without overlapping, every title is one line of valid UTF-8, the
+// menu made from them has at most twenty entries that fit the screen, and
+// reading the file by small chunks (the first byte picks their size) finds
+// the very same book as reading it whole.
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "books/menu_layout.h"
+#include "books/text_book.h"
+#include "text/utf8_decode.h"
+
+namespace {
+
+void require(bool holds) {
+  if (!holds) std::abort();
+}
+
+bool valid_utf8_line(std::string_view text) {
+  text::Utf8Decoder decoder;
+  for (char c : text) {
+    if (c == '\n' || c == '\r') return false;
+    if (decoder.feed(static_cast<std::uint8_t>(c)) == text::Utf8Decoder::Step::kInvalid) return false;
+  }
+  return !decoder.mid_sequence();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const books::TextBookLayout book = books::lay_out_text_book(bytes, "fuzz.txt");
+  require(!book.chapters.empty());
+  std::uint64_t previous_end = 0;
+  std::vector<std::string> titles;
+  for (const books::TextChapter& chapter : book.chapters) {
+    require(chapter.begin >= previous_end && chapter.begin <= chapter.end && chapter.end <= size);
+    require(valid_utf8_line(chapter.title));
+    previous_end = chapter.end;
+    titles.push_back(chapter.title);
+  }
+  require(valid_utf8_line(book.title) && valid_utf8_line(book.author));
+  const std::vector<books::MenuEntry> entries = books::menu_entries(titles);
+  require(entries.size() <= books::kMaxEntries && entries.back().last + 1 == titles.size());
+  for (const books::MenuEntry& entry : entries) require(books::pc_columns(entry.title) <= books::kEntryColumns);
+
+  const int fd = memfd_create("text-book-fuzz", MFD_CLOEXEC);
+  require(fd >= 0 && ::write(fd, data, size) == static_cast<ssize_t>(size));
+  int error = 0;
+  const auto by_chunks = books::lay_out_text_file(fd, "fuzz.txt", error, 4 + (size > 0 ? data[0] % 61 : 0));
+  ::close(fd);
+  require(by_chunks.has_value() && by_chunks->title == book.title && by_chunks->author == book.author);
+  require(by_chunks->encoding == book.encoding && by_chunks->rules.wrap == book.rules.wrap);
+  require(by_chunks->chapters.size() == book.chapters.size());
+  for (std::size_t i = 0; i < book.chapters.size(); ++i) {
+    const books::TextChapter& a = book.chapters[i];
+    const books::TextChapter& b = by_chunks->chapters[i];
+    require(a.begin == b.begin && a.end == b.end && a.title == b.title);
+  }
+  return 0;
+}

@@ -1,0 +1,152 @@
+// Books opened from a text file, and book directories read with --wrap,
+// through the whole reader: the menu, the viewer, search and printing see
+// the book made in memory as they see any book.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "books/open_book.h"
+#include "reader/testing/reader_fixture.h"
+
+namespace reader {
+namespace {
+
+namespace keys = console::keys;
+using console::ScreenModel;
+
+// A long line of prose, wider than the screen.
+const std::string kLongLine =
+    "This line of the chapter runs on well past the eightieth column of the screen, so it has to wrap.";
+
+// A novel of 30 chapters in the shape Project Gutenberg gives them.
+std::string novel() {
+  std::string text =
+      "The Project Gutenberg EBook of A Made-Up Novel\n\nTitle: A Made-Up Novel\n\nAuthor: Nobody Real\n\n"
+      "*** START OF THIS PROJECT GUTENBERG EBOOK A MADE-UP NOVEL ***\n\n";
+  for (int c = 1; c <= 30; ++c) {
+    text += "CHAPTER " + std::to_string(c) + ".\n\n";
+    for (int l = 1; l <= 40; ++l) text += "Chapter " + std::to_string(c) + ", line " + std::to_string(l) + ".\n";
+    if (c == 2) text += "The second chapter marker.\n" + kLongLine + "\n";
+    text += "\n";
+  }
+  return text + "*** END OF THIS PROJECT GUTENBERG EBOOK A MADE-UP NOVEL ***\nLicence.\n";
+}
+
+class FileBookTest : public testing::ReaderFixture {
+ protected:
+  // Opens `text`, saved as a file, as the reader's book.
+  void open_text_book(const std::string& text) {
+    write_file("novel.txt", text);
+    books::FileBook book = books::open_file_book((book_path() / "novel.txt").string());
+    ASSERT_NE(book.files, nullptr) << book.error;
+    use_book(std::move(book.files));
+  }
+  // The screens the program waited on, as text rows.
+  std::string screen_text(const ScreenModel& s) {
+    std::string text;
+    for (int r = 1; r <= 25; ++r) text += s.row_text(r) + "\n";
+    return text;
+  }
+  bool some_wait_shows(const std::string& what) {
+    for (const ScreenModel& s : key_waits()) {
+      if (screen_text(s).find(what) != std::string::npos) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(FileBookTest, TheMenuShowsTheTitleBoxAndTheGroupedChapters) {
+  open_text_book(novel());
+  record_key_waits();
+  press(keys::Esc);
+  run();
+  ASSERT_TRUE(ended());
+  const std::string menu = screen_text(key_waits().at(0));
+  EXPECT_NE(menu.find(" A Made-Up Novel "), std::string::npos) << menu;
+  EXPECT_NE(menu.find(" by Nobody Real "), std::string::npos) << menu;
+  EXPECT_NE(menu.find("CHAPTER 1. - CHAPTER 2. "), std::string::npos) << menu;
+  EXPECT_NE(menu.find(" CHAPTER 29. - CHAPTER 30. "), std::string::npos) << menu;
+  EXPECT_EQ(menu.find("CHAPTER 31."), std::string::npos);
+}
+
+TEST_F(FileBookTest, TheWidestEntriesStillFitTheRightHalfOfTheScreen) {
+  std::string text;
+  for (int c = 1; c <= 3; ++c) {
+    text += "CHAPTER " + std::to_string(c) + ". A Title Far Too Long For The Menu To Show Whole\n\nText.\n\n";
+  }
+  open_text_book(text);
+  record_key_waits();
+  press(keys::Esc);
+  run();
+  const ScreenModel& menu = key_waits().at(0);
+  // A 35-column entry: the box runs from column 42 to column 80.
+  EXPECT_EQ(menu.row_text(3).substr(41), "\xC9" + std::string(37, '\xCD') + "\xBB");
+  EXPECT_EQ(menu.row_text(5).substr(41), "\xBA CHAPTER 2. A Title Far Too Long For \xBA");
+}
+
+TEST_F(FileBookTest, AnEntryOpensItsChaptersOneAfterTheOtherWithLongLinesWrapped) {
+  open_text_book(novel());
+  record_key_waits();
+  press({keys::Enter, keys::End, keys::Esc, keys::Esc});
+  run();
+  ASSERT_TRUE(ended());
+  // The first page starts past the licence header, and End reaches the end
+  // of the second chapter, not the third.
+  EXPECT_TRUE(some_wait_shows("\nCHAPTER 1.  "));
+  EXPECT_FALSE(some_wait_shows("Project Gutenberg"));
+  EXPECT_TRUE(some_wait_shows("Chapter 2, line 40."));
+  EXPECT_FALSE(some_wait_shows("\nCHAPTER 3.  ")) << "a page row, not the menu's entry";
+  EXPECT_TRUE(some_wait_shows("This line of the chapter runs on well past the eightieth column of the screen,"));
+  EXPECT_TRUE(some_wait_shows("\nso it has to wrap."));
+}
+
+TEST_F(FileBookTest, SearchFindsAPhraseInTheSecondChapterOfAnEntry) {
+  open_text_book(novel());
+  record_key_waits();
+  press(keys::Enter);
+  press_char('S');
+  type("second chapter marker");
+  press({keys::Enter, keys::Esc, keys::Esc, keys::Esc});
+  run();
+  EXPECT_TRUE(some_wait_shows("Press [Enter] to continue search."));
+  EXPECT_TRUE(some_wait_shows("The second chapter marker."));
+}
+
+TEST_F(FileBookTest, PrintingAnEntryPrintsItsChaptersAndNoOther) {
+  open_text_book(novel());
+  press({keys::Down, keys::Enter, console::PcKey::character('P'), console::PcKey::character('y')});
+  press({keys::Esc, keys::Esc});
+  run();
+  ASSERT_EQ(printer().jobs().size(), 1u);
+  const std::string& printed = printer().jobs()[0].text;
+  EXPECT_EQ(printer().jobs()[0].title, "CHAPTER 3. - CHAPTER 4.");
+  EXPECT_NE(printed.find("CHAPTER 3.\r\n"), std::string::npos);
+  EXPECT_NE(printed.find("Chapter 4, line 40.\r\n"), std::string::npos);
+  EXPECT_EQ(printed.find("CHAPTER 5."), std::string::npos);
+  EXPECT_EQ(printed.find("Chapter 2"), std::string::npos);
+}
+
+TEST_F(FileBookTest, WrapWrapsABookDirectorysChaptersButNotItsBookCfg) {
+  // A title line wider than the screen: were book.cfg wrapped, the file
+  // names would shift down a line and the chapter would not open.
+  make_book({{std::string(100, 'T'), kLongLine + "\n"}});
+  use_book(std::make_unique<books::BookDirectory>(book_path().string(), true));
+  record_key_waits();
+  press({keys::Enter, keys::Esc, keys::Esc});
+  run();
+  ASSERT_TRUE(ended());
+  EXPECT_FALSE(some_wait_shows("CANNOT READ FILE"));
+  EXPECT_TRUE(some_wait_shows("\nso it has to wrap."));
+}
+
+TEST_F(FileBookTest, WithoutWrapABookDirectoryKeepsItsLinesAsTheyStand) {
+  make_book({{"One", kLongLine + "\n"}});
+  record_key_waits();
+  press({keys::Enter, keys::Esc, keys::Esc});
+  run();
+  EXPECT_FALSE(some_wait_shows("\nso it has to wrap."));
+}
+
+}  // namespace
+}  // namespace reader

@@ -1,0 +1,208 @@
+// Lines read through rules: a byte range seen as the whole file, and lines
+// rebuilt (wrapped, tabs expanded, converted) as they are read, checked over
+// every way of reading: line by line, skipping, counting, seeking back.
+
+#include "text/line_wrap.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "text/encoding.h"
+#include "text/text_file.h"
+
+namespace text {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Block sizes that put block boundaries inside words, blanks and sequences.
+constexpr std::size_t kBlockSizes[] = {1, 3, 64, 256 * 1024};
+
+int file_holding(const std::string& bytes) {
+  const int fd = memfd_create("line_wrap_test", MFD_CLOEXEC);
+  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+  return fd;
+}
+
+Lines read_all(const std::string& bytes, const LineRules& rules, std::size_t block_size) {
+  TextFile file(TextFile::Options{.block_size = block_size, .index_capacity = 4});
+  file.attach(file_holding(bytes), rules);
+  Lines lines;
+  std::string line;
+  while (!file.eof()) {
+    file.read_line(line, 80);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+LineRules wrapping() {
+  LineRules rules;
+  rules.wrap = true;
+  return rules;
+}
+
+std::string words(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += (i ? " word" : "word") + std::to_string(i);
+  return text;
+}
+
+struct WrapCase {
+  const char* name;
+  std::string bytes;
+  LineRules rules;
+  Lines expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const WrapCase& c) { return out << c.name; }
+
+std::vector<WrapCase> wrap_cases() {
+  const std::string w = words(20);  // "word0 word1 ... word19": 128 columns
+  const std::string at79 = std::string(79, 'x');
+  LineRules windows_1252;
+  windows_1252.code = byte_code_table("WINDOWS-1252");
+  LineRules pc = wrapping();
+  pc.pc_bytes = true;
+  return {
+      {"ShortLinesStayAsTheyAre", "one\r\ntwo\n", wrapping(), {"one", "two"}},
+      {"ALongLineWrapsAtItsLastBlankBeforeColumn80", w + "\n", wrapping(),
+       {w.substr(0, w.rfind(' ', 79)), w.substr(w.rfind(' ', 79) + 1)}},
+      {"SeventyNineColumnsFitEightyWrap", at79 + "\n" + at79 + "y\n", wrapping(), {at79, at79, "y"}},
+      {"AWordLongerThanALineIsCut", std::string(200, 'z'), wrapping(),
+       {std::string(79, 'z'), std::string(79, 'z'), std::string(42, 'z')}},
+      {"BlanksAtTheWrapAreDroppedAndLeaveNoEmptyLine", at79 + "      \nnext\n", wrapping(), {at79, "next"}},
+      {"TabsExpandToEightColumnStops", "a\tbc\td\n", wrapping(), {"a       bc      d"}},
+      {"ATabPastTheLastColumnWraps", std::string(76, 'x') + "\ty\n", wrapping(), {std::string(76, 'x'), "y"}},
+      {"AUtf8CharacterTakesOneColumn", [] {
+         std::string s;
+         for (int i = 0; i < 79; ++i) s += "\xC3\xA9";
+         return s + "\n";
+       }(), wrapping(), {std::string(79, '\x82')}},
+      {"ACombiningMarkComposesWithItsLetter", "e\xCC\x81t\xC3\xA9\n", wrapping(), {"\x82t\x82"}},
+      {"ABrokenSequenceShowsItsBytes", "a\xC3(b\n", wrapping(), {"a\xC3(b"}},
+      {"Windows1252IsConverted", "caf\xE9 \x93quoted\x94\n", windows_1252, {"caf\x82 \"quoted\""}},
+      {"PcBytesStayByteForByte", "\xC9\xCD\xBB caf\x82\n", pc, {"\xC9\xCD\xBB caf\x82"}},
+      {"AControlZEndsTheFile", w + "\x1A" + "after\n", wrapping(),
+       {w.substr(0, w.rfind(' ', 79)), w.substr(w.rfind(' ', 79) + 1)}},
+  };
+}
+
+class WrapTest : public ::testing::TestWithParam<WrapCase> {};
+
+TEST_P(WrapTest, ReadsTheExpectedLinesWithEveryBlockSize) {
+  for (std::size_t block : kBlockSizes) {
+    EXPECT_EQ(read_all(GetParam().bytes, GetParam().rules, block), GetParam().expected) << "block " << block;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, WrapTest, ::testing::ValuesIn(wrap_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A text of many long lines, the shape a wrapped chapter has, with short
+// lines, blank lines, tabs and accents among them.
+std::string long_lines(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    text += words(15 + i % 20) + "\n" + (i % 7 == 0 ? "\n" : "");
+    if (i % 5 == 0) text += "a short line\r\n";
+    if (i % 11 == 0) text += "a\ttab\n" + std::string(9, '\t') + "past the last column\n";
+    if (i % 17 == 0) text += std::string(80, 'e') + "\n";
+    if (i % 13 == 0) text += "caf\xC3\xA9\n";
+  }
+  return text;
+}
+
+TEST(WrappedReadingTest, SkippingCountingAndSeekingAgreeWithReadingLineByLine) {
+  const std::string text = long_lines(900);
+  for (std::size_t block : {std::size_t{7}, std::size_t{64 * 1024}}) {
+    const Lines all = read_all(text, wrapping(), block);
+    ASSERT_GT(all.size(), 1800u);
+    TextFile file(TextFile::Options{.block_size = block, .index_capacity = 4});
+    file.attach(file_holding(text), wrapping());
+    EXPECT_EQ(file.count_lines_to_end(), all.size());
+    std::string line;
+    for (std::uint64_t target : {std::uint64_t{1234}, std::uint64_t{3}, std::uint64_t{900}}) {
+      file.rewind();
+      file.skip_lines(target);
+      file.read_line(line, 80);
+      EXPECT_EQ(line, all[target]) << "line " << target << ", block " << block;
+    }
+    const TextFile::Position at = file.tell();
+    file.read_line(line, 80);
+    const std::string after = line;
+    file.rewind();
+    file.seek(at);
+    file.read_line(line, 80);
+    EXPECT_EQ(line, after);
+  }
+}
+
+TEST(ByteRangeTest, OnlyTheRangeIsTheFileForEveryWayOfReading) {
+  const std::string text = "before\nskipped\n\xEF\xBB\xBFline 1\r\nline 2\nline 3\nafter\n";
+  LineRules range;
+  range.begin = text.find('\xEF');
+  range.end = text.find("after");
+  for (std::size_t block : kBlockSizes) {
+    EXPECT_EQ(read_all(text, range, block), (Lines{"line 1", "line 2", "line 3"})) << "block " << block;
+    TextFile file(TextFile::Options{.block_size = block, .index_capacity = 4});
+    file.attach(file_holding(text), range);
+    EXPECT_EQ(file.count_lines_to_end(), 3u);
+    file.rewind();
+    file.skip_lines(2);
+    std::string line;
+    file.read_line(line, 80);
+    EXPECT_EQ(line, "line 3");
+    EXPECT_TRUE(file.eof());
+  }
+}
+
+TEST(ByteRangeTest, ARangePastTheFileReadsAsEmpty) {
+  LineRules range;
+  range.begin = 100;
+  range.end = 200;
+  EXPECT_EQ(read_all("short\n", range, 64), Lines{});
+}
+
+TEST(PlainBytesTest, TrueOnlyWhenTheLinesAreTheFilesOwn) {
+  TextFile file;
+  file.attach(file_holding("x\n"));
+  EXPECT_TRUE(file.plain_bytes());
+  LineRules range;
+  range.begin = 1;
+  file.attach(file_holding("x\n"), range);
+  EXPECT_TRUE(file.plain_bytes());
+  file.attach(file_holding("x\n"), wrapping());
+  EXPECT_FALSE(file.plain_bytes());
+  LineRules converted;
+  converted.code = byte_code_table("ISO-8859-1");
+  file.attach(file_holding("x\n"), converted);
+  EXPECT_FALSE(file.plain_bytes());
+  LineRules pc;
+  pc.pc_bytes = true;
+  file.attach(file_holding("x\n"), pc);
+  EXPECT_FALSE(file.plain_bytes());
+}
+
+TEST(CombiningMarkTest, AMarkJoinsItsLetterAndALoneMarkShowsNothing) {
+  for (const LineRules& rules : {LineRules{}, wrapping()}) {
+    EXPECT_EQ(read_all("cafe\xCC\x81 \xCC\x81x r\xCC\x8C\n", rules, 64), Lines{"caf\x82 x r"})
+        << (rules.wrap ? "wrapped" : "as the file has it");
+  }
+}
+
+TEST(PcBytesTest, AFileInCodePage437IsNotReadAsUtf8EvenWhereItCouldBe) {
+  // "é" in UTF-8 is 0xC3 0xA9: in code page 437 those are two box characters.
+  LineRules pc;
+  pc.pc_bytes = true;
+  EXPECT_EQ(read_all("\xC3\xA9\n", pc, 64), Lines{"\xC3\xA9"});
+  EXPECT_EQ(read_all("\xC3\xA9\n", LineRules{}, 64), Lines{"\x82"});
+}
+
+}  // namespace
+}  // namespace text
