@@ -9,6 +9,7 @@
 
 #include "reader/testing/reader_fixture.h"
 #include "reader/testing/show_history.h"
+#include "reader/testing/window_state.h"
 #include "testkit/case_name.h"
 
 namespace reader {
@@ -344,36 +345,9 @@ TEST_F(LineWindowTest, ALongChapterKeepsTheInvariantBothWays) {
   EXPECT_TRUE(holds_invariant(r));
 }
 
-// Everything the window is: the slots, the counters and where the file stands.
-struct WindowState {
-  std::array<std::string, Reader::kSlots + 1> slots;
-  int DC, LIMIT;
-  std::int64_t FILECOUNT;
-  bool MORE, LESS;
-  std::uint64_t file_line, file_offset;
-  friend bool operator==(const WindowState&, const WindowState&) = default;
-};
+using testing::WindowState;
 
-WindowState state_of(Reader& r) {
-  WindowState w;
-  for (int s = 1; s <= Reader::kSlots; ++s) w.slots[s] = std::string(r.THING[s].view());
-  w.DC = r.DC;
-  w.LIMIT = r.LIMIT;
-  w.FILECOUNT = r.FILECOUNT;
-  w.MORE = r.MORE;
-  w.LESS = r.LESS;
-  const text::TextFile::Position at = r.INFILE.tell();
-  w.file_line = at.line;
-  w.file_offset = at.offset;
-  return w;
-}
-
-std::string describe(const WindowState& w) {
-  return "DC " + std::to_string(w.DC) + " LIMIT " + std::to_string(w.LIMIT) + " FILECOUNT " +
-         std::to_string(w.FILECOUNT) + " MORE " + std::to_string(w.MORE) + " LESS " + std::to_string(w.LESS) +
-         " at line " + std::to_string(w.file_line) + " offset " + std::to_string(w.file_offset) + " slot 1 \"" +
-         w.slots[1] + "\"";
-}
+WindowState state_of(Reader& r) { return testing::window_state_of(r); }
 
 TEST(GoToEndTest, EndsExactlyWhereTheLineByLineLoopEnds) {
   struct Start {

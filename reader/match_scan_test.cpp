@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "reader/testing/reader_fixture.h"
+#include "reader/testing/window_state.h"
 
 namespace reader {
 namespace {
@@ -24,11 +25,9 @@ using console::keys::Enter;
 
 // Everything a scan leaves behind or shows at a key wait.
 struct ScanState {
-  std::array<std::string, Reader::kSlots + 1> slots;
-  int DC, LIMIT, HOLD, STOP;
-  std::int64_t FILECOUNT;
-  bool MORE, LESS, FOUND;
-  std::uint64_t file_line, file_offset;
+  testing::WindowState window;
+  int HOLD, STOP;
+  bool FOUND;
   std::string screen;  // every row's text and every cell's attribute
   friend bool operator==(const ScanState&, const ScanState&) = default;
 };
@@ -44,35 +43,19 @@ std::string screen_of(const console::ScreenModel& s) {
 }
 
 ScanState state_of(Reader& r, const console::ScreenModel& screen) {
-  ScanState w;
-  for (int s = 1; s <= Reader::kSlots; ++s) w.slots[s] = std::string(r.THING[s].view());
-  w.DC = r.DC;
-  w.LIMIT = r.LIMIT;
-  w.HOLD = r.HOLD;
-  w.STOP = r.STOP;
-  w.FILECOUNT = r.FILECOUNT;
-  w.MORE = r.MORE;
-  w.LESS = r.LESS;
-  w.FOUND = r.FOUND;
-  const text::TextFile::Position at = r.INFILE.tell();
-  w.file_line = at.line;
-  w.file_offset = at.offset;
-  w.screen = screen_of(screen);
-  return w;
+  return ScanState{testing::window_state_of(r), r.HOLD, r.STOP, r.FOUND, screen_of(screen)};
 }
 
 std::string describe(const ScanState& w) {
-  return "DC " + std::to_string(w.DC) + " LIMIT " + std::to_string(w.LIMIT) + " HOLD " + std::to_string(w.HOLD) +
-         " STOP " + std::to_string(w.STOP) + " FILECOUNT " + std::to_string(w.FILECOUNT) + " MORE " +
-         std::to_string(w.MORE) + " LESS " + std::to_string(w.LESS) + " at line " + std::to_string(w.file_line) +
-         " offset " + std::to_string(w.file_offset) + " slot 1 \"" + w.slots[1] + "\"";
+  return testing::describe(w.window) + " HOLD " + std::to_string(w.HOLD) + " STOP " + std::to_string(w.STOP) +
+         " FOUND " + std::to_string(w.FOUND);
 }
 
 // The first slot that differs, or the screen, when the counters agree.
 std::string difference(const ScanState& got, const ScanState& want) {
   for (int s = 1; s <= Reader::kSlots; ++s)
-    if (got.slots[s] != want.slots[s])
-      return "slot " + std::to_string(s) + ": \"" + got.slots[s] + "\", want \"" + want.slots[s] + "\"";
+    if (got.window.slots[s] != want.window.slots[s])
+      return "slot " + std::to_string(s) + ": \"" + got.window.slots[s] + "\", want \"" + want.window.slots[s] + "\"";
   return got.screen != want.screen ? "the screens differ" : "";
 }
 
