@@ -1,6 +1,7 @@
 #include "console/terminal/terminal_platform.h"
 
 #include <langinfo.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <time.h>
@@ -193,6 +194,9 @@ bool TerminalPlatform::poll_input(int timeout_ms) {
   int got = wget_wch(stdscr, &value);
   if (got == ERR) {
     if (take_resize_signal()) follow_resize();
+    // A terminal that has gone away reads as no key at once, for ever: end
+    // as a hang-up would, also when SIGHUP is ignored (as under nohup).
+    if (terminal_hung_up()) throw PlatformStop{SIGHUP};
     return false;
   }
   DecodedInput input = decode_input(got == KEY_CODE_YES, static_cast<std::uint32_t>(value));
@@ -210,6 +214,11 @@ bool TerminalPlatform::poll_input(int timeout_ms) {
     case InputKind::kIgnored: break;
   }
   return true;
+}
+
+bool TerminalPlatform::terminal_hung_up() const {
+  pollfd tty{fileno(tty_), POLLIN, 0};
+  return ::poll(&tty, 1, 0) > 0 && (tty.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 // A key typed while the size notice shows: Esc or q ends the program as its

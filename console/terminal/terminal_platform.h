@@ -82,6 +82,8 @@ class TerminalPlatform : public Platform {
 
  private:
   void take_over();
+  // True when the terminal has hung up: its window closed, its line gone.
+  bool terminal_hung_up() const;
   bool poll_input(int timeout_ms);
   void follow_resize();
   void repaint();
