@@ -121,7 +121,9 @@ TerminalPlatform::~TerminalPlatform() { restore(); }
 
 // The terminal modes the program runs in: every key as typed (raw: Ctrl-C,
 // Ctrl-S, Ctrl-Q and Ctrl-Z arrive as characters), no echo, CR kept apart
-// from LF, function keys decoded, Esc after 25 ms.
+// from LF, function keys decoded, Esc after 25 ms. An update is written out
+// whole, in one piece: curses would otherwise look for typed keys every few
+// rows and write out what it has each time, a dozen small writes a page.
 void TerminalPlatform::take_over() {
   set_escdelay(kEscDelayMs);
   raw();
@@ -130,6 +132,7 @@ void TerminalPlatform::take_over() {
   keypad(stdscr, TRUE);
   meta(stdscr, TRUE);
   intrflush(stdscr, FALSE);
+  typeahead(-1);
   termios modes{};
   if (tcgetattr(fileno(tty_), &modes) == 0 && (modes.c_iflag & (IXON | IXOFF)) != 0) {
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);  // Ctrl-S and Ctrl-Q are keys
