@@ -224,8 +224,9 @@ class TextScan {
   std::size_t scan_lines(const char* p, const char* base, const char* end, std::uint64_t offset, bool last) {
     const auto size = static_cast<std::size_t>(end - base);
     if (long_line_) p = continue_long_line(p, base, end, offset, last);
+    text::LineStopScanner stops(end);
     while (!ended_ && p < end) {
-      const text::LineStop stop = text::find_line_stop(p, end);
+      const text::LineStop stop = stops.next(p);
       const bool cr_at_end = stop.at + 1 == end && *stop.at == text::kCarriageReturn;
       if (!last && (stop.at == end || cr_at_end)) {
         if (p != base) return static_cast<std::size_t>(p - base);

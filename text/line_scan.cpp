@@ -96,6 +96,46 @@ LineStop find_line_stop(const char* begin, const char* end) {
   return find_line_stop_bytewise(p, end, high);
 }
 
+void LineStopScanner::load(const char* at) {
+  block_ = at;
+  const ChunkMasks m = chunk_masks(at);
+  stops_ = m.cr | m.lf | m.eof;
+  highs_ = 0;
+#if defined(__SSE2__)
+  for (int i = 0; i < 4; ++i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
+    highs_ |= bits_of(v) << (16 * i);
+  }
+#else
+  for (int i = 0; i < 64; ++i)
+    if (static_cast<unsigned char>(at[i]) >= 0x80) highs_ |= std::uint64_t{1} << i;
+#endif
+}
+
+LineStop LineStopScanner::next(const char* p) {
+  bool high = false;
+  for (;;) {
+    if (block_ == nullptr || p >= block_ + 64) {
+      // Too little left for a whole block: the plain scan takes the rest.
+      if (end_ - p < 64) {
+        const LineStop rest = find_line_stop(p, end_);
+        return {rest.at, high || rest.high};
+      }
+      load(p);
+    }
+    const auto shift = static_cast<unsigned>(p - block_);
+    const std::uint64_t stops = stops_ >> shift;
+    const std::uint64_t highs = highs_ >> shift;
+    if (stops != 0) {
+      const int first = std::countr_zero(stops);
+      const std::uint64_t before = first == 0 ? 0 : highs & (~std::uint64_t{0} >> (64 - first));
+      return {p + first, high || before != 0};
+    }
+    high = high || highs != 0;
+    p = block_ + 64;
+  }
+}
+
 namespace {
 
 // Where the k-th (1-based) set bit of `bits` stands; k <= popcount(bits).

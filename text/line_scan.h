@@ -19,6 +19,26 @@ struct LineStop {
 // Finds where the line running from `begin` stops within [begin, end).
 LineStop find_line_stop(const char* begin, const char* end);
 
+// Finds the stops of one line after another before `end`, as
+// find_line_stop would, but keeps what it learnt of 64 bytes for the lines
+// that follow within them: short lines then cost a few instructions each,
+// not a scan of their own.
+class LineStopScanner {
+ public:
+  explicit LineStopScanner(const char* end) : end_(end) {}
+  // The stop of the line running from `p`; each `p` lies at or after the
+  // one before.
+  LineStop next(const char* p);
+
+ private:
+  void load(const char* at);
+
+  const char* end_;          // the end of the stretch
+  const char* block_ = nullptr;  // the 64 bytes the masks describe start here, if any
+  std::uint64_t stops_ = 0;  // bit i: block_[i] is a CR, an LF or a Ctrl-Z
+  std::uint64_t highs_ = 0;  // bit i: block_[i] is 0x80 or above
+};
+
 struct BulkCount {
   const char* at;       // where counting stopped; before end if it moved
   std::uint64_t lines;  // line ends passed

@@ -57,5 +57,30 @@ TEST(CountLineEndsTest, StopsExactlyAtTheLimitOrAChunkBoundary) {
   }
 }
 
+// Line after line through random text of short and long lines, CR, LF,
+// Ctrl-Z and high bytes: the scanner that keeps a block's masks stops
+// exactly where a scan of each line from its start does.
+TEST(LineStopScannerTest, StopsWhereEachLinesOwnScanStops) {
+  std::mt19937 rng(80);
+  const char* alphabets[] = {"ab\n", "abcdefghijklmnop\r\n", "\r", "a\xC3\xA9 \n\x1A", "abcdefgh\x80\r"};
+  for (int round = 0; round < 3000; ++round) {
+    const std::string alphabet = alphabets[round % 5];
+    std::string bytes;
+    for (std::size_t n = rng() % 700; n > 0; --n) bytes += alphabet[rng() % alphabet.size()];
+    const char* end = bytes.data() + bytes.size();
+    LineStopScanner scanner(end);
+    for (const char* p = bytes.data(); p < end;) {
+      const LineStop want = find_line_stop(p, end);
+      const LineStop got = scanner.next(p);
+      const std::string label = "round " + std::to_string(round) + ", line at " + std::to_string(p - bytes.data());
+      ASSERT_EQ(got.at, want.at) << label;
+      ASSERT_EQ(got.high, want.high) << label;
+      // The next line starts one or (CR LF) two bytes on, as readers step.
+      p = want.at + 1;
+      if (p < end && p[-1] == '\r' && *p == '\n' && rng() % 2 == 0) ++p;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace text
