@@ -111,6 +111,15 @@ Refusal refusal_of_type(mode_t mode) {
 
 }  // namespace
 
+OpenedFile open_chapter_file(const BookFiles& book, std::string_view name) {
+  OpenedFile file = book.open(name);
+  if (!file.ok() && name.size() > kDosNameLength) {
+    OpenedFile dos = book.open(name.substr(0, kDosNameLength));
+    if (dos.ok()) return dos;
+  }
+  return file;
+}
+
 std::string refusal_text(const OpenedFile& file) {
   switch (file.refusal) {
     case Refusal::kMissing: return "no such file";

@@ -51,6 +51,15 @@ class BookFiles {
   virtual std::string location() const { return {}; }
 };
 
+// How long a DOS file name may be.
+inline constexpr std::size_t kDosNameLength = 12;
+
+// Opens a chapter by the name its book.cfg line gives: the file of that
+// whole name, or, when a name longer than a DOS name opens nothing, the file
+// of its first 12 characters, as on DOS. When neither opens, the whole
+// name's failure.
+OpenedFile open_chapter_file(const BookFiles& book, std::string_view name);
+
 // The book in a directory of the file system.
 class BookDirectory : public BookFiles {
  public:

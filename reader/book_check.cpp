@@ -24,7 +24,6 @@ constexpr int kFirstName = 28;
 // How much of each line the reader keeps.
 constexpr std::size_t kTitleWidth = 34;
 constexpr std::size_t kEntryWidth = 68;
-constexpr std::size_t kDosName = 12;
 // The widest chapter title whose menu box (title, a blank each side and the
 // frame) still fits the right half of the screen.
 constexpr std::size_t kRightHalfTitle = 36;
@@ -73,20 +72,9 @@ std::string trimmed_lower(std::string_view text) {
   return lower;
 }
 
-// Opens a chapter as the reader does: the whole name, or its first 12
-// characters when the whole one opens nothing.
-books::OpenedFile open_chapter(const books::BookFiles& book, std::string_view name) {
-  books::OpenedFile file = book.open(name);
-  if (!file.ok() && name.size() > kDosName) {
-    books::OpenedFile dos = book.open(name.substr(0, kDosName));
-    if (dos.ok()) return dos;
-  }
-  return file;
-}
-
 bool opens(const books::BookFiles& book, std::string_view name) {
   if (name.empty() || name == "book.cfg") return false;
-  books::OpenedFile file = open_chapter(book, name);
+  books::OpenedFile file = books::open_chapter_file(book, name);
   if (!file.ok()) return false;
   ::close(file.fd);
   return true;
@@ -204,7 +192,7 @@ int check_book(const books::BookFiles& book, std::ostream& out) {
       report.problem("book.cfg", n, "the chapter " + title + " names book.cfg itself, which shows nothing");
       continue;
     }
-    books::OpenedFile file = open_chapter(book, name);
+    books::OpenedFile file = books::open_chapter_file(book, name);
     if (!file.ok()) {
       report.problem("book.cfg", n, "the chapter file " + quoted(text::pc_text_of_line(name)) +
                                         " cannot be opened: " + books::refusal_text(file));

@@ -20,13 +20,10 @@ std::string config_failure(const books::BookFiles& book, const books::OpenedFile
 }  // namespace
 
 bool Reader::CHECKFILE() {
-  // A name longer than a DOS name opens the file of that whole name when the
-  // book has one, and otherwise its first 12 characters, as on DOS.
+  // full_name holds the whole name line; FILENAME its first 12 characters.
   const std::string_view name = FILENAME[CC];
   const bool long_name = full_name[CC].size() > name.size();
-  books::OpenedFile file;
-  if (long_name) file = book_.open(full_name[CC]);
-  if (!file.ok()) file = book_.open(name);
+  const books::OpenedFile file = books::open_chapter_file(book_, full_name[CC]);
   if (file.ok()) {
     INFILE.attach(file.fd, file.rules);
     return true;
