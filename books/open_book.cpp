@@ -11,6 +11,7 @@
 #include "books/epub_book.h"
 #include "books/memory_book.h"
 #include "books/text_book.h"
+#include "text/read_fully.h"
 
 namespace books {
 namespace {
@@ -24,10 +25,7 @@ FileBook failed(const std::string& path, int exit_code, const std::string& why) 
 // True when the first bytes hold a NUL: no text file does.
 bool looks_binary(int fd, int& error) {
   char head[kBinaryProbe];
-  ssize_t got;
-  do {
-    got = ::pread(fd, head, sizeof head, 0);
-  } while (got < 0 && errno == EINTR);
+  const ssize_t got = text::read_fully(fd, head, sizeof head, 0);
   if (got < 0) {
     error = errno;
     return false;

@@ -1,9 +1,6 @@
 #include "books/text_book.h"
 
-#include <unistd.h>
 #include <utf8proc.h>
-
-#include <cerrno>
 
 #include <algorithm>
 #include <array>
@@ -13,9 +10,10 @@
 #include <limits>
 #include <optional>
 
-#include "console/cp437.h"
+#include "console/pc_utf8.h"
 #include "text/encoding.h"
 #include "text/line_scan.h"
+#include "text/read_fully.h"
 #include "text/utf8_decode.h"
 
 namespace books {
@@ -130,19 +128,24 @@ void append_utf8(std::string& out, char32_t code_point) {
 
 // A line of the file as UTF-8, whatever its encoding.
 std::string to_utf8(std::string_view line, const text::LineRules& rules) {
-  std::string out;
-  if (!rules.code && !rules.pc_bytes) {
-    text::Utf8Decoder decoder;
-    bool valid = true;
-    for (char c : line) valid = valid && decoder.feed(static_cast<std::uint8_t>(c)) != text::Utf8Decoder::Step::kInvalid;
-    if (valid && !decoder.mid_sequence()) return std::string(line);
+  if (!rules.code) {
+    // Kept as it stands where it is UTF-8; otherwise its bytes are the PC
+    // characters the reader shows.
+    if (!rules.pc_bytes) {
+      text::Utf8Decoder decoder;
+      bool valid = true;
+      for (char c : line) valid = valid && decoder.feed(static_cast<std::uint8_t>(c)) != text::Utf8Decoder::Step::kInvalid;
+      if (valid && !decoder.mid_sequence()) return std::string(line);
+    }
+    return console::utf8_of_pc_text(line);
   }
+  std::string out;
   for (char c : line) {
     const auto byte = static_cast<std::uint8_t>(c);
     if (byte < 0x80) {
       out.push_back(c);
     } else {
-      append_utf8(out, rules.code ? (*rules.code)[byte] : console::cp437_to_unicode(byte));
+      append_utf8(out, (*rules.code)[byte]);
     }
   }
   return out;
@@ -429,20 +432,6 @@ TextBookLayout lay_out_text_book(std::string_view bytes, std::string_view file_n
   });
 }
 
-// Reads up to `n` bytes at `at` into `into`, fewer only at the file's end;
-// -1 with errno set when a read fails.
-ssize_t read_fully(int fd, char* into, std::size_t n, std::uint64_t at) {
-  std::size_t have = 0;
-  while (have < n) {
-    const ssize_t got = ::pread(fd, into + have, n - have, static_cast<off_t>(at + have));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) break;
-    have += static_cast<std::size_t>(got);
-  }
-  return static_cast<ssize_t>(have);
-}
-
 std::optional<TextBookLayout> lay_out_text_file(int fd, std::string_view file_name, int& error,
                                                 std::size_t chunk_bytes) {
   // A byte-order mark is looked for in the first chunk whole.
@@ -452,7 +441,7 @@ std::optional<TextBookLayout> lay_out_text_file(int fd, std::string_view file_na
   std::size_t held = 0;      // bytes in `chunk`: the unconsumed end of the last read, then the new ones
   std::uint64_t offset = 0;  // where `chunk` starts in the file
   for (;;) {
-    const ssize_t got = read_fully(fd, chunk.data() + held, chunk_bytes - held, offset + held);
+    const ssize_t got = text::read_fully(fd, chunk.data() + held, chunk_bytes - held, offset + held);
     if (got < 0) {
       error = errno;
       return std::nullopt;
@@ -467,7 +456,7 @@ std::optional<TextBookLayout> lay_out_text_file(int fd, std::string_view file_na
   }
   const auto read = [&](std::uint64_t at, std::size_t n) {
     std::string bytes(n, '\0');
-    const ssize_t got = read_fully(fd, bytes.data(), n, at);
+    const ssize_t got = text::read_fully(fd, bytes.data(), n, at);
     if (got < 0) error = errno;
     bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
     return bytes;

@@ -136,6 +136,16 @@ TEST(TextBookTest, ASingleByteFileIsConvertedAndItsTitlesAreUtf8) {
   EXPECT_EQ(book.chapters[0].title, "Chapter 1. L'\xC3\xA9t\xC3\xA9");
 }
 
+TEST(TextBookTest, ACodePage437FileKeepsItsBytesAndItsTitlesAreUtf8) {
+  std::string file = "Title: Les Mis\x82rables\n\n*** START OF THE BOOK ***\n\n";
+  for (int i = 1; i <= 20; ++i)
+    file += "Chapter " + std::to_string(i) + ". L'\x82t\x82\n\nIl \x82tait une fois, \x85 la fa\x87on d'un gar\x87on tr\x8As g\x82n\x82reux.\n\n";
+  const TextBookLayout book = lay_out_text_book(file, "x");
+  EXPECT_TRUE(book.rules.pc_bytes) << book.encoding;
+  EXPECT_EQ(book.title, "Les Mis\xC3\xA9rables");
+  EXPECT_EQ(book.chapters[0].title, "Chapter 1. L'\xC3\xA9t\xC3\xA9");
+}
+
 TEST(TextBookTest, AnAccentFarFromTheStartMiddleAndEndStillShowsTheEncoding) {
   std::string file;
   while (file.size() < (300 << 10)) file += "Plain ASCII prose, line after line of it.\n";
