@@ -11,11 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "books/book_config.h"
+
 namespace books {
 
-inline constexpr std::size_t kTitleBoxColumns = 34;  // a title line's capacity
-inline constexpr std::size_t kTitleBoxLines = 5;
-inline constexpr std::size_t kMaxEntries = 20;       // the menu's chapter entries
+inline constexpr std::size_t kTitleBoxColumns = config::kTitleColumns;  // a title line's capacity
+inline constexpr std::size_t kTitleBoxLines = config::kTitleLines;
+inline constexpr std::size_t kMaxEntries = config::kChapters;  // the menu's chapter entries
 // The widest entry whose menu box, centred in the right half, still ends
 // inside the screen.
 inline constexpr std::size_t kEntryColumns = 35;

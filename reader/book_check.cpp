@@ -9,20 +9,20 @@
 #include <utility>
 #include <vector>
 
+#include "books/book_config.h"
 #include "text/text_file.h"
 #include "text/utf8_decode.h"
 
 namespace reader {
 namespace {
 
-// Where book.cfg keeps what (1-based line numbers).
-constexpr int kSoundLine = 6;
-constexpr int kLayoutLine = 7;
-constexpr int kFirstTitle = 8;
-constexpr int kLastTitle = 27;
-constexpr int kFirstName = 28;
-// How much of each line the reader keeps.
-constexpr std::size_t kTitleWidth = 34;
+using books::config::kFirstNameLine;
+using books::config::kFirstTitleLine;
+using books::config::kLastTitleLine;
+using books::config::kLayoutLine;
+using books::config::kSoundLine;
+using books::config::kTitleColumns;
+// How much of a chapter title line the reader keeps.
 constexpr std::size_t kEntryWidth = 68;
 // The widest chapter title whose menu box (title, a blank each side and the
 // frame) still fits the right half of the screen.
@@ -89,12 +89,12 @@ void check_options(Report& report, const std::vector<std::string>& lines) {
   auto line = [&](int n) { return n <= static_cast<int>(lines.size()) ? lines[n - 1] : std::string{}; };
   const std::string sound = line(kSoundLine);
   const std::string sound_word = trimmed_lower(sound);
-  if (sound != "no sound" && (sound_word == "no sound" || sound_word == "nosound"))
+  if (sound != books::config::kNoSound && (sound_word == books::config::kNoSound || sound_word == "nosound"))
     report.problem("book.cfg", kSoundLine,
                    quoted(sound) + " is not exactly \"no sound\": the sound stays on");
   const std::string layout = line(kLayoutLine);
   const std::string layout_word = trimmed_lower(layout);
-  if (layout != "center" && (layout_word == "center" || layout_word == "centre"))
+  if (layout != books::config::kCenter && (layout_word == books::config::kCenter || layout_word == "centre"))
     report.problem("book.cfg", kLayoutLine,
                    quoted(layout) + " is not exactly \"center\": the entries stay left-aligned");
 }
@@ -128,20 +128,20 @@ int check_book(const books::BookFiles& book, std::ostream& out) {
     return report.count();
   }
   // Enough lines for twenty names and a few past them.
-  const std::vector<std::string> lines = raw_lines(config.fd, kLastTitle + 20 + 8);
+  const std::vector<std::string> lines = raw_lines(config.fd, kLastTitleLine + books::config::kChapters + 8);
   auto raw = [&](int n) { return n <= static_cast<int>(lines.size()) ? lines[n - 1] : std::string{}; };
   auto shown = [&](int n) { return text::pc_text_of_line(raw(n)); };
 
-  for (int n = 1; n < kSoundLine; ++n) {  // the five title lines
+  for (int n = 1; n <= books::config::kTitleLines; ++n) {
     const std::size_t width = shown(n).size();
-    if (width > kTitleWidth)
+    if (width > kTitleColumns)
       report.problem("book.cfg", n,
                      "a title line of " + std::to_string(width) + " characters: only the first 34 show");
   }
   check_options(report, lines);
 
   std::vector<int> title_lines;
-  for (int n = kFirstTitle; n <= kLastTitle; ++n) {
+  for (int n = kFirstTitleLine; n <= kLastTitleLine; ++n) {
     const std::string title = shown(n);
     if (title.empty()) continue;
     title_lines.push_back(n);
@@ -152,16 +152,16 @@ int check_book(const books::BookFiles& book, std::ostream& out) {
       report.problem("book.cfg", n, message);
     }
   }
-  for (int n = 1; n <= static_cast<int>(lines.size()) && n < kFirstName + static_cast<int>(title_lines.size()); ++n)
+  for (int n = 1; n <= static_cast<int>(lines.size()) && n < kFirstNameLine + static_cast<int>(title_lines.size()); ++n)
     check_tabs(report, "book.cfg", n, raw(n));
 
   // Where the file names really start: the first line from the titles on
   // that names a file of the book.
   const int names = static_cast<int>(title_lines.size());
   int first_naming = 0;
-  for (int n = kFirstTitle; n <= kFirstName + names + 2 && first_naming == 0; ++n)
+  for (int n = kFirstTitleLine; n <= kFirstNameLine + names + 2 && first_naming == 0; ++n)
     if (opens(book, raw(n))) first_naming = n;
-  if (first_naming != 0 && first_naming < kFirstName)
+  if (first_naming != 0 && first_naming < kFirstNameLine)
     report.problem("book.cfg", first_naming,
                    "names the file " + quoted(shown(first_naming)) +
                        " among the chapter titles: file names belong on lines 28 on");
@@ -171,8 +171,8 @@ int check_book(const books::BookFiles& book, std::ostream& out) {
     for (int i = 0; i < names; ++i) count += opens(book, raw(first + i)) ? 1 : 0;
     return count;
   };
-  if (names > 0 && first_naming > kFirstName && !opens(book, raw(kFirstName)) &&
-      opening_from(first_naming) > opening_from(kFirstName))
+  if (names > 0 && first_naming > kFirstNameLine && !opens(book, raw(kFirstNameLine)) &&
+      opening_from(first_naming) > opening_from(kFirstNameLine))
     report.problem("book.cfg", first_naming,
                    "the file names start on line " + std::to_string(first_naming) +
                        ", but they are read from line 28: each chapter would open the wrong file");
@@ -180,7 +180,7 @@ int check_book(const books::BookFiles& book, std::ostream& out) {
   // Each chapter file is read once, however many chapters name it.
   std::set<std::pair<dev_t, ino_t>> checked;
   for (int i = 0; i < names; ++i) {
-    const int n = kFirstName + i;
+    const int n = kFirstNameLine + i;
     const std::string name = raw(n);
     const std::string title = quoted(shown(title_lines[i]));
     if (name.empty()) {

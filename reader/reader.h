@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "menumake/menumake.h"
 #include "music/music.h"
+#include "books/book_config.h"
 #include "books/book_files.h"
 #include "printing/printer.h"
 #include "text/line_index.h"
@@ -53,7 +54,7 @@ class Reader {
 
   // ---- Book shell state: what book.cfg gave, and the chapter menu.
   // The five title lines, centred in place to TITLELENGTH; [0] unused.
-  std::array<BoundedString<34>, 6> TITLESTR{};
+  std::array<BoundedString<books::config::kTitleColumns>, books::config::kTitleLines + 1> TITLESTR{};
   std::uint8_t TITLELENGTH = 0;  // width of the title block (at least 4)
   std::uint8_t TOTAL = 0;        // menu entries: the chapters, then QUIT
   // Longest entry text before padding; at least 4, the length of "QUIT".
@@ -61,10 +62,10 @@ class Reader {
   bool CENTER = false;  // book.cfg line 7 is "center": entries are centred
   // Chapter file names, first 12 characters; FILENAME[i] belongs to menu
   // entry i, [0] unused. Slot 1 holds "book.cfg" while that is opened.
-  std::array<BoundedString<12>, 21> FILENAME{};
+  std::array<BoundedString<books::kDosNameLength>, books::config::kChapters + 1> FILENAME{};
   // The whole file-name line, for names longer than the 12 characters a
   // DOS name has.
-  std::array<BoundedString<255>, 21> full_name{};
+  std::array<BoundedString<255>, books::config::kChapters + 1> full_name{};
   std::int16_t CC = 0;     // the FILENAME index that CHECKFILE opens
   BoundedString<70> TEMPSTR;  // scratch line: an option line, a printed line
   std::uint8_t PLACE = 3;  // top row of the chapter menu box (2 for a full menu)

@@ -33,12 +33,12 @@ void Reader::GETCFG() {
   full_name[1] = "book.cfg";
   CHECKFILE();  // returns only when book.cfg opened
 
-  for (int i = 1; i <= 5; ++i) read_config_line(TITLESTR[i]);
+  for (int i = 1; i <= books::config::kTitleLines; ++i) read_config_line(TITLESTR[i]);
   TITLELENGTH = MAXLENGTH;
-  for (int i = 1; i <= 5; ++i)
+  for (int i = 1; i <= books::config::kTitleLines; ++i)
     TITLELENGTH = std::max<std::uint8_t>(TITLELENGTH, static_cast<std::uint8_t>(TITLESTR[i].size()));
   // Centre each title line: an odd blank ends up on the right.
-  for (int i = 1; i <= 5; ++i) {
+  for (int i = 1; i <= books::config::kTitleLines; ++i) {
     while (TITLESTR[i].size() < TITLELENGTH) {
       TITLESTR[i].append(' ');
       if (TITLESTR[i].size() < TITLELENGTH) TITLESTR[i].prepend(' ');
@@ -46,13 +46,13 @@ void Reader::GETCFG() {
   }
 
   read_config_line(TEMPSTR);
-  if (TEMPSTR == "no sound") music_.MUSICON = false;
+  if (TEMPSTR == books::config::kNoSound) music_.MUSICON = false;
   read_config_line(TEMPSTR);
-  CENTER = TEMPSTR == "center";
+  CENTER = TEMPSTR == books::config::kCenter;
 
   TOTAL = 0;
   menumake::MenuEntry title;
-  for (int line = 0; line < 20; ++line) {
+  for (int line = 0; line < books::config::kChapters; ++line) {
     read_config_line(title);
     if (!title.empty()) {
       ++TOTAL;
