@@ -62,8 +62,7 @@ MemoryBook::~MemoryBook() {
 
 bool MemoryBook::serve_config(const std::array<std::string, kTitleBoxLines>& box,
                               const std::vector<MenuEntry>& entries, std::string& error) {
-  config_ = config_text(box, entries);
-  config_file_.fd = memory_file(kConfigName, config_);
+  config_file_.fd = memory_file(kConfigName, config_text(box, entries));
   if (config_file_.fd < 0) error = std::string("cannot make the book in memory: ") + std::strerror(errno);
   return config_file_.fd >= 0;
 }

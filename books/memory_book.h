@@ -31,8 +31,6 @@ class MemoryBook : public BookFiles {
   MemoryBook& operator=(const MemoryBook&) = delete;
 
   OpenedFile open(std::string_view name) const override;
-  // The book.cfg it serves.
-  const std::string& config() const { return config_; }
 
  private:
   struct Served {
@@ -43,8 +41,7 @@ class MemoryBook : public BookFiles {
   bool serve_config(const std::array<std::string, kTitleBoxLines>& box, const std::vector<MenuEntry>& entries,
                     std::string& error);
 
-  std::string config_;          // the book.cfg text
-  Served config_file_;          // book.cfg
+  Served config_file_;           // book.cfg
   std::vector<Served> entries_;  // entry i's chapter, opened as entry_file_name(i)
 };
 

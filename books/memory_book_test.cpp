@@ -89,7 +89,7 @@ TEST(MemoryBookTest, ATextFilesChaptersAreItsByteRanges) {
   std::string error;
   const auto book = MemoryBook::from_text_file(file_holding(file), layout, error);
   ASSERT_NE(book, nullptr) << error;
-  EXPECT_NE(book->config().find("\nChapter 1 - Chapter 2\n"), std::string::npos);
+  EXPECT_NE(lines_of(book->open("book.cfg")).find("|Chapter 1 - Chapter 2|"), std::string::npos);
   EXPECT_EQ(lines_of(book->open(entry_file_name(0))), "Chapter 1||line 1||Chapter 2||line 2||");
   EXPECT_EQ(lines_of(book->open(entry_file_name(12))), "Chapter 25||line 25||");
 }
