@@ -4,8 +4,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace books {
 namespace {
@@ -36,20 +38,22 @@ std::vector<std::string> titles_of(const auto& chapters) {
 
 }  // namespace
 
-int memory_file(std::string_view name, std::string_view content) {
+int memory_file(std::string_view name, const std::vector<std::string_view>& pieces) {
   const int fd = memfd_create(std::string(name).c_str(), MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (fd < 0) return -1;
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t wrote = ::write(fd, content.data() + done, content.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) {
-      const int reason = wrote < 0 ? errno : ENOSPC;
-      ::close(fd);
-      errno = reason;
-      return -1;
+  for (const std::string_view content : pieces) {
+    std::size_t done = 0;
+    while (done < content.size()) {
+      const ssize_t wrote = ::write(fd, content.data() + done, content.size() - done);
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) {
+        const int reason = wrote < 0 ? errno : ENOSPC;
+        ::close(fd);
+        errno = reason;
+        return -1;
+      }
+      done += static_cast<std::size_t>(wrote);
     }
-    done += static_cast<std::size_t>(wrote);
   }
   fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL);
   return fd;
@@ -62,7 +66,7 @@ MemoryBook::~MemoryBook() {
 
 bool MemoryBook::serve_config(const std::array<std::string, kTitleBoxLines>& box,
                               const std::vector<MenuEntry>& entries, std::string& error) {
-  config_file_.fd = memory_file(kConfigName, config_text(box, entries));
+  config_file_.fd = memory_file(kConfigName, {config_text(box, entries)});
   if (config_file_.fd < 0) error = std::string("cannot make the book in memory: ") + std::strerror(errno);
   return config_file_.fd >= 0;
 }
@@ -72,19 +76,31 @@ std::unique_ptr<MemoryBook> MemoryBook::from_laid_out(const LaidOutBook& book, s
   const std::vector<MenuEntry> entries = menu_entries(titles_of(book.chapters));
   if (!made->serve_config(title_box(book.title, book.author), entries, error)) return nullptr;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    // Chapters grouped in one entry follow one another, a blank line apart.
-    std::string text;
+    // Chapters grouped in one entry follow one another, a blank line apart;
+    // they go into the file as they stand, not copied into one text first.
+    std::vector<std::string_view> pieces;
+    bool wide = false;
+    std::string tail;  // the last two bytes of the text so far
+    const auto add = [&](std::string_view piece) {
+      pieces.push_back(piece);
+      tail = (tail + std::string(piece.substr(piece.size() - std::min<std::size_t>(piece.size(), 2))));
+      tail.erase(0, tail.size() - std::min<std::size_t>(tail.size(), 2));
+    };
     for (std::size_t c = entries[i].first; c <= entries[i].last; ++c) {
-      if (!text.empty() && !text.ends_with("\n\n")) text += text.ends_with('\n') ? "\n" : "\n\n";
-      text += book.chapters[c].text;
+      const std::string_view chapter = book.chapters[c].text;
+      if (!tail.empty() && !tail.ends_with("\n\n")) add(tail.ends_with('\n') ? "\n" : "\n\n");
+      add(chapter);
+      // A line never runs from one piece into the next: a chapter starts
+      // the text, or after a line end.
+      wide = wide || has_long_line(chapter);
     }
     Served served;
-    served.fd = memory_file(entry_file_name(i), text);
+    served.fd = memory_file(entry_file_name(i), pieces);
     if (served.fd < 0) {
       error = std::string("cannot make the book in memory: ") + std::strerror(errno);
       return nullptr;
     }
-    served.rules.wrap = has_long_line(text);
+    served.rules.wrap = wide;
     made->entries_.push_back(served);
   }
   return made;

@@ -45,7 +45,8 @@ class MemoryBook : public BookFiles {
   std::vector<Served> entries_;  // entry i's chapter, opened as entry_file_name(i)
 };
 
-// An in-memory file holding `content`, sealed against change; -1 with errno set on failure.
-int memory_file(std::string_view name, std::string_view content);
+// An in-memory file holding `pieces` one after another, sealed against
+// change; -1 with errno set on failure.
+int memory_file(std::string_view name, const std::vector<std::string_view>& pieces);
 
 }  // namespace books

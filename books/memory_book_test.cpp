@@ -68,6 +68,21 @@ TEST(MemoryBookTest, GroupedChaptersFollowOneAnotherABlankLineApart) {
   EXPECT_FALSE(book->open(entry_file_name(11)).ok());
 }
 
+// Chapters that end without a line end, are empty, or are only line ends:
+// between two chapters of an entry there is always exactly one blank line,
+// counting the line ends the text already has.
+TEST(MemoryBookTest, GroupedChaptersGetOnlyTheLineEndsTheyLack) {
+  LaidOutBook book = laid_out(41);  // three chapters an entry
+  const char* texts[] = {"A\n", "\n", "B\n", "A", "", "B\n", "", "A", "B"};
+  for (std::size_t i = 0; i < std::size(texts); ++i) book.chapters[i].text = texts[i];
+  std::string error;
+  const auto made = MemoryBook::from_laid_out(book, error);
+  ASSERT_NE(made, nullptr) << error;
+  EXPECT_EQ(lines_of(made->open(entry_file_name(0))), "A|||B|");
+  EXPECT_EQ(lines_of(made->open(entry_file_name(1))), "A||B|");
+  EXPECT_EQ(lines_of(made->open(entry_file_name(2))), "A||B|");
+}
+
 TEST(MemoryBookTest, ALaidOutChapterWithAnOverlongLineIsWrapped) {
   LaidOutBook book = laid_out(1);
   book.chapters[0].text = std::string(100, 'x') + "\n";
