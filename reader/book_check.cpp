@@ -61,7 +61,14 @@ std::vector<std::string> raw_lines(int fd, std::size_t most) {
   return lines;
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '\'';
+  out += text;
+  out += '\'';
+  return out;
+}
 
 std::string trimmed_lower(std::string_view text) {
   std::size_t first = text.find_first_not_of(' ');
