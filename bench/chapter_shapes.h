@@ -74,11 +74,6 @@ inline void write_shape(const std::filesystem::path& path, std::uint64_t bytes, 
   std::filesystem::rename(partial, path);
 }
 
-inline std::filesystem::path corpus_novel() {
-  if (const char* set = std::getenv("READER_BENCH_CORPUS"); set != nullptr && *set != '\0') return set;
-  return std::filesystem::path(READER_SOURCE_DIR) / ".." / "shared" / "corpus" / "pride-and-prejudice.txt";
-}
-
 inline BlockMaker block_maker(Shape shape) {
   auto rng = std::make_shared<std::mt19937>(2813);
   switch (shape) {

@@ -5,8 +5,7 @@
 // one document whose table of contents points into it (every chapter split
 // off at a fragment id), written here.
 //
-// The novel: READER_BENCH_NOVEL, else ../shared/corpus/pride-and-prejudice.txt
-// beside this repository.
+// The novel is bench::corpus_novel().
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,17 +20,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/generated_chapter.h"
 #include "books/epub_book.h"
 #include "books/epub_test_maker.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path novel() {
-  if (const char* path = std::getenv("READER_BENCH_NOVEL")) return path;
-  return fs::path(__FILE__).parent_path().parent_path() / "../shared/corpus/pride-and-prejudice.txt";
-}
 
 fs::path work_dir() {
   const fs::path dir = fs::temp_directory_path() / "reader_bench";
@@ -40,8 +35,8 @@ fs::path work_dir() {
 }
 
 std::string novel_text() {
-  std::ifstream in(novel(), std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read the novel " + novel().string());
+  std::ifstream in(bench::corpus_novel(), std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read the novel " + bench::corpus_novel().string());
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 

@@ -15,6 +15,13 @@
 
 namespace bench {
 
+// The real novel some benchmarks are made from: READER_BENCH_CORPUS names a
+// text file, else the shared corpus beside the source tree is read.
+inline std::filesystem::path corpus_novel() {
+  if (const char* set = std::getenv("READER_BENCH_CORPUS"); set != nullptr && *set != '\0') return set;
+  return std::filesystem::path(READER_SOURCE_DIR) / ".." / "shared" / "corpus" / "pride-and-prejudice.txt";
+}
+
 inline std::uint64_t chapter_bytes() {
   const char* setting = std::getenv("READER_BENCH_CHAPTER_BYTES");
   if (setting == nullptr || *setting == '\0') return std::uint64_t{1} << 30;

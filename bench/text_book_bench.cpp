@@ -6,9 +6,8 @@
 // chapter read as a book directory's chapter file, in the same run.
 //
 // The chapter is the generated one of generated_chapter.h (1 GB by default;
-// READER_BENCH_CHAPTER_BYTES sets another size). READER_BENCH_NOVEL names the
-// novel (default: the shared corpus beside the project, from the build
-// directory: ../../shared/corpus/pride-and-prejudice.txt).
+// READER_BENCH_CHAPTER_BYTES sets another size); the novel is
+// bench::corpus_novel().
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -35,11 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-fs::path novel() {
-  const char* setting = std::getenv("READER_BENCH_NOVEL");
-  return setting && *setting ? fs::path(setting) : fs::path("../../shared/corpus/pride-and-prejudice.txt");
-}
-
 // The novel's text repeated to the chapter's size: a huge text of many
 // headings. The licence lines ("*** START OF", "*** END OF") are left out,
 // or the first footer would end the book there.
@@ -48,12 +42,12 @@ const fs::path& repeated_novel() {
     const fs::path made = fs::temp_directory_path() / "reader_bench" /
                           ("repeated-novel-" + std::to_string(bench::chapter_bytes()) + ".txt");
     if (fs::exists(made)) return made;
-    std::ifstream in(novel(), std::ios::binary);
+    std::ifstream in(bench::corpus_novel(), std::ios::binary);
     std::string text;
     for (std::string line; std::getline(in, line);) {
       if (line.rfind("***", 0) != 0) text += line + "\n";
     }
-    if (text.empty()) throw std::runtime_error("cannot read the novel " + novel().string());
+    if (text.empty()) throw std::runtime_error("cannot read the novel " + bench::corpus_novel().string());
     fs::create_directories(made.parent_path());
     std::ofstream out(made.string() + ".partial", std::ios::binary);
     for (std::uint64_t written = 0; written < bench::chapter_bytes(); written += text.size()) out << text;
@@ -116,7 +110,7 @@ BENCHMARK(BM_TextFileToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_RepeatedNovelToMenu(benchmark::State& state) { to_menu(state, repeated_novel()); }
 BENCHMARK(BM_RepeatedNovelToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_NovelToMenu(benchmark::State& state) { to_menu(state, novel()); }
+void BM_NovelToMenu(benchmark::State& state) { to_menu(state, bench::corpus_novel()); }
 
 void BM_ParagraphFileToMenu(benchmark::State& state) { to_menu(state, paragraph_file()); }
 BENCHMARK(BM_ParagraphFileToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
