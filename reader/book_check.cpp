@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "books/book_config.h"
+#include "text/blanks.h"
 #include "text/text_file.h"
 #include "text/utf8_decode.h"
 
@@ -71,10 +72,7 @@ std::string quoted(std::string_view text) {
 }
 
 std::string trimmed_lower(std::string_view text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  std::size_t last = text.find_last_not_of(' ');
-  std::string lower(text.substr(first, last - first + 1));
+  std::string lower(text::trim_padding(text));
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return lower;
 }

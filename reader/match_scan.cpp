@@ -4,7 +4,6 @@
 #include <bit>
 #include <cassert>
 
-#include "reader/phrase_scan.h"
 #include "text/candidate_scan.h"
 
 namespace reader {
@@ -21,7 +20,7 @@ constexpr int kEntrySlot = kForwardAt + 1 - kShift;
 bool scan_slot(Reader& r) {
   const std::string_view line = r.THING[r.DC].view();
   for (std::size_t begin = 0; begin < line.size(); begin += 64) {
-    for (std::uint64_t starts = phrase_starts(line, begin, r.SEARCHSTR.view()); starts != 0; starts &= starts - 1) {
+    for (std::uint64_t starts = text::phrase_starts(line, begin, r.SEARCHSTR.view()); starts != 0; starts &= starts - 1) {
       r.HOLD = static_cast<int>(begin) + std::countr_zero(starts) + 1;
       r.CAPITALELEMENT = static_cast<std::uint8_t>(r.SEARCHSTR[0]);
       r.SUBSEARCH();

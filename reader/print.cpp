@@ -1,18 +1,8 @@
 #include "console/pc_utf8.h"
 #include "reader/reader.h"
+#include "text/blanks.h"
 
 namespace reader {
-namespace {
-
-// The menu entry without the blanks that pad it.
-std::string_view trimmed(std::string_view entry) {
-  std::size_t first = entry.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  std::size_t last = entry.find_last_not_of(' ');
-  return entry.substr(first, last - first + 1);
-}
-
-}  // namespace
 
 void Reader::PRINTIT() {
   if (ask_to_print()) send_chapter_to_printer();
@@ -52,7 +42,7 @@ void Reader::send_chapter_to_printer() {
   // read on from where the chapter stood, so that place is kept.
   const text::TextFile::Position resume = INFILE.tell();
   INFILE.rewind();
-  LST.begin_job(console::utf8_of_pc_text(trimmed(kit_.MENUSTR[CC].view())));
+  LST.begin_job(console::utf8_of_pc_text(text::trim_padding(kit_.MENUSTR[CC].view())));
   // One line at a time: the printer gathers what it is sent into blocks of
   // its own, so a long chapter costs few writes to the spooler.
   std::string line;

@@ -74,9 +74,7 @@ class Tour {
     return seen_[index];
   }
   std::string row(const std::string& name, int r) const {
-    std::string t = at(name).screen.row_text(r);
-    t.erase(t.find_last_not_of(' ') + 1);
-    return t;
+    return trimmed(at(name).screen.row_text(r));
   }
   std::size_t keys() const { return keys_; }
   std::size_t waits() const { return seen_.size(); }
