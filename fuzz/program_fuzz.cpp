@@ -198,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // bounds and the page after every key.
   std::optional<std::pair<std::int64_t, int>> checked_window;
   auto check_window = [&] {
-    const std::pair<std::int64_t, int> window{program.FILECOUNT, program.LIMIT};
+    const std::pair<std::int64_t, int> window{program.window.FILECOUNT, program.window.LIMIT};
     if (checked_window == window) return;
     checked_window = window;
     const std::string slots = reader::testing::window_content_problem(program, lines, "L");

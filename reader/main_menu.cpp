@@ -1,3 +1,4 @@
+#include "console/pc_key.h"
 #include "reader/reader.h"
 
 namespace reader {
@@ -34,8 +35,12 @@ void Reader::MAINMENU() {
     con_.write(TITLESTR[i].view());
   }
 
-  PLACE = TOTAL < 20 ? 3 : 2;
-  kit_.MENU(menu_column(MAXLENGTH), PLACE, MAXLENGTH, TOTAL);
+  // A full menu (20 chapters and QUIT) starts a row higher to end above the
+  // bottom row.
+  const std::uint8_t top = TOTAL < books::config::kChapters ? 3 : 2;
+  kit_.MENU(menu_column(MAXLENGTH), top, MAXLENGTH, TOTAL);
+  // The menu closes on Enter, which Esc stands for on the last entry.
+  U = console::code::Enter;
   if (kit_.MC == TOTAL) EXITPROC();
 
   CC = kit_.MC;

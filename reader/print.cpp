@@ -1,3 +1,4 @@
+#include "console/pc_key.h"
 #include "console/pc_utf8.h"
 #include "reader/reader.h"
 #include "text/blanks.h"
@@ -11,8 +12,8 @@ void Reader::PRINTIT() {
 bool Reader::ask_to_print() {
   music_.SOUNDUP();
   con_.CLRSCR();
-  kit_.WHOLEBOX(10, 5, 60, 4);
-  kit_.TEXTWINDOW(10, 5, 60, 4);
+  kit_.WHOLEBOX(kPromptLeft, kPromptTop, kPromptWidth, kPrintPromptRows);
+  kit_.TEXTWINDOW(kPromptLeft, kPromptTop, kPromptWidth, kPrintPromptRows);
   kit_.CENTERTEXT(1, "You have selected the Print option (<P>.");
   kit_.CENTERTEXT(2, "Do you want a paper copy?");
   kit_.CENTERTEXT(3, "If printer is ready, on line and has enough paper,");
@@ -20,16 +21,16 @@ bool Reader::ask_to_print() {
   U = menumake::upcase(con_.READKEY());
   // An extended key declines like any other, and is consumed whole so that
   // its scan code does not reach the key loop as a letter.
-  if (U == 0) con_.READKEY();
+  if (U == console::code::Extended) con_.READKEY();
   if (U != 'Y') {
     con_.TEXTCOLOR(kit_.MAINTEXT);
     con_.TEXTBACKGROUND(kit_.MAINBACK);
-    con_.WINDOW(1, 1, 80, 24);
+    page_window();
     con_.CLRSCR();
     music_.SOUNDDOWN();
     return false;
   }
-  con_.WINDOW(1, 1, 80, 24);
+  page_window();
   con_.TEXTCOLOR(kit_.MAINTEXT);
   con_.TEXTBACKGROUND(kit_.MAINBACK);
   con_.CLRSCR();

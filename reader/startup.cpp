@@ -71,17 +71,14 @@ void Reader::GETCFG() {
 void Reader::ADDCFG() {
   ++TOTAL;
   kit_.MENUSTR[TOTAL] = "QUIT";
-  const std::uint8_t count = TOTAL;
-  // LENGTHEN pads the entry numbered TOTAL, so TOTAL runs over the entries.
-  for (TOTAL = 1; TOTAL <= count; ++TOTAL) {
-    kit_.MENUSTR[TOTAL] = " " + kit_.MENUSTR[TOTAL].str() + " ";
-    LENGTHEN();
+  for (int entry = 1; entry <= TOTAL; ++entry) {
+    kit_.MENUSTR[entry] = " " + kit_.MENUSTR[entry].str() + " ";
+    LENGTHEN(entry);
   }
-  TOTAL = count;
 }
 
-void Reader::LENGTHEN() {
-  menumake::MenuEntry& entry = kit_.MENUSTR[TOTAL];
+void Reader::LENGTHEN(int number) {
+  menumake::MenuEntry& entry = kit_.MENUSTR[number];
   const std::size_t width = std::min<std::size_t>(MAXLENGTH + 2, menumake::MenuEntry::capacity);
   while (entry.size() < width) {
     entry.append(' ');
