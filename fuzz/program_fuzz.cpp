@@ -29,6 +29,7 @@
 #include <tuple>
 
 #include "console/headless_platform.h"
+#include "books/book_config.h"
 #include "books/book_files.h"
 #include "reader/reader.h"
 #include "printing/recording_printer.h"
@@ -89,7 +90,7 @@ class MemoryBook : public books::BookFiles {
     fill(chapter_, text);
   }
   books::OpenedFile open(std::string_view name) const override {
-    if (name == "book.cfg") return reopen(config_);
+    if (name == books::config::kConfigName) return reopen(config_);
     if (name == "ch.txt") return reopen(chapter_);
     return {-1, ENOENT};
   }

@@ -5,7 +5,7 @@
 
 namespace reader {
 namespace {
-constexpr std::string_view kConfigName = "book.cfg";
+using books::config::kConfigName;
 
 // The one line main prints when book.cfg did not open: where the book is
 // and, unless the file is simply not there, the system's reason.

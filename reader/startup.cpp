@@ -29,8 +29,8 @@ void Reader::check_config_read() {
 void Reader::GETCFG() {
   CC = 1;
   MAXLENGTH = 4;
-  FILENAME[1] = "book.cfg";
-  full_name[1] = "book.cfg";
+  FILENAME[1] = books::config::kConfigName;
+  full_name[1] = books::config::kConfigName;
   CHECKFILE();  // returns only when book.cfg opened
 
   for (int i = 1; i <= books::config::kTitleLines; ++i) read_config_line(TITLESTR[i]);
