@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
   printing::LpPrinter printer;
   console::install_terminal_signal_handlers();
   console::set_fatal_signal_cleanup(printing::end_running_lp);
+  // Opens the audio device only when a cue first asks for it.
   console::SdlSpeaker speaker;
   // Refused before anything is drawn: on a terminal that cannot address the
   // cursor the menu would run unseen.
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
   try {
     console::TerminalPlatform platform(speaker);
     reader::Reader program(platform, *book, printer);
+    program.sound().on_at_start = line.sound_at_start(path.kind == reader::BookPath::Kind::File);
     end = program.run();
     platform.restore();
   } catch (const console::PlatformStop& stop) {
