@@ -27,6 +27,11 @@ PcKey HeadlessPlatform::read_key() {
   return next.key;
 }
 
+bool HeadlessPlatform::speaker_ready() {
+  if (!speaker_asked_at_ms_) speaker_asked_at_ms_ = now_ms_;
+  return speaker_opens_in_ms && now_ms_ >= *speaker_asked_at_ms_ + *speaker_opens_in_ms;
+}
+
 void HeadlessPlatform::end_tone() {
   if (!sounding_) return;
   sounding_->length_ms = now_ms_ - sounding_->start_ms;

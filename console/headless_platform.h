@@ -1,7 +1,9 @@
 #pragma once
 // A platform without a terminal, for tests: keys come from a script on a
 // virtual clock, DELAY advances the clock at once, every tone is recorded with
-// its start and length, and the last screen shown can be read back.
+// its start and length, and the last screen shown can be read back. Its
+// speaker is open from the start unless a test says it takes time to open or
+// that the machine has none.
 //
 // A scripted key is either typed at a given virtual time (it is then seen by
 // KEYPRESSED from that time on, as type-ahead) or typed "when asked": it
@@ -47,6 +49,14 @@ class HeadlessPlatform : public Platform {
   // platform, before the key is handed over; type-ahead that is read and
   // dropped counts too, so a test sees the screen at every key.
   std::function<void(const ScreenModel&)> on_key_wait;
+  // The speaker: how many virtual milliseconds it takes to open, counted from
+  // the first time the program asks for it; 0 (the default) is a device that
+  // is ready at once, and no value a machine without an audio device.
+  std::optional<std::uint64_t> speaker_opens_in_ms = 0;
+  // True once the program has asked for the speaker: on the terminal it
+  // would have loaded the audio library then.
+  bool speaker_asked() const { return speaker_asked_at_ms_.has_value(); }
+
   // With no key left, the run is stopped once the clock has moved this far
   // past the last event (an autoscroll would otherwise run for ever).
   std::uint64_t idle_limit_ms = 10 * 60 * 1000;
@@ -54,6 +64,7 @@ class HeadlessPlatform : public Platform {
   void show(const ScreenModel& screen) override;
   bool key_waiting() override;
   PcKey read_key() override;
+  bool speaker_ready() override;
   void sound(int hz) override;
   void nosound() override;
   void delay(int ms) override;
@@ -74,6 +85,7 @@ class HeadlessPlatform : public Platform {
   ScreenModel shown_;
   int times_shown_ = 0;
   int bells_ = 0;
+  std::optional<std::uint64_t> speaker_asked_at_ms_;  // the virtual time of the first ask
 };
 
 }  // namespace console

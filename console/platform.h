@@ -22,6 +22,13 @@ class Platform {
   virtual bool key_waiting() = 0;
   // Waits for the next key.
   virtual PcKey read_key() = 0;
+  // True when a tone started now would be heard: there is a speaker and it
+  // is open. The cues ask before each one and, while it is false, play
+  // nothing and wait nothing, since their delays exist only to let the tones
+  // sound. The first call may set about opening the speaker, in the
+  // background: it answers false until the speaker is open. A program that
+  // never asks (its sound switched off) never opens one.
+  virtual bool speaker_ready() = 0;
   // Starts a continuous tone; a new call changes the pitch.
   virtual void sound(int hz) = 0;
   virtual void nosound() = 0;

@@ -11,6 +11,8 @@ source "$(dirname "$0")/reader_lib.sh"
 
 command -v strace >/dev/null || fail "strace is not installed"
 make_book 100
+# With the sound on, so that the speaker loads SDL and its audio back ends.
+sed -i '6s/.*//' "$BOOK/book.cfg"
 HOME_DIR="$E2E_DIR/home"
 TEMP_DIR="$E2E_DIR/tmp"
 TRACE="$E2E_DIR/trace"

@@ -2,8 +2,10 @@
 
 namespace music {
 
+bool Music::heard() { return MUSICON && con_.platform().speaker_ready(); }
+
 void Music::PINK() {
-  if (!MUSICON) return;
+  if (!heard()) return;
   for (SOUNDCOUNT = 1; SOUNDCOUNT <= 10; ++SOUNDCOUNT) con_.SOUND(SOUNDCOUNT * 300);
   SOUNDCOUNT = 10;  // the counter as the loop left it
   con_.DELAY(3);
@@ -13,7 +15,7 @@ void Music::PINK() {
 }
 
 void Music::TWINKLE() {
-  if (!MUSICON) return;
+  if (!heard()) return;
   for (int hz : {1000, 2000, 4000}) {
     con_.SOUND(hz);
     con_.DELAY(80);
@@ -31,7 +33,7 @@ void Music::sweep(int first, int last, int ms) {
 }
 
 void Music::SOUNDUP() {
-  if (!MUSICON) return;
+  if (!heard()) return;
   sweep(1, 9, 5);
   sweep(10, 20, 3);
   sweep(21, 50, 2);
@@ -40,7 +42,7 @@ void Music::SOUNDUP() {
 }
 
 void Music::SOUNDDOWN() {
-  if (!MUSICON) return;
+  if (!heard()) return;
   sweep(60, 51, 3);
   sweep(50, 21, 2);
   sweep(20, 10, 3);

@@ -1,8 +1,10 @@
 #pragma once
 // The reader's four speaker cues and the switch that silences them: a key
 // click, three rising tones, a rising and a falling sweep. Each cue plays to
-// completion on the caller's thread and ends with the speaker off; with the
-// sound switched off a cue starts no tone and spends no time.
+// completion on the caller's thread and ends with the speaker off. With the
+// sound switched off, or with no speaker open to hear it on (no audio
+// device, or one still being opened), a cue starts no tone and spends no
+// time: its delays are there only to let the tones sound.
 
 #include "console/console.h"
 
@@ -13,6 +15,10 @@ class Music {
   explicit Music(console::Console& con) : con_(con) {}
 
   bool MUSICON = true;  // the sound switch: false and every cue is silent
+  // MUSICON as the reader starts, before book.cfg's option line may turn it
+  // off: true for a book directory; for a book made from a file, on only
+  // when the command line asked for sound.
+  bool on_at_start = true;
   // The loop counter of the sweeps; PINK's last tone is taken from the value
   // its click loop leaves behind.
   int SOUNDCOUNT = 0;
@@ -29,6 +35,9 @@ class Music {
   void SOUNDDOWN();
 
  private:
+  // True when a cue is to sound: the switch is on and the speaker open. With
+  // the switch off the speaker is not asked, so it is never opened.
+  bool heard();
   // Plays SOUNDCOUNT * 100 Hz for each count from `first` to `last` (either
   // direction), each step held `ms` milliseconds.
   void sweep(int first, int last, int ms);

@@ -102,6 +102,38 @@ TEST_P(EveryCue, PlaysNothingAndSpendsNoTimeWithTheSoundOff) {
   (music.*GetParam().play)();
   EXPECT_TRUE(platform.tones().empty());
   EXPECT_EQ(platform.now(), 0u);
+  EXPECT_FALSE(platform.speaker_asked()) << "the switch is off, yet the speaker was asked for (and would be opened)";
+}
+
+TEST_P(EveryCue, PlaysNothingAndSpendsNoTimeWithoutAnAudioDevice) {
+  platform.speaker_opens_in_ms.reset();
+  (music.*GetParam().play)();
+  (music.*GetParam().play)();
+  EXPECT_TRUE(platform.tones().empty());
+  EXPECT_EQ(platform.now(), 0u);
+  EXPECT_EQ(platform.times_shown(), 0) << "a silent cue still stopped to show the screen";
+}
+
+TEST_P(EveryCue, IsSilentWhileTheDeviceOpensAndWholeOnceItIsOpen) {
+  // The same cue played on a device ready from the start: the reference.
+  console::HeadlessPlatform ready_platform;
+  console::Console ready_console{ready_platform};
+  Music on_ready{ready_console};
+  (on_ready.*GetParam().play)();
+
+  platform.speaker_opens_in_ms = 50;
+  (music.*GetParam().play)();  // asks first: the opening starts now
+  EXPECT_TRUE(platform.tones().empty());
+  EXPECT_EQ(platform.now(), 0u);
+  platform.delay(49);
+  (music.*GetParam().play)();
+  EXPECT_TRUE(platform.tones().empty()) << "a cue sounded before the device was open";
+  platform.delay(1);
+  (music.*GetParam().play)();
+  std::vector<Tone> expected;
+  for (Tone t : ready_platform.tones()) expected.push_back(Tone{t.hz, t.start_ms + 50, t.length_ms});
+  EXPECT_EQ(platform.tones(), expected);
+  EXPECT_EQ(platform.now(), 50 + ready_platform.now());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cues, EveryCue,

@@ -26,6 +26,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       return only(CommandLine::Action::Version);
     } else if (!options_done && arg == "--wrap") {
       line.wrap = true;
+    } else if (!options_done && arg == "--sound") {
+      line.sound = true;
     } else if (!options_done && arg == "--check") {
       line.action = CommandLine::Action::Check;
     } else if (!options_done && arg.size() > 1 && arg[0] == '-') {

@@ -47,6 +47,19 @@ TEST(CommandLineTest, ArgumentsAndWhatTheyDo) {
   }
 }
 
+TEST(CommandLineTest, SoundIsOnAtStartForABookDirectoryOrWhenAsked) {
+  // A book directory's book.cfg decides for itself; a book made from a file
+  // starts silent unless --sound is given.
+  const std::string file = "novel.txt";
+  EXPECT_TRUE(parse_command_line({"dir"}).sound_at_start(false));
+  EXPECT_TRUE(parse_command_line({"--sound", "dir"}).sound_at_start(false));
+  EXPECT_FALSE(parse_command_line({file}).sound_at_start(true));
+  EXPECT_TRUE(parse_command_line({"--sound", file}).sound_at_start(true));
+  EXPECT_TRUE(parse_command_line({file, "--sound"}).sound_at_start(true));
+  EXPECT_FALSE(parse_command_line({"--", file}).sound_at_start(true));
+  EXPECT_EQ(parse_command_line({"--", "--sound"}).book_path, "--sound");
+}
+
 TEST(CommandLineTest, ErrorsNameWhatWasWrong) {
   EXPECT_NE(parse_command_line({"--bogus"}).error.find("--bogus"), std::string::npos);
 }

@@ -45,6 +45,7 @@ struct ChosenBook {
   std::unique_ptr<books::BookFiles> files;  // the book, or null
   int exit_code = 0;                        // for a null book: 2 for a wrong path, 1 unreadable
   std::string error;                        // for a null book: one line
+  bool from_file = false;                   // a text file or an EPUB, not a book directory
 };
 
 ChosenBook open_book(const CommandLine& line) {
@@ -54,7 +55,7 @@ ChosenBook open_book(const CommandLine& line) {
     if (line.action == CommandLine::Action::Check)
       return {nullptr, 2, "--check looks over a book directory, not a file"};
     books::FileBook opened = books::open_file_book(line.book_path);
-    return {std::move(opened.files), opened.exit_code, opened.error};
+    return {std::move(opened.files), opened.exit_code, opened.error, true};
   }
   auto directory = std::make_unique<books::BookDirectory>(line.book_path, line.wrap);
   if (!directory->ok())
@@ -63,8 +64,8 @@ ChosenBook open_book(const CommandLine& line) {
 }
 
 // Reads `book` on the terminal until the reader ends; the terminal is given
-// back before anything is reported.
-int run_on_terminal(books::BookFiles& book) {
+// back before anything is reported. `sound_on` starts the cues on or off.
+int run_on_terminal(books::BookFiles& book, bool sound_on) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     return fail(2, "standard input and output must be a terminal");
   // Refused before anything is drawn: on a terminal that cannot address the
@@ -75,12 +76,14 @@ int run_on_terminal(books::BookFiles& book) {
   printing::LpPrinter printer;
   console::install_terminal_signal_handlers();
   console::set_fatal_signal_cleanup(printing::end_running_lp);
+  // Opens the audio device only when a cue first asks for it.
   console::SdlSpeaker speaker;
   reader::ProgramEnd end;
   int stop_signal = 0;
   try {
     console::TerminalPlatform platform(speaker);
     reader::Reader program(platform, book, printer);
+    program.sound().on_at_start = sound_on;
     end = program.run();
     platform.restore();
   } catch (const console::PlatformStop& stop) {
@@ -114,5 +117,5 @@ int main(int argc, char** argv) {
   if (!book.files) return fail(book.exit_code, book.error);
   // The check needs no terminal: it reports on stdout and ends.
   if (line.action == CommandLine::Action::Check) return books::check_book(*book.files, std::cout) == 0 ? 0 : 1;
-  return run_on_terminal(*book.files);
+  return run_on_terminal(*book.files, line.sound_at_start(book.from_file));
 }

@@ -11,7 +11,7 @@ void Reader::startup() {
   kit_.WINTEXT = 15;
   kit_.WINBACK = 1;
   kit_.BORDER = 10;
-  music_.MUSICON = true;
+  music_.MUSICON = music_.on_at_start;
   kit_.MC = 1;
   U = menumake::kNeutral;
   GETCFG();

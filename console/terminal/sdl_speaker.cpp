@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,55 @@
 #include "console/terminal/audio_drivers.h"
 
 namespace console {
+
+// The SDL functions the speaker calls, looked up once in the library loaded
+// at run time; SDL's header gives only their types, so the program itself
+// links nothing of SDL. The library is never unloaded.
+class SdlFunctions {
+ public:
+  // Loads `library` and looks every function up; null when the library or
+  // any function is missing (a library too old, or not SDL2).
+  static std::unique_ptr<SdlFunctions> load(const std::string& library) {
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) return nullptr;
+    auto sdl = std::unique_ptr<SdlFunctions>(new SdlFunctions(handle));
+    return sdl->all_found_ ? std::move(sdl) : nullptr;
+  }
+
+ private:
+  explicit SdlFunctions(void* handle) : handle_(handle) {}
+  // The function `name` in the library as a `Function`; notes when missing.
+  template <typename Function>
+  Function find(const char* name) {
+    auto function = reinterpret_cast<Function>(dlsym(handle_, name));
+    all_found_ = all_found_ && function != nullptr;
+    return function;
+  }
+
+  void* handle_;          // the loaded library
+  bool all_found_ = true;  // every function below was found
+
+ public:
+  // Each looked up as the object is made (declared after handle_, so
+  // initialised after it).
+  decltype(&SDL_LogSetOutputFunction) LogSetOutputFunction =
+      find<decltype(&SDL_LogSetOutputFunction)>("SDL_LogSetOutputFunction");
+  decltype(&SDL_GetNumAudioDrivers) GetNumAudioDrivers =
+      find<decltype(&SDL_GetNumAudioDrivers)>("SDL_GetNumAudioDrivers");
+  decltype(&SDL_GetAudioDriver) GetAudioDriver = find<decltype(&SDL_GetAudioDriver)>("SDL_GetAudioDriver");
+  decltype(&SDL_SetHint) SetHint = find<decltype(&SDL_SetHint)>("SDL_SetHint");
+  decltype(&SDL_SetHintWithPriority) SetHintWithPriority =
+      find<decltype(&SDL_SetHintWithPriority)>("SDL_SetHintWithPriority");
+  decltype(&SDL_InitSubSystem) InitSubSystem = find<decltype(&SDL_InitSubSystem)>("SDL_InitSubSystem");
+  decltype(&SDL_QuitSubSystem) QuitSubSystem = find<decltype(&SDL_QuitSubSystem)>("SDL_QuitSubSystem");
+  decltype(&SDL_WasInit) WasInit = find<decltype(&SDL_WasInit)>("SDL_WasInit");
+  decltype(&SDL_Quit) Quit = find<decltype(&SDL_Quit)>("SDL_Quit");
+  decltype(&SDL_OpenAudioDevice) OpenAudioDevice = find<decltype(&SDL_OpenAudioDevice)>("SDL_OpenAudioDevice");
+  decltype(&SDL_PauseAudioDevice) PauseAudioDevice = find<decltype(&SDL_PauseAudioDevice)>("SDL_PauseAudioDevice");
+  decltype(&SDL_CloseAudioDevice) CloseAudioDevice = find<decltype(&SDL_CloseAudioDevice)>("SDL_CloseAudioDevice");
+  decltype(&SDL_TLSCleanup) TLSCleanup = find<decltype(&SDL_TLSCleanup)>("SDL_TLSCleanup");
+};
+
 namespace {
 
 // A fixed latency of two blocks and a little: a change made just after one
@@ -30,8 +80,8 @@ extern "C" void ignore_sdl_log(void*, int, SDL_LogPriority, const char*) {}
 // so fd 2 stays the program's: SDL's log goes to a function that drops it,
 // and alsa-lib, where it is installed, gets a handler that drops its errors
 // (SDL loads the same library later, so the handler holds for it too).
-void quiet_audio_libraries() {
-  SDL_LogSetOutputFunction(ignore_sdl_log, nullptr);
+void quiet_audio_libraries(const SdlFunctions& sdl) {
+  sdl.LogSetOutputFunction(ignore_sdl_log, nullptr);
   void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
   if (alsa == nullptr) return;
   using SetHandler = int (*)(AlsaErrorHandler);
@@ -42,9 +92,9 @@ void quiet_audio_libraries() {
 }
 
 // The back ends SDL was built with, in its order of preference.
-std::vector<std::string> built_in_audio_drivers() {
+std::vector<std::string> built_in_audio_drivers(const SdlFunctions& sdl) {
   std::vector<std::string> names;
-  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) names.emplace_back(SDL_GetAudioDriver(i));
+  for (int i = 0; i < sdl.GetNumAudioDrivers(); ++i) names.emplace_back(sdl.GetAudioDriver(i));
   return names;
 }
 
@@ -75,14 +125,33 @@ std::thread thread_without_signals(Function function) {
 
 }  // namespace
 
-SdlSpeaker::SdlSpeaker(std::function<void()> before_opening) : track_(kSampleRate, kLatencySamples) {
+SdlSpeaker::SdlSpeaker(std::function<void()> before_opening, std::string library)
+    : track_(kSampleRate, kLatencySamples), before_opening_(std::move(before_opening)), library_(std::move(library)) {}
+
+SdlSpeaker::~SdlSpeaker() {
+  if (opener_.joinable()) opener_.join();
+  if (!sdl_) return;
+  if (device_ != 0) sdl_->CloseAudioDevice(device_);
+  if (sdl_started_) sdl_->QuitSubSystem(SDL_INIT_AUDIO);
+  // With no part of SDL left in use, its hints and other state go too.
+  if (sdl_->WasInit(SDL_INIT_EVERYTHING) == 0) sdl_->Quit();
+}
+
+bool SdlSpeaker::ready() {
+  if (state() == State::idle) start_opening();
+  return state() == State::ready;
+}
+
+void SdlSpeaker::start_opening() {
+  state_.store(State::opening, std::memory_order_release);
   try {
     const char* asked = std::getenv("SDL_AUDIODRIVER");
+    asked_drivers_ = asked ? asked : "";
     const std::string pulse_server = pulse_server_to_use();
+    pulse_server_running_ = !pulse_server.empty();
     // Set here, before any thread of the speaker's reads the environment.
-    if (!pulse_server.empty()) setenv("PULSE_SERVER", pulse_server.c_str(), 0);
-    drivers_ = audio_driver_list(asked ? asked : "", built_in_audio_drivers(), !pulse_server.empty());
-    opener_ = thread_without_signals([this, before = std::move(before_opening)] {
+    if (pulse_server_running_) setenv("PULSE_SERVER", pulse_server.c_str(), 0);
+    opener_ = thread_without_signals([this, before = std::move(before_opening_)] {
       if (before) before();
       open_device();
     });
@@ -93,23 +162,19 @@ SdlSpeaker::SdlSpeaker(std::function<void()> before_opening) : track_(kSampleRat
   }
 }
 
-SdlSpeaker::~SdlSpeaker() {
-  if (opener_.joinable()) opener_.join();
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
-  if (sdl_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  // With no part of SDL left in use, its hints and other state go too.
-  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
-}
-
 void SdlSpeaker::open_device() {
   State result = State::no_device;
-  // An empty list would let SDL try every driver, the ones it must not too.
-  if (!drivers_.empty()) {
-    quiet_audio_libraries();
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "reader");
-    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, drivers_.c_str(), SDL_HINT_OVERRIDE);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+  std::unique_ptr<SdlFunctions> sdl = SdlFunctions::load(library_);
+  // An empty driver list would let SDL try every driver, the ones it must
+  // not too.
+  const std::string drivers =
+      sdl ? audio_driver_list(asked_drivers_, built_in_audio_drivers(*sdl), pulse_server_running_) : "";
+  if (!drivers.empty()) {
+    quiet_audio_libraries(*sdl);
+    sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "reader");
+    sdl->SetHintWithPriority(SDL_HINT_AUDIODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+    if (sdl->InitSubSystem(SDL_INIT_AUDIO) == 0) {
       sdl_started_ = true;
       SDL_AudioSpec wanted{};
       wanted.freq = kSampleRate;
@@ -121,28 +186,30 @@ void SdlSpeaker::open_device() {
       // No changes allowed: SDL converts to whatever the device takes, so
       // the track's sample rate is the stream's.
       SDL_AudioSpec got{};
-      device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
+      device_ = sdl->OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
       if (device_ != 0) {
-        SDL_PauseAudioDevice(device_, 0);
+        sdl->PauseAudioDevice(device_, 0);
         result = State::ready;
       } else {
         // Nothing to play on: let SDL's back end go at once.
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl->QuitSubSystem(SDL_INIT_AUDIO);
         sdl_started_ = false;
       }
     }
   }
   // SDL keeps per-thread state (its error text) for this thread; the thread
   // ends here, so that state goes now.
-  SDL_TLSCleanup();
+  if (sdl) sdl->TLSCleanup();
   {
     std::lock_guard<std::mutex> lock(open_mutex_);
+    sdl_ = std::move(sdl);
     state_.store(result, std::memory_order_release);
   }
   opened_.notify_all();
 }
 
 SdlSpeaker::State SdlSpeaker::wait_until_open() {
+  ready();
   std::unique_lock<std::mutex> lock(open_mutex_);
   opened_.wait(lock, [this] { return state() != State::opening; });
   return state();

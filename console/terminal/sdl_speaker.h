@@ -4,10 +4,14 @@
 // callback, which places each change in the stream at the sample it was made
 // (see ToneTrack), so the cues' few-millisecond steps keep their length.
 //
-// The audio device is opened on a background thread, so the first screen
-// never waits for it; changes made before it is ready are dropped. Without an
-// audio device, or without a thread to open it on, the speaker is silent and
-// nothing else is affected. SDL's and ALSA's probing messages are kept off the
+// Nothing of SDL is loaded until the first ready() (or wait_until_open()):
+// a program whose sound stays off never maps the library, nor the audio
+// back ends, display and codec libraries it brings. That first call starts
+// a background thread, which loads libSDL2-2.0.so.0 with dlopen, looks up
+// the functions the speaker uses once, and opens the audio device; the
+// caller never waits for it, and changes made before it is ready are
+// dropped. Without the library, an audio device, or a thread to open it on,
+// the speaker is silent and nothing else is affected. SDL's and ALSA's probing messages are kept off the
 // terminal without touching the program's own stderr, only audio back ends
 // that create no files are tried (audio_drivers.h), and SDL installs no
 // signal handlers of its own.
@@ -16,6 +20,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,30 +31,42 @@
 
 namespace console {
 
+class SdlFunctions;  // the SDL calls the speaker makes (sdl_speaker.cpp)
+
 class SdlSpeaker : public Speaker {
  public:
-  enum class State { opening, ready, no_device };
+  // idle: not asked for yet, nothing of SDL loaded; opening: the background
+  // thread is loading SDL and opening the device; ready: tones play;
+  // no_device: silent for good.
+  enum class State { idle, opening, ready, no_device };
 
   static constexpr int kSampleRate = 48000;
   static constexpr int kBlockSamples = 512;
 
-  // Starts opening the audio device in the background; never fails.
-  // before_opening, if given, runs first on the opening thread (tests use it
-  // to hold the opening back).
-  explicit SdlSpeaker(std::function<void()> before_opening = {});
+  // The library the speaker loads: the soname of Debian's SDL2 package.
+  static constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
+
+  // Loads and opens nothing yet; never fails. before_opening, if given, runs
+  // first on the opening thread (tests use it to hold the opening back);
+  // library names the shared library to load (tests name a missing one).
+  explicit SdlSpeaker(std::function<void()> before_opening = {}, std::string library = kSdlLibrary);
   // Closes the device; waits for an opening still under way to finish.
   ~SdlSpeaker() override;
   SdlSpeaker(const SdlSpeaker&) = delete;
   SdlSpeaker& operator=(const SdlSpeaker&) = delete;
 
+  // Starts the opening on the first call; true once the device plays.
+  bool ready() override;
   void sound(int hz) override;
   void nosound() override;
 
   State state() const { return state_.load(std::memory_order_acquire); }
-  // Waits until the opening has ended, either way.
+  // Starts the opening if need be and waits until it has ended, either way.
   State wait_until_open();
 
  private:
+  // Sets the opening thread off; called once, by the first ready().
+  void start_opening();
   void open_device();
   void change(int hz);
   // The audio callback's work: one block of samples.
@@ -63,10 +80,17 @@ class SdlSpeaker : public Speaker {
   // Used by the callback only, once the device runs.
   ToneTrack track_;
 
-  std::atomic<State> state_{State::opening};
+  std::atomic<State> state_{State::idle};
+  std::function<void()> before_opening_;  // run first on the opening thread, then dropped
+  std::string library_;                   // the SDL shared library to load
+  // SDL's functions as looked up in the loaded library; null until the
+  // opening thread has loaded them all (the library then stays loaded to
+  // the end of the process: SDL leaves thread-local data behind).
+  std::unique_ptr<SdlFunctions> sdl_;
   std::uint32_t device_ = 0;  // SDL_AudioDeviceID; 0 = none
   bool sdl_started_ = false;
-  std::string drivers_;  // the SDL audio drivers to try, comma-separated (see audio_drivers.h)
+  std::string asked_drivers_;  // the user's SDL_AUDIODRIVER, read as the opening starts
+  bool pulse_server_running_ = false;  // a PulseAudio server may be used (audio_drivers.h)
   std::mutex open_mutex_;
   std::condition_variable opened_;
   std::thread opener_;

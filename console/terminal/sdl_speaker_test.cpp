@@ -65,6 +65,43 @@ class SdlSpeakerTest : public ::testing::Test {
   testkit::TempDir dir_;
 };
 
+// True when a library whose file name starts with `name` is mapped into
+// this process.
+bool mapped(const std::string& name) {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    const std::size_t slash = line.rfind('/');
+    if (slash != std::string::npos && line.compare(slash + 1, name.size(), name) == 0) return true;
+  }
+  return false;
+}
+
+TEST_F(SdlSpeakerTest, SdlIsLoadedOnlyOnceSoundIsAskedFor) {
+  // The test program links nothing of SDL, and ctest runs each test in a
+  // process of its own (run as a whole, this test comes before the others
+  // that load it).
+  ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+  ASSERT_FALSE(mapped("libSDL2")) << "SDL was loaded before any speaker";
+  SdlSpeaker speaker;
+  speaker.sound(440);
+  speaker.nosound();
+  EXPECT_EQ(speaker.state(), SdlSpeaker::State::idle);
+  EXPECT_FALSE(mapped("libSDL2")) << "a speaker never asked whether it is ready loaded SDL";
+  EXPECT_FALSE(speaker.ready());
+  EXPECT_EQ(speaker.wait_until_open(), SdlSpeaker::State::no_device);
+  EXPECT_TRUE(mapped("libSDL2")) << "the opening did not load " << SdlSpeaker::kSdlLibrary;
+}
+
+TEST_F(SdlSpeakerTest, WithoutTheSdlLibraryItIsSilentAndQuiet) {
+  std::string printed = stderr_of([] {
+    SdlSpeaker speaker({}, "libno-such-sdl.so.0");
+    EXPECT_EQ(speaker.wait_until_open(), SdlSpeaker::State::no_device);
+    EXPECT_FALSE(speaker.ready());
+    click(speaker);
+  });
+  EXPECT_EQ(printed, "");
+}
+
 TEST_F(SdlSpeakerTest, WithoutAnAudioDeviceItIsSilentAndQuiet) {
   ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
   std::string printed = stderr_of([] {
@@ -105,7 +142,7 @@ TEST_F(SdlSpeakerTest, WithoutRoomForItsThreadTheSpeakerIsSilentInsteadOfEndingT
     int code = 0;
     try {
       SdlSpeaker speaker;
-      if (speaker.state() != SdlSpeaker::State::no_device) code = 1;
+      if (speaker.ready() || speaker.state() != SdlSpeaker::State::no_device) code = 1;
       if (speaker.wait_until_open() != SdlSpeaker::State::no_device) code = 2;
       speaker.sound(440);
       speaker.nosound();
@@ -141,7 +178,8 @@ TEST_F(SdlSpeakerTest, OpeningNeverHoldsTheCallerAndEarlyTonesAreDropped) {
   std::promise<void> open_now;
   std::shared_future<void> gate = open_now.get_future().share();
   SdlSpeaker speaker([gate] { gate.wait(); });
-  // The opening is held back, yet the speaker is there and takes tones.
+  // The opening is held back, yet the speaker answers at once and takes tones.
+  EXPECT_FALSE(speaker.ready());
   EXPECT_EQ(speaker.state(), SdlSpeaker::State::opening);
   speaker.sound(1000);  // no nosound: a kept tone would sound to the end
   open_now.set_value();
@@ -160,6 +198,7 @@ TEST_F(SdlSpeakerTest, DestroyedWhileStillOpeningWaitsForTheOpeningAndCloses) {
   std::shared_future<void> gate = open_now.get_future().share();
   std::atomic<bool> released{false};
   auto speaker = std::make_unique<SdlSpeaker>([gate] { gate.wait(); });
+  EXPECT_FALSE(speaker->ready());
   std::thread releaser([&] {
     std::this_thread::sleep_for(50ms);
     released = true;

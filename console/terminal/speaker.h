@@ -9,6 +9,10 @@ namespace console {
 class Speaker {
  public:
   virtual ~Speaker() = default;
+  // True when a tone started now would be heard. The first call may start
+  // opening the audio device in the background; until it is open the answer
+  // is false, and tones are not played.
+  virtual bool ready() = 0;
   virtual void sound(int hz) = 0;
   virtual void nosound() = 0;
 };
@@ -16,6 +20,7 @@ class Speaker {
 // A speaker that plays nothing (no audio device, or sound not wanted).
 class SilentSpeaker : public Speaker {
  public:
+  bool ready() override { return false; }
   void sound(int) override {}
   void nosound() override {}
 };

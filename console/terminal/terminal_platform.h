@@ -76,6 +76,7 @@ class TerminalPlatform : public Platform {
   void show(const ScreenModel& screen) override;
   bool key_waiting() override;
   PcKey read_key() override;
+  bool speaker_ready() override { return speaker_.ready(); }
   void sound(int hz) override { speaker_.sound(hz); }
   void nosound() override { speaker_.nosound(); }
   void delay(int ms) override;
