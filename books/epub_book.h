@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "books/epub_xml.h"
 #include "books/epub_zip.h"
 #include "books/laid_out_book.h"
 
@@ -28,6 +29,9 @@ bool is_epub(int fd);
 struct EpubLimits {
   ZipLimits zip;                                   // entries, sizes and ratio of the ZIP
   std::size_t max_text = std::size_t{512} << 20;   // bytes of laid-out text held in memory
+  // The least the book's entity text and kept attribute values may expand
+  // to (more for a larger file: ExpansionBudget).
+  std::size_t least_expansion = ExpansionBudget::kLeast;
 };
 
 // Reads and lays out the EPUB in `zip`, opened with `limits.zip`: the

@@ -2,7 +2,9 @@
 
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
+#include <libxml/entities.h>
 #include <libxml/parserInternals.h>
+#include <utf8proc.h>
 
 #include <algorithm>
 #include <cctype>
@@ -50,6 +52,23 @@ XmlDoc parse_markup(std::string_view bytes) {
                                html_options));
 }
 
+std::string entity_text(const xmlNode* reference) {
+  const xmlEntity* entity = xmlGetDocEntity(reference->doc, reference->name);
+  if (entity && entity->etype == XML_INTERNAL_GENERAL_ENTITY && entity->content) {
+    const std::string_view content(reinterpret_cast<const char*>(entity->content));
+    if (content.size() <= kMaxEntityText && content.find_first_of("&<") == std::string_view::npos)
+      return std::string(content);
+    return {};
+  }
+  if (entity) return {};
+  const htmlEntityDesc* html_entity = htmlEntityLookup(reference->name);
+  if (!html_entity) return {};
+  utf8proc_uint8_t bytes[4];
+  const utf8proc_ssize_t size =
+      utf8proc_encode_char(static_cast<utf8proc_int32_t>(html_entity->value), bytes);
+  return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+}
+
 std::string local_name(const xmlNode* node) {
   if (!node || !node->name) return {};
   std::string name(reinterpret_cast<const char*>(node->name));
@@ -84,8 +103,11 @@ std::string attribute(const xmlNode* node, std::string_view name) {
   const xmlAttr* attr = find_attribute(node, name);
   if (!attr) return {};
   std::string value;
-  for (const xmlNode* child = attr->children; child; child = child->next)
-    if (child->content) value += reinterpret_cast<const char*>(child->content);
+  for (const xmlNode* child = attr->children; child; child = child->next) {
+    // A reference keeps the entity's whole replacement text as its content.
+    if (child->type == XML_ENTITY_REF_NODE) value += entity_text(child);
+    else if (child->content) value += reinterpret_cast<const char*>(child->content);
+  }
   return value;
 }
 

@@ -6,6 +6,9 @@
 #include <zip.h>
 
 #include <cstring>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
 
 namespace books {
 
@@ -17,6 +20,9 @@ struct ZipArchive::Impl {
   std::string error;             // why opening failed, or ""; past the entry cap
                                  // the archive stays open for read_small
   std::uint64_t total_read = 0;  // uncompressed bytes handed out so far
+  // Each entry's index by its name folded to lower case (the first entry of
+  // a folded name wins), made at the first name with no exact match.
+  mutable std::optional<std::unordered_map<std::string, zip_uint64_t>> folded;
 
   ~Impl() {
     if (archive) zip_discard(archive);
@@ -105,13 +111,38 @@ ZipArchive::~ZipArchive() = default;
 
 bool ZipArchive::ok() const { return impl_->error.empty(); }
 
+std::uint64_t ZipArchive::file_size() const { return impl_->map_size; }
+
 const std::string& ZipArchive::error() const { return impl_->error; }
 
+namespace {
+
+std::string folded_name(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return folded;
+}
+
+}  // namespace
+
 // The entry's index, or -1. A name with no exact match finds an entry that
-// matches it case-blind: EPUBs made on case-blind systems mix the two.
+// matches it case-blind: EPUBs made on case-blind systems mix the two. The
+// case-blind names are indexed once, so that each look-up costs the same
+// however many entries the archive has.
 zip_int64_t ZipArchive::Impl::locate(const std::string& name) const {
   const zip_int64_t index = zip_name_locate(archive, name.c_str(), 0);
-  return index >= 0 ? index : zip_name_locate(archive, name.c_str(), ZIP_FL_NOCASE);
+  if (index >= 0) return index;
+  if (!folded) {
+    folded.emplace();
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+      const char* entry = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
+      if (entry) folded->emplace(folded_name(entry), static_cast<zip_uint64_t>(i));
+    }
+  }
+  const auto found = folded->find(folded_name(name));
+  return found == folded->end() ? -1 : static_cast<zip_int64_t>(found->second);
 }
 
 bool ZipArchive::contains(const std::string& name) const {

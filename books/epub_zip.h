@@ -41,6 +41,8 @@ class ZipArchive {
 
   bool ok() const;
   const std::string& error() const;
+  // The archive file's size in bytes.
+  std::uint64_t file_size() const;
   // Names match exactly, else case-blind.
   bool contains(const std::string& name) const;
   // The entry's uncompressed bytes, read within the limits.
