@@ -26,16 +26,37 @@ constexpr int html_options =
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
+// libxml2's own reports (a broken document, memory running out) would go to
+// stderr, which is the terminal the screen is drawn on. They come here
+// instead and are dropped: what failed is told by the caller's own reason
+// ("not well-formed XML", "out of memory").
+void drop_structured_error(void*, xmlErrorPtr) {}
+void drop_generic_error(void*, const char*, ...) {}
+
+// Every report, of a parser context or from outside one, to the handlers
+// above. The handlers are libxml2's per thread; setting them again is free.
+void route_errors(xmlParserCtxtPtr context) {
+  xmlSetStructuredErrorFunc(nullptr, drop_structured_error);
+  xmlSetGenericErrorFunc(nullptr, drop_generic_error);
+  if (context && context->sax) {
+    context->sax->serror = drop_structured_error;
+    context->sax->error = nullptr;
+    context->sax->warning = nullptr;
+  }
+}
+
 }  // namespace
 
 XmlDoc parse_xml(std::string_view bytes) {
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
+  route_errors(nullptr);
   xmlParserCtxtPtr context =
       xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
   if (!context) return nullptr;
   context->sax->resolveEntity = refuse_entity;
   context->sax->externalSubset = ignore_subset;
   xmlCtxtUseOptions(context, xml_options);
+  route_errors(context);
   xmlParseDocument(context);
   XmlDoc doc(context->myDoc);
   context->myDoc = nullptr;
@@ -48,8 +69,15 @@ XmlDoc parse_xml(std::string_view bytes) {
 XmlDoc parse_markup(std::string_view bytes) {
   if (XmlDoc doc = parse_xml(bytes)) return doc;
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
-  return XmlDoc(htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, "UTF-8",
-                               html_options));
+  route_errors(nullptr);
+  htmlParserCtxtPtr context = htmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
+  if (!context) return nullptr;
+  htmlCtxtUseOptions(context, html_options);
+  route_errors(context);
+  XmlDoc doc(htmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), nullptr, "UTF-8",
+                                html_options));
+  htmlFreeParserCtxt(context);
+  return doc;
 }
 
 std::string entity_text(const xmlNode* reference) {

@@ -10,6 +10,11 @@
 #include <random>
 #include <string>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "books/epub_test_maker.h"
 #include "testkit/temp_dir.h"
 #include "text/text_file.h"
 
@@ -99,6 +104,57 @@ TEST_F(OpenBookTest, OneHugeLineReadsInPiecesAndCountsToItsEnd) {
   // Ten words of eight columns, the blank at column 80 dropped at the wrap.
   EXPECT_EQ(piece, "endless endless endless endless endless endless endless endless endless endless");
   EXPECT_EQ(reader.count_lines_to_end() + 1, (kSize + 79) / 80);
+}
+
+// Opens `path` in a child process whose address space may grow by only
+// `more_bytes`; the child's exit status and the error line it gave.
+std::pair<int, std::string> open_with_little_memory(const std::string& path, std::size_t more_bytes) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return {-1, "no pipe"};
+  const pid_t child = fork();
+  if (child == 0) {
+    ::close(pipe_fds[0]);
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    const rlim_t limit = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + more_bytes;
+    const rlimit address_space{limit, limit};
+    setrlimit(RLIMIT_AS, &address_space);
+    const FileBook book = open_file_book(path);
+    const ssize_t ignored = ::write(pipe_fds[1], book.error.data(), book.error.size());
+    (void)ignored;
+    _exit(book.files ? 0 : book.exit_code);
+  }
+  ::close(pipe_fds[1]);
+  std::string said;
+  char chunk[256];
+  for (ssize_t got; (got = ::read(pipe_fds[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<std::size_t>(got));
+  ::close(pipe_fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), said};
+}
+
+TEST_F(OpenBookTest, RunningOutOfMemoryWhileOpeningIsOneLineAndStatusOne) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves the address space a limit would cap";
+#endif
+  // A stored document of 24 MiB: reading it alone needs more than the child may take.
+  std::string body;
+  std::mt19937 random(7);
+  while (body.size() < (24u << 20)) body += static_cast<char>('a' + random() % 26) + std::string(random() % 2 ? " " : "");
+  testing::EpubMaker maker;
+  maker.document("big.xhtml", testing::xhtml("<p>" + body + "</p>"));
+  std::vector<testing::ZipEntry> entries = maker.entries();
+  for (testing::ZipEntry& entry : entries) entry.store = true;
+  const std::string path = (dir_.path() / "big.epub").string();
+  testing::write_zip(path, entries);
+  body.clear();
+  body.shrink_to_fit();
+
+  const auto [status, said] = open_with_little_memory(path, 16u << 20);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(said, path + ": out of memory");
 }
 
 }  // namespace
