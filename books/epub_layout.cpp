@@ -5,6 +5,7 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -58,6 +59,17 @@ std::string head_title(xmlNode* root) {
   for (xmlNode* head : find_elements(root, "head"))
     for (xmlNode* title : find_elements(head, "title")) return collapsed_text(title);
   return {};
+}
+
+// The widest list number taken from a file: far past any real list, and
+// far enough from the type's ends that counting on from it never overflows.
+constexpr long max_list_start = 1'000'000'000;
+
+// An <ol start> value, clamped to +-max_list_start; 0 when it is no number.
+long list_start(const std::string& value) {
+  // strtoll saturates at the type's ends rather than overflowing.
+  const long long start = std::strtoll(value.c_str(), nullptr, 10);
+  return static_cast<long>(std::clamp<long long>(start, -max_list_start, max_list_start));
 }
 
 class DocumentLayout {
@@ -222,8 +234,7 @@ Role DocumentLayout::enter(xmlNode* node) {
       break;
     case Role::List:
       lists_.push_back({name == "ol", 1});
-      if (name == "ol" && has_attribute(node, "start"))
-        lists_.back().next = std::atol(attribute(node, "start").c_str());
+      if (name == "ol" && has_attribute(node, "start")) lists_.back().next = list_start(attribute(node, "start"));
       break;
     case Role::ListItem:
       enter_list_item();
