@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 namespace books {
 namespace {
@@ -47,7 +48,60 @@ void route_errors(xmlParserCtxtPtr context) {
 
 }  // namespace
 
+bool starts_as_wide_markup(std::string_view bytes) {
+  static constexpr std::string_view starts[] = {
+      {"\xFF\xFE", 2}, {"\xFE\xFF", 2},                      // UTF-16 byte order marks (and UTF-32 LE's)
+      {"\0\0\xFE\xFF", 4},                                   // UTF-32 BE's
+      {"<\0", 2}, {"\0<", 2},                                   // '<' in UTF-16 LE, BE (and UTF-32 LE)
+      {"\0\0\0<", 4},                                          // '<' in UTF-32 BE
+  };
+  for (std::string_view start : starts)
+    if (bytes.starts_with(start)) return true;
+  return false;
+}
+
+namespace {
+
+// Markup in UTF-32, by its byte order mark or its first '<': libxml2 reads
+// UTF-32 BE only without a mark, so UTF-32 is made UTF-8 here and its
+// encoding declaration ignored. 0 when it is not UTF-32; else 1 for little-
+// and 2 for big-endian.
+int utf32_order(std::string_view bytes) {
+  using namespace std::string_view_literals;
+  if (bytes.starts_with("\xFF\xFE\0\0"sv) || bytes.starts_with("<\0\0\0"sv)) return 1;
+  if (bytes.starts_with("\0\0\xFE\xFF"sv) || bytes.starts_with("\0\0\0<"sv)) return 2;
+  return 0;
+}
+
+std::string utf32_to_utf8(std::string_view bytes, bool little) {
+  std::string text;
+  text.reserve(bytes.size() / 4);
+  for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+    std::uint32_t unit = 0;
+    for (int i = 0; i < 4; ++i) {
+      const auto byte = static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(little ? 3 - i : i)]);
+      unit = (unit << 8) | byte;
+    }
+    if (unit == 0xFEFF && at == 0) continue;
+    if (!utf8proc_codepoint_valid(static_cast<utf8proc_int32_t>(unit))) unit = 0xFFFD;
+    utf8proc_uint8_t encoded[4];
+    const utf8proc_ssize_t size = utf8proc_encode_char(static_cast<utf8proc_int32_t>(unit), encoded);
+    text.append(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(size));
+  }
+  return text;
+}
+
+}  // namespace
+
 XmlDoc parse_xml(std::string_view bytes) {
+  if (const int order = utf32_order(bytes)) {
+    const std::string utf8 = utf32_to_utf8(bytes, order == 1);
+    return parse_xml(utf8, XML_PARSE_IGNORE_ENC);
+  }
+  return parse_xml(bytes, 0);
+}
+
+XmlDoc parse_xml(std::string_view bytes, int more_options) {
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
   route_errors(nullptr);
   xmlParserCtxtPtr context =
@@ -55,7 +109,7 @@ XmlDoc parse_xml(std::string_view bytes) {
   if (!context) return nullptr;
   context->sax->resolveEntity = refuse_entity;
   context->sax->externalSubset = ignore_subset;
-  xmlCtxtUseOptions(context, xml_options);
+  xmlCtxtUseOptions(context, xml_options | more_options);
   route_errors(context);
   xmlParseDocument(context);
   XmlDoc doc(context->myDoc);
@@ -68,13 +122,20 @@ XmlDoc parse_xml(std::string_view bytes) {
 
 XmlDoc parse_markup(std::string_view bytes) {
   if (XmlDoc doc = parse_xml(bytes)) return doc;
+  if (const int order = utf32_order(bytes)) return parse_html(utf32_to_utf8(bytes, order == 1));
+  return parse_html(bytes);
+}
+
+XmlDoc parse_html(std::string_view bytes) {
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
   route_errors(nullptr);
   htmlParserCtxtPtr context = htmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
   if (!context) return nullptr;
   htmlCtxtUseOptions(context, html_options);
   route_errors(context);
-  XmlDoc doc(htmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), nullptr, "UTF-8",
+  // Wide markup names its encoding by its first bytes; the rest is read as UTF-8.
+  const char* encoding = starts_as_wide_markup(bytes) ? nullptr : "UTF-8";
+  XmlDoc doc(htmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding,
                                 html_options));
   htmlFreeParserCtxt(context);
   return doc;

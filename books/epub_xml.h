@@ -22,8 +22,16 @@ struct XmlDocFree {
 };
 using XmlDoc = std::unique_ptr<xmlDoc, XmlDocFree>;
 
+// True when the bytes start as markup in UTF-16 or UTF-32 (a byte order
+// mark, or "<" in either width and order): NUL bytes there are text.
+bool starts_as_wide_markup(std::string_view bytes);
+
 // Parses well-formed XML only; nullptr when it is not.
 XmlDoc parse_xml(std::string_view bytes);
+// The same, with libxml2 options beyond the safe ones (XML_PARSE_IGNORE_ENC).
+XmlDoc parse_xml(std::string_view bytes, int more_options);
+// Parses markup as HTML with recovery; nullptr only when nothing could be read.
+XmlDoc parse_html(std::string_view bytes);
 // Parses XHTML as XML, else as HTML with recovery; nullptr only when nothing
 // at all could be read.
 XmlDoc parse_markup(std::string_view bytes);
