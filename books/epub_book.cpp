@@ -13,6 +13,7 @@
 #include "books/epub_toc.h"
 #include "books/epub_xml.h"
 #include "books/epub_zip.h"
+#include "text/read_fully.h"
 
 namespace books {
 namespace {
@@ -216,6 +217,45 @@ bool is_epub(ZipArchive& zip) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
     text.remove_suffix(1);
   return text == epub_mimetype;
+}
+
+namespace {
+
+// True when the file's bytes hold `needles` anywhere: read by blocks, each
+// overlapping the one before by the longest needle, so a name across two
+// blocks is found.
+bool bytes_name_any(int fd, std::initializer_list<std::string_view> needles) {
+  std::size_t longest = 0;
+  for (std::string_view needle : needles) longest = std::max(longest, needle.size());
+  std::string block(std::size_t{1} << 16, '\0');
+  std::size_t kept = 0;  // bytes of the block before carried over
+  for (std::uint64_t at = 0;;) {
+    const ssize_t got = text::read_fully(fd, block.data() + kept, block.size() - kept, at);
+    if (got <= 0) return false;
+    const std::string_view seen(block.data(), kept + static_cast<std::size_t>(got));
+    for (std::string_view needle : needles)
+      if (seen.find(needle) != std::string_view::npos) return true;
+    at += static_cast<std::uint64_t>(got);
+    kept = std::min(longest - 1, seen.size());
+    std::copy(seen.end() - static_cast<std::ptrdiff_t>(kept), seen.end(), block.begin());
+  }
+}
+
+std::string damaged_epub_reason(ZipArchive& zip) {
+  if (!zip.ok()) return zip.error();
+  if (!zip.contains("mimetype")) return "no mimetype entry";
+  const ZipRead mimetype = zip.read("mimetype");
+  if (!mimetype.data) return mimetype.error;
+  return "the mimetype entry does not say " + std::string(epub_mimetype);
+}
+
+}  // namespace
+
+ZipKind zip_kind(ZipArchive& zip, int fd) {
+  if (is_epub(zip)) return {ZipKind::Kind::kEpub, {}};
+  if (bytes_name_any(fd, {"mimetype", "META-INF/container.xml", ".opf"}))
+    return {ZipKind::Kind::kDamagedEpub, failure(damaged_epub_reason(zip)).error};
+  return {ZipKind::Kind::kOtherZip, {}};
 }
 
 bool is_epub(int fd) {

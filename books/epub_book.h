@@ -34,6 +34,17 @@ struct EpubLimits {
   std::size_t least_expansion = ExpansionBudget::kLeast;
 };
 
+// What a file that starts like a ZIP archive is. An EPUB by its mimetype;
+// else a damaged EPUB when its bytes name a part of one anywhere
+// ("mimetype", "META-INF/container.xml", a ".opf"), with the reason it
+// cannot be read; else some other ZIP archive, no book at all.
+struct ZipKind {
+  enum class Kind { kEpub, kDamagedEpub, kOtherZip };
+  Kind kind = Kind::kOtherZip;
+  std::string reason;  // for kDamagedEpub: why it cannot be read, one line
+};
+ZipKind zip_kind(ZipArchive& zip, int fd);
+
 // Reads and lays out the EPUB in `zip`, opened with `limits.zip`: the
 // archive's directory is read once, for telling its kind and for reading it.
 EpubResult read_epub(ZipArchive& zip, const EpubLimits& limits);

@@ -181,7 +181,7 @@ TEST_F(EpubBookTest, DamagedOrTruncatedZipIsRefused) {
     bytes.assign(std::istreambuf_iterator<char>(in), {});
   }
   EXPECT_NE(error_reading_file(write_file("truncated.epub", bytes.substr(0, bytes.size() / 2)))
-                .find("damaged or not a ZIP archive"), std::string::npos);
+                .find("the ZIP archive is damaged"), std::string::npos);
   EXPECT_TRUE(testing::is_epub_file(path()));
   EXPECT_FALSE(testing::is_epub_file(path("truncated.epub")));
   // Corrupt the deflated bytes of one content document.

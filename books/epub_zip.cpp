@@ -138,7 +138,7 @@ bool ZipArchive::Impl::open_archive() {
     if (!archive) zip_source_free(source);
   }
   if (!archive) {
-    error = failure(std::string("damaged or not a ZIP archive (") + zip_error_strerror(&zerror) + ")");
+    error = failure(std::string("the ZIP archive is damaged (") + zip_error_strerror(&zerror) + ")");
     zip_error_fini(&zerror);
     return false;
   }

@@ -118,7 +118,7 @@ TEST_F(ZipArchiveTest, NotAZipIsRefused) {
   EXPECT_TRUE(starts_like_zip(fd));
   ZipArchive zip(fd);
   EXPECT_FALSE(zip.ok());
-  EXPECT_EQ(zip.error().rfind("damaged or not a ZIP archive (", 0), 0u) << zip.error();
+  EXPECT_EQ(zip.error().rfind("the ZIP archive is damaged (", 0), 0u) << zip.error();
   close(fd);
 }
 

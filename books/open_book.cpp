@@ -65,7 +65,12 @@ FileBook open_any_file_book(const std::string& path) {
   if (starts_like_zip(fd.get())) {
     // The archive is opened once: what tells its kind also reads it.
     ZipArchive zip(fd.get(), EpubLimits{}.zip);
-    if (is_epub(zip)) return open_epub(zip, path);
+    const ZipKind kind = zip_kind(zip, fd.get());
+    switch (kind.kind) {
+      case ZipKind::Kind::kEpub: return open_epub(zip, path);
+      case ZipKind::Kind::kDamagedEpub: return failed(path, 1, kind.reason);
+      case ZipKind::Kind::kOtherZip: return failed(path, 2, "a ZIP archive, not an EPUB");
+    }
   }
   int error = 0;
   const bool binary = file_looks_binary(fd.get(), error);

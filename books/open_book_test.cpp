@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <string>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include "books/epub_test_maker.h"
+#include "testkit/case_name.h"
 #include "testkit/temp_dir.h"
 #include "text/text_file.h"
 
@@ -156,6 +158,82 @@ TEST_F(OpenBookTest, RunningOutOfMemoryWhileOpeningIsOneLineAndStatusOne) {
   EXPECT_EQ(status, 1);
   EXPECT_EQ(said, path + ": out of memory");
 }
+
+// An EPUB's bytes, or a ZIP's, damaged on purpose, and how opening it ends.
+struct DamagedCase {
+  const char* name;
+  std::function<std::string()> bytes;  // the file
+  int exit_code;                       // 1: a damaged EPUB, 2: no EPUB at all
+  std::string reason;                  // what the line says after the path (its start)
+};
+
+std::string zip_bytes(const std::vector<testing::ZipEntry>& entries, bool encrypt = false) {
+  testkit::TempDir dir;
+  const std::filesystem::path path = dir.path() / "made.zip";
+  testing::write_zip(path, entries);
+  if (encrypt) {
+    zip_t* archive = zip_open(path.c_str(), 0, nullptr);
+    for (zip_uint64_t i = 0; i < entries.size(); ++i) zip_file_set_encryption(archive, i, ZIP_EM_AES_256, "secret");
+    zip_close(archive);
+  }
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string epub_bytes() {
+  testing::EpubMaker maker;
+  maker.document("one.xhtml", testing::xhtml("<p>One.</p>"));
+  return zip_bytes(maker.entries());
+}
+
+std::string with_mimetype(const std::string& mimetype) {
+  std::vector<testing::ZipEntry> entries = testing::EpubMaker().document("one.xhtml", "<p/>").entries();
+  entries.front().data = mimetype;
+  return zip_bytes(entries);
+}
+
+class DamagedEpubTest : public OpenBookTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedEpubTest, IsRefusedWithItsReasonAndStatus) {
+  const DamagedCase& c = GetParam();
+  const std::string path = write("book.epub", c.bytes());
+  const FileBook book = open_file_book(path);
+  ASSERT_EQ(book.files, nullptr);
+  EXPECT_EQ(book.exit_code, c.exit_code);
+  EXPECT_EQ(book.error.rfind(path + ": " + c.reason, 0), 0u) << book.error;
+  EXPECT_EQ(book.error.find('\n'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zips, DamagedEpubTest,
+    ::testing::Values(
+        DamagedCase{"cut in half", [] { const std::string b = epub_bytes(); return b.substr(0, b.size() / 2); }, 1,
+                    "the ZIP archive is damaged ("},
+        DamagedCase{"its last ten bytes gone", [] { const std::string b = epub_bytes(); return b.substr(0, b.size() - 10); },
+                    1, "the ZIP archive is damaged ("},
+        DamagedCase{"no mimetype entry",
+                    [] {
+                      std::vector<testing::ZipEntry> entries = testing::EpubMaker().document("a.xhtml", "<p/>").entries();
+                      entries.erase(entries.begin());
+                      return zip_bytes(entries);
+                    },
+                    1, "no mimetype entry"},
+        DamagedCase{"a mimetype with a byte order mark", [] { return with_mimetype("\xEF\xBB\xBF" "application/epub+zip"); },
+                    1, "the mimetype entry does not say application/epub+zip"},
+        DamagedCase{"every entry encrypted",
+                    [] { return zip_bytes(testing::EpubMaker().document("a.xhtml", "<p/>").entries(), true); }, 1,
+                    "ZIP entry mimetype cannot be read ("},
+        DamagedCase{"a local header and the directory disagree",
+                    [] {
+                      std::string b = epub_bytes();
+                      // The first naming of the document is its local header's.
+                      b[b.find("OEBPS/one.xhtml") + 6] = 'X';
+                      return b;
+                    },
+                    1, "the ZIP archive is damaged ("},
+        DamagedCase{"a ZIP of other things", [] { return zip_bytes({{"photo.jpg", "not really"}, {"notes.txt", "hi"}}); }, 2,
+                    "a ZIP archive, not an EPUB"}),
+    [](const ::testing::TestParamInfo<DamagedCase>& info) { return testkit::case_name(info.param.name); });
 
 }  // namespace
 }  // namespace books
