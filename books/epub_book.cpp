@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "books/binary_probe.h"
@@ -10,6 +13,7 @@
 #include "books/epub_toc.h"
 #include "books/epub_xml.h"
 #include "books/epub_zip.h"
+#include "text/read_fully.h"
 
 namespace books {
 namespace {
@@ -50,11 +54,9 @@ bool spine_is_encrypted(ZipArchive& zip, const Package& package) {
   if (!encryption.data) return false;
   XmlDoc doc = parse_xml(*encryption.data);
   if (!doc) return false;
-  for (xmlNode* reference : find_elements(xmlDocGetRootElement(doc.get()), "cipherreference")) {
-    const std::string path = resolve_href("", attribute(reference, "URI"));
-    if (std::find(package.spine.begin(), package.spine.end(), path) != package.spine.end())
-      return true;
-  }
+  const std::unordered_set<std::string_view> spine(package.spine.begin(), package.spine.end());
+  for (xmlNode* reference : find_elements(xmlDocGetRootElement(doc.get()), "cipherreference"))
+    if (spine.contains(resolve_href("", attribute(reference, "URI")))) return true;
   return false;
 }
 
@@ -68,20 +70,22 @@ std::string file_stem(const std::string& path) {
 // The chapter starts the table of contents gives, in reading order.
 std::vector<ChapterStart> toc_starts(const std::vector<TocEntry>& entries,
                                      const std::vector<SpineDocument>& documents) {
+  std::unordered_map<std::string_view, std::size_t> by_path;
+  for (std::size_t i = 0; i < documents.size(); ++i) by_path.emplace(documents[i].path, i);
   std::vector<ChapterStart> starts;
   for (const TocEntry& entry : entries) {
-    const auto document = std::find_if(documents.begin(), documents.end(),
-                                       [&](const SpineDocument& d) { return d.path == entry.path; });
-    if (document == documents.end()) continue;
+    const auto found = by_path.find(entry.path);
+    if (found == by_path.end()) continue;
+    const SpineDocument& document = documents[found->second];
     std::size_t offset = 0;
     if (!entry.fragment.empty()) {
-      const auto anchor = document->document.anchors.find(entry.fragment);
-      if (anchor != document->document.anchors.end()) offset = anchor->second;
+      const auto anchor = document.document.anchors.find(entry.fragment);
+      if (anchor != document.document.anchors.end()) offset = anchor->second;
     }
     std::string title = entry.title;
-    if (title.empty()) title = document->document.first_heading;
-    if (title.empty()) title = file_stem(document->path);
-    starts.push_back({static_cast<std::size_t>(document - documents.begin()), offset, title});
+    if (title.empty()) title = document.document.first_heading;
+    if (title.empty()) title = file_stem(document.path);
+    starts.push_back({found->second, offset, title});
   }
   std::stable_sort(starts.begin(), starts.end(), [](const ChapterStart& a, const ChapterStart& b) {
     return a.document != b.document ? a.document < b.document : a.offset < b.offset;
@@ -159,19 +163,22 @@ std::string size_in_words(std::size_t bytes) {
 }
 
 // The laid-out text is held in memory, so past `max_text` the book is refused.
-SpineResult lay_out_spine(ZipArchive& zip, const Package& package, std::size_t max_text) {
+SpineResult lay_out_spine(ZipArchive& zip, const Package& package, const EpubLimits& limits) {
+  const std::size_t max_text = limits.max_text;
   SpineResult result;
   std::size_t total = 0;
+  ExpansionBudget budget = ExpansionBudget::for_file(zip.file_size(), limits.least_expansion);
   for (const std::string& path : package.spine) {
     if (!zip.contains(path)) continue;
     const ZipRead bytes = zip.read(path);
     if (!bytes.data) return {{}, bytes.error};
     // NUL bytes near the start: binary, not markup; the HTML parser would
-    // "recover" noise from it.
-    if (looks_binary(*bytes.data)) continue;
+    // "recover" noise from it. Markup in UTF-16 or UTF-32 holds NULs too.
+    if (looks_binary(*bytes.data) && !starts_as_wide_markup(*bytes.data)) continue;
     XmlDoc doc = parse_markup(*bytes.data);
     if (!doc) continue;
-    LaidOutDocument document = lay_out_document(doc.get(), max_text - total);
+    LaidOutDocument document = lay_out_document(doc.get(), max_text - total, budget);
+    if (document.too_expanded) return {{}, "entity expansion too large"};
     if (document.too_long)
       return {{}, "the book's laid-out text passes " + size_in_words(max_text) + ": too large to open"};
     total += document.text.size();
@@ -212,6 +219,45 @@ bool is_epub(ZipArchive& zip) {
   return text == epub_mimetype;
 }
 
+namespace {
+
+// True when the file's bytes hold `needles` anywhere: read by blocks, each
+// overlapping the one before by the longest needle, so a name across two
+// blocks is found.
+bool bytes_name_any(int fd, std::initializer_list<std::string_view> needles) {
+  std::size_t longest = 0;
+  for (std::string_view needle : needles) longest = std::max(longest, needle.size());
+  std::string block(std::size_t{1} << 16, '\0');
+  std::size_t kept = 0;  // bytes of the block before carried over
+  for (std::uint64_t at = 0;;) {
+    const ssize_t got = text::read_fully(fd, block.data() + kept, block.size() - kept, at);
+    if (got <= 0) return false;
+    const std::string_view seen(block.data(), kept + static_cast<std::size_t>(got));
+    for (std::string_view needle : needles)
+      if (seen.find(needle) != std::string_view::npos) return true;
+    at += static_cast<std::uint64_t>(got);
+    kept = std::min(longest - 1, seen.size());
+    std::copy(seen.end() - static_cast<std::ptrdiff_t>(kept), seen.end(), block.begin());
+  }
+}
+
+std::string damaged_epub_reason(ZipArchive& zip) {
+  if (!zip.ok()) return zip.error();
+  if (!zip.contains("mimetype")) return "no mimetype entry";
+  const ZipRead mimetype = zip.read("mimetype");
+  if (!mimetype.data) return mimetype.error;
+  return "the mimetype entry does not say " + std::string(epub_mimetype);
+}
+
+}  // namespace
+
+ZipKind zip_kind(ZipArchive& zip, int fd) {
+  if (is_epub(zip)) return {ZipKind::Kind::kEpub, {}};
+  if (bytes_name_any(fd, {"mimetype", "META-INF/container.xml", ".opf"}))
+    return {ZipKind::Kind::kDamagedEpub, failure(damaged_epub_reason(zip)).error};
+  return {ZipKind::Kind::kOtherZip, {}};
+}
+
 bool is_epub(int fd) {
   if (!starts_like_zip(fd)) return false;
   ZipArchive zip(fd);
@@ -238,7 +284,7 @@ EpubResult read_epub(ZipArchive& zip, const EpubLimits& limits) {
   if (!package.package) return failure(package.error);
   if (spine_is_encrypted(zip, *package.package))
     return failure("the EPUB is encrypted (DRM): its text cannot be read");
-  SpineResult spine = lay_out_spine(zip, *package.package, limits.max_text);
+  SpineResult spine = lay_out_spine(zip, *package.package, limits);
   if (!spine.error.empty()) return failure(spine.error);
   LaidOutBook book{package.package->title, package.package->author,
                    chapters_from(spine.documents,

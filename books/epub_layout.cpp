@@ -5,6 +5,7 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -58,38 +59,21 @@ std::string head_title(xmlNode* root) {
   return {};
 }
 
-// Longest replacement text taken from an entity the document declares: enough
-// for the character entities EPUB 2 documents declare, too short to amplify.
-constexpr std::size_t max_entity_text = 64;
+// The widest list number taken from a file: far past any real list, and
+// far enough from the type's ends that counting on from it never overflows.
+constexpr long max_list_start = 1'000'000'000;
 
-// The text an entity reference the parser left unexpanded stands for. The
-// parser substitutes nothing (no XML_PARSE_NOENT), so a document declaring
-// "&mdash;" in its internal subset, or naming an XHTML DTD it never loads and
-// using "&eacute;", would lose those characters. An internal entity with a
-// short plain replacement text gives that text; otherwise a name from HTML's
-// entity set gives its character; anything else (external entities, entities
-// holding markup or other entities) gives nothing.
-std::string entity_text(xmlNode* node) {
-  const xmlEntity* entity = xmlGetDocEntity(node->doc, node->name);
-  if (entity && entity->etype == XML_INTERNAL_GENERAL_ENTITY && entity->content) {
-    const std::string_view content(reinterpret_cast<const char*>(entity->content));
-    if (content.size() <= max_entity_text && content.find_first_of("&<") == std::string_view::npos)
-      return std::string(content);
-    return {};
-  }
-  if (entity) return {};
-  const htmlEntityDesc* html_entity = htmlEntityLookup(node->name);
-  if (!html_entity) return {};
-  utf8proc_uint8_t bytes[4];
-  const utf8proc_ssize_t size =
-      utf8proc_encode_char(static_cast<utf8proc_int32_t>(html_entity->value), bytes);
-  return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+// An <ol start> value, clamped to +-max_list_start; 0 when it is no number.
+long list_start(const std::string& value) {
+  // strtoll saturates at the type's ends rather than overflowing.
+  const long long start = std::strtoll(value.c_str(), nullptr, 10);
+  return static_cast<long>(std::clamp<long long>(start, -max_list_start, max_list_start));
 }
 
 class DocumentLayout {
  public:
-  DocumentLayout(LaidOutDocument& result, int top_level, std::size_t max_text)
-      : result_(result), out_(result.text), top_level_(top_level), max_text_(max_text) {}
+  DocumentLayout(LaidOutDocument& result, int top_level, std::size_t max_text, ExpansionBudget& budget)
+      : result_(result), out_(result.text), top_level_(top_level), max_text_(max_text), budget_(budget) {}
 
   void walk(xmlNode* root);
 
@@ -108,6 +92,7 @@ class DocumentLayout {
   Role enter(xmlNode* node);
   void leave(xmlNode* node, Role role);
   void add_text(std::string_view text);
+  bool spend(std::size_t bytes);
   void add_inline_break();
   void flush_paragraph();
   void block_boundary();
@@ -123,6 +108,7 @@ class DocumentLayout {
   std::string& out_;               // the text laid out so far
   int top_level_;                  // the heading level underlined with '='
   std::size_t max_text_;           // stop once out_ passes this many bytes
+  ExpansionBudget& budget_;        // what entities and kept attributes may still cost
   std::string paragraph_;          // inline text not yet filled, blanks collapsed
   std::string pre_;                // raw text of the open <pre>
   std::vector<std::string> cells_; // cells of the open table row
@@ -162,7 +148,7 @@ Role DocumentLayout::role_of(xmlNode* node, const std::string& name) const {
 
 void DocumentLayout::walk(xmlNode* root) {
   std::vector<Frame> stack{{root, Role::Inline, false}};
-  while (!stack.empty() && !result_.too_long) {
+  while (!stack.empty() && !result_.too_long && !result_.too_expanded) {
     const Frame frame = stack.back();
     stack.pop_back();
     xmlNode* node = frame.node;
@@ -175,7 +161,8 @@ void DocumentLayout::walk(xmlNode* root) {
       continue;
     }
     if (node->type == XML_ENTITY_REF_NODE) {
-      add_text(entity_text(node));
+      const std::string text = entity_text(node);
+      if (spend(text.size())) add_text(text);
       continue;
     }
     if (node->type != XML_ELEMENT_NODE && node->type != XML_DOCUMENT_NODE &&
@@ -187,7 +174,12 @@ void DocumentLayout::walk(xmlNode* root) {
     for (xmlNode* child = node->last; child; child = child->prev)
       stack.push_back({child, Role::Inline, false});
   }
-  if (!result_.too_long) flush_paragraph();
+  if (!result_.too_long && !result_.too_expanded) flush_paragraph();
+}
+
+bool DocumentLayout::spend(std::size_t bytes) {
+  if (!budget_.spend(bytes)) result_.too_expanded = true;
+  return !result_.too_expanded;
 }
 
 Role DocumentLayout::enter(xmlNode* node) {
@@ -220,7 +212,8 @@ Role DocumentLayout::enter(xmlNode* node) {
       break;
     case Role::Image: {
       const std::string alt = composed_text(attribute(node, "alt"));
-      if (!std::all_of(alt.begin(), alt.end(), is_markup_space)) add_text("[image: " + alt + "]");
+      if (!std::all_of(alt.begin(), alt.end(), is_markup_space) && spend(alt.size()))
+        add_text("[image: " + alt + "]");
       break;
     }
     default:
@@ -228,7 +221,7 @@ Role DocumentLayout::enter(xmlNode* node) {
   }
   std::string id = attribute(node, "id");
   if (id.empty() && name == "a") id = attribute(node, "name");
-  if (!id.empty()) result_.anchors.emplace(std::move(id), out_.size());
+  if (!id.empty() && spend(id.size())) result_.anchors.emplace(std::move(id), out_.size());
   switch (role) {
     case Role::Heading:
     case Role::Cell:
@@ -239,8 +232,7 @@ Role DocumentLayout::enter(xmlNode* node) {
       break;
     case Role::List:
       lists_.push_back({name == "ol", 1});
-      if (name == "ol" && has_attribute(node, "start"))
-        lists_.back().next = std::atol(attribute(node, "start").c_str());
+      if (name == "ol" && has_attribute(node, "start")) lists_.back().next = list_start(attribute(node, "start"));
       break;
     case Role::ListItem:
       enter_list_item();
@@ -420,12 +412,17 @@ void DocumentLayout::finish_row() {
 }  // namespace
 
 LaidOutDocument lay_out_document(xmlDoc* doc, std::size_t max_text) {
+  ExpansionBudget budget(ExpansionBudget::kLeast);
+  return lay_out_document(doc, max_text, budget);
+}
+
+LaidOutDocument lay_out_document(xmlDoc* doc, std::size_t max_text, ExpansionBudget& budget) {
   LaidOutDocument result;
   // The whole document, not only its first element: HTML recovered from
   // broken markup may hold text beside the root element.
   xmlNode* root = reinterpret_cast<xmlNode*>(doc);
   result.title = composed_text(head_title(root));
-  DocumentLayout layout(result, top_heading_level(root), max_text);
+  DocumentLayout layout(result, top_heading_level(root), max_text, budget);
   layout.walk(root);
   return result;
 }

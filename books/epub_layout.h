@@ -13,6 +13,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "books/epub_xml.h"
+
 namespace books {
 
 struct LaidOutDocument {
@@ -23,9 +25,14 @@ struct LaidOutDocument {
   // block it opens or sits in, so a chapter that starts there starts whole.
   std::unordered_map<std::string, std::size_t> anchors;
   bool too_long = false;      // the text passed max_text and was cut off
+  bool too_expanded = false;  // the expansion budget ran out and the text was cut off
 };
 
-// Lays out the document; stops (too_long) once the text passes `max_text` bytes.
+// Lays out the document; stops (too_long) once the text passes `max_text`
+// bytes, or (too_expanded) once entity text and kept attribute values have
+// spent `budget`, which a book's documents share.
+LaidOutDocument lay_out_document(xmlDoc* doc, std::size_t max_text, ExpansionBudget& budget);
+// The same with a budget of its own.
 LaidOutDocument lay_out_document(xmlDoc* doc, std::size_t max_text);
 
 }  // namespace books

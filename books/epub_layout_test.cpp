@@ -52,6 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "<p>Before.</p><ul><li>one</li><li>two</li></ul>"
                    "<ol start=\"9\"><li>nine</li><li>ten</li></ol><p>After.</p>",
                    "Before.\n\n  * one\n  * two\n\n  9. nine\n  10. ten\n\nAfter.\n"},
+        LayoutCase{"ListStartsPastTheirRangeAreClamped",
+                   "<ol start=\"9223372036854775807\"><li>a</li><li>b</li></ol>"
+                   "<ol start=\"-99999999999999999999\"><li>c</li></ol>",
+                   "  1000000000. a\n  1000000001. b\n\n  -1000000000. c\n"},
         LayoutCase{"NestedListUnderItsItem", "<ul><li>outer<ul><li>inner</li></ul></li></ul>",
                    "  * outer\n      * inner\n"},
         LayoutCase{"BlockQuoteIndentedByFour",

@@ -24,7 +24,9 @@ struct Package {
   std::string title;                // first dc:title, white space collapsed
   std::string author;               // every dc:creator: "A", "A and B", "A, B and C"
   std::vector<ManifestItem> manifest;
-  std::vector<std::string> spine;   // ZIP names of the content documents (no images), in reading order
+  // ZIP names of the content documents (no images), in reading order, each
+  // once: a document the spine names again is not read twice.
+  std::vector<std::string> spine;
   std::string nav_path;             // the EPUB 3 navigation document, or ""
   std::string ncx_path;             // the EPUB 2 NCX, or ""
 };

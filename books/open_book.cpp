@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "books/binary_probe.h"
@@ -54,9 +55,7 @@ FileBook open_text(UniqueFd fd, const std::string& path) {
   return {std::move(book), 0, {}};
 }
 
-}  // namespace
-
-FileBook open_file_book(const std::string& path) {
+FileBook open_any_file_book(const std::string& path) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!fd.ok()) return failed(path, 1, std::strerror(errno));
   struct stat info {};
@@ -66,13 +65,28 @@ FileBook open_file_book(const std::string& path) {
   if (starts_like_zip(fd.get())) {
     // The archive is opened once: what tells its kind also reads it.
     ZipArchive zip(fd.get(), EpubLimits{}.zip);
-    if (is_epub(zip)) return open_epub(zip, path);
+    const ZipKind kind = zip_kind(zip, fd.get());
+    switch (kind.kind) {
+      case ZipKind::Kind::kEpub: return open_epub(zip, path);
+      case ZipKind::Kind::kDamagedEpub: return failed(path, 1, kind.reason);
+      case ZipKind::Kind::kOtherZip: return failed(path, 2, "a ZIP archive, not an EPUB");
+    }
   }
   int error = 0;
   const bool binary = file_looks_binary(fd.get(), error);
   if (error != 0) return failed(path, 1, std::strerror(error));
   if (binary) return failed(path, 2, "binary data: neither a text file nor an EPUB");
   return open_text(std::move(fd), path);
+}
+
+}  // namespace
+
+FileBook open_file_book(const std::string& path) {
+  try {
+    return open_any_file_book(path);
+  } catch (const std::bad_alloc&) {
+    return failed(path, 1, "out of memory");
+  }
 }
 
 }  // namespace books

@@ -16,6 +16,8 @@ struct FileBook {
   std::string error;                 // for a null book: "FILE: why", one line
 };
 
+// Opens the file at `path` as a book. Running out of memory on the way is
+// one more reason it cannot be read (status 1), never an abort.
 FileBook open_file_book(const std::string& path);
 
 }  // namespace books

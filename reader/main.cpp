@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,7 +19,6 @@
 #include "console/terminal/terminal_type.h"
 #include "books/book_check.h"
 #include "books/book_files.h"
-#include "books/open_book.h"
 #include "reader/book_path.h"
 #include "reader/command_line.h"
 #include "printing/lp_printer.h"
@@ -37,30 +37,6 @@ using reader::CommandLine;
 int fail(int exit_code, const std::string& message) {
   std::fprintf(stderr, "reader: %s\n", message.c_str());
   return exit_code;
-}
-
-// The book the command line names, opened; or, when there is none to read,
-// the status and the line the program ends with.
-struct ChosenBook {
-  std::unique_ptr<books::BookFiles> files;  // the book, or null
-  int exit_code = 0;                        // for a null book: 2 for a wrong path, 1 unreadable
-  std::string error;                        // for a null book: one line
-  bool from_file = false;                   // a text file or an EPUB, not a book directory
-};
-
-ChosenBook open_book(const CommandLine& line) {
-  const reader::BookPath path = reader::classify_book_path(line.book_path);
-  if (path.kind == reader::BookPath::Kind::Error) return {nullptr, 2, path.error};
-  if (path.kind == reader::BookPath::Kind::File) {
-    if (line.action == CommandLine::Action::Check)
-      return {nullptr, 2, "--check looks over a book directory, not a file"};
-    books::FileBook opened = books::open_file_book(line.book_path);
-    return {std::move(opened.files), opened.exit_code, opened.error, true};
-  }
-  auto directory = std::make_unique<books::BookDirectory>(line.book_path, line.wrap);
-  if (!directory->ok())
-    return {nullptr, 1, "cannot open '" + line.book_path + "': " + std::strerror(directory->error())};
-  return {std::move(directory), 0, {}};
 }
 
 // Reads `book` on the terminal until the reader ends; the terminal is given
@@ -88,6 +64,9 @@ int run_on_terminal(books::BookFiles& book, bool sound_on) {
     platform.restore();
   } catch (const console::PlatformStop& stop) {
     stop_signal = stop.signal;
+  } catch (const std::bad_alloc&) {
+    // The platform is gone by now: the terminal is back.
+    return fail(1, "out of memory");
   } catch (const std::exception& failure) {
     return fail(1, failure.what());
   }
@@ -113,9 +92,15 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Check:
       break;
   }
-  ChosenBook book = open_book(line);
+  reader::ChosenBook book = reader::open_book(line);
   if (!book.files) return fail(book.exit_code, book.error);
   // The check needs no terminal: it reports on stdout and ends.
-  if (line.action == CommandLine::Action::Check) return books::check_book(*book.files, std::cout) == 0 ? 0 : 1;
+  if (line.action == CommandLine::Action::Check) {
+    try {
+      return books::check_book(*book.files, std::cout) == 0 ? 0 : 1;
+    } catch (const std::bad_alloc&) {
+      return fail(1, "out of memory");
+    }
+  }
   return run_on_terminal(*book.files, line.sound_at_start(book.from_file));
 }
