@@ -116,37 +116,6 @@ std::string_view header_value(std::string_view line, std::string_view name) {
   return trim_blanks(line.substr(name.size()));
 }
 
-void append_utf8(std::string& out, char32_t code_point) {
-  std::uint8_t bytes[4];
-  const auto n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(code_point), bytes);
-  out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
-}
-
-// A line of the file as UTF-8, whatever its encoding.
-std::string to_utf8(std::string_view line, const text::LineRules& rules) {
-  if (!rules.code) {
-    // Kept as it stands where it is UTF-8; otherwise its bytes are the PC
-    // characters the reader shows.
-    if (!rules.pc_bytes) {
-      text::Utf8Decoder decoder;
-      bool valid = true;
-      for (char c : line) valid = valid && decoder.feed(static_cast<std::uint8_t>(c)) != text::Utf8Decoder::Step::kInvalid;
-      if (valid && !decoder.mid_sequence()) return std::string(line);
-    }
-    return console::utf8_of_pc_text(line);
-  }
-  std::string out;
-  for (char c : line) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (byte < 0x80) {
-      out.push_back(c);
-    } else {
-      append_utf8(out, (*rules.code)[byte]);
-    }
-  }
-  return out;
-}
-
 // The last part of a path without its extension.
 std::string name_without_extension(std::string_view path) {
   const std::size_t slash = path.find_last_of('/');
@@ -391,8 +360,8 @@ TextBookLayout lay_out(const TextScan& scan, std::uint64_t size, std::string_vie
   text::apply_encoding(encoding, book.rules);
   book.encoding = encoding.name;
   book.rules.wrap = scan.wide(book.rules.code || book.rules.pc_bytes) || scan.has_tab();
-  book.title = to_utf8(scan.title(), book.rules);
-  book.author = to_utf8(scan.author(), book.rules);
+  book.title = text::utf8_of_line(scan.title(), book.rules);
+  book.author = text::utf8_of_line(scan.author(), book.rules);
   if (book.title.empty()) book.title = name_without_extension(file_name);
 
   const auto& headings = scan.headings();
@@ -404,7 +373,7 @@ TextBookLayout lay_out(const TextScan& scan, std::uint64_t size, std::string_vie
     // Text before the first heading (a title page, contents) opens the first chapter.
     const std::uint64_t begin = i == 0 ? bounds.begin : headings[i].begin;
     const std::uint64_t end = i + 1 < headings.size() ? headings[i + 1].begin : bounds.end;
-    book.chapters.push_back({begin, end, to_utf8(headings[i].line, book.rules)});
+    book.chapters.push_back({begin, end, text::utf8_of_line(headings[i].line, book.rules)});
   }
   return book;
 }
