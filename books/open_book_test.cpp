@@ -49,6 +49,28 @@ TEST_F(OpenBookTest, ATextFileOpensAsABook) {
   EXPECT_EQ(first_line(*book.files, "chapter02"), "Chapter 2");
 }
 
+// What Windows calls "Unicode" text: UTF-16 with or without its mark, and
+// UTF-32 with one, read as the same book as its UTF-8 form.
+TEST_F(OpenBookTest, AWideTextFileOpensAsTheSameBook) {
+  const std::string utf8 = "Chapter 1\n\nOnce.\n\nChapter 2\n\nTwice.\n";
+  const auto widened = [&](bool big_endian, int unit) {
+    std::string out;
+    for (char c : utf8) {
+      std::string code(static_cast<std::size_t>(unit), '\0');
+      code[big_endian ? code.size() - 1 : 0] = c;
+      out += code;
+    }
+    return out;
+  };
+  const std::string cases[] = {"\xFF\xFE" + widened(false, 2), "\xFE\xFF" + widened(true, 2), widened(false, 2),
+                               widened(true, 2), std::string("\xFF\xFE\0\0", 4) + widened(false, 4)};
+  for (const std::string& bytes : cases) {
+    const FileBook book = open_file_book(write("wide.txt", bytes));
+    ASSERT_NE(book.files, nullptr) << book.error;
+    EXPECT_EQ(first_line(*book.files, "chapter02"), "Chapter 2") << testing::PrintToString(bytes.substr(0, 6));
+  }
+}
+
 TEST_F(OpenBookTest, ABinaryFileIsRefusedWithExitStatus2) {
   const std::string path = write("program.bin", std::string("\x7F" "ELF\0\0\0", 7) + "rest");
   const FileBook book = open_file_book(path);

@@ -26,6 +26,7 @@ using text::trim_blanks;
 constexpr std::size_t kLongestHeading = 120;    // a longer line is prose
 constexpr std::size_t kHeaderLines = 400;       // where "Title:" and "Author:" may stand
 constexpr std::size_t kSampleBytes = 64 * 1024; // each stretch the encoding is judged by
+constexpr std::size_t kLongestTitle = 60;       // an opening line longer than this is not the title
 
 // The largest n' <= n that does not cut a UTF-8 sequence of `text`.
 std::size_t character_boundary(std::string_view text, std::size_t n) {
@@ -33,9 +34,55 @@ std::size_t character_boundary(std::string_view text, std::size_t n) {
   return n;
 }
 
-// A quick look before the full test: every heading word starts with one of
-// these letters.
-bool may_start_heading(char c) { return c == 'C' || c == 'B' || c == 'P' || c == 'V' || c == 'L'; }
+// A quick look before the full test: every heading word, and every Roman
+// numeral, starts with one of these letters.
+bool may_start_heading(char c) {
+  return c == 'C' || c == 'B' || c == 'P' || c == 'V' || c == 'L' || c == 'I' || c == 'X' || c == 'D' || c == 'M';
+}
+
+// The value of an upper-case Roman numeral written the usual way (I to
+// MMMCMXCIX), or 0 when `token` is not one.
+int roman_value(std::string_view token) {
+  static constexpr std::array<std::pair<std::string_view, int>, 13> kSteps = {{
+      {"M", 1000}, {"CM", 900}, {"D", 500}, {"CD", 400}, {"C", 100}, {"XC", 90}, {"L", 50},
+      {"XL", 40}, {"X", 10}, {"IX", 9}, {"V", 5}, {"IV", 4}, {"I", 1}}};
+  if (token.empty() || token.size() > 15) return 0;
+  int value = 0;
+  std::string_view rest = token;
+  for (const auto& [digits, worth] : kSteps) {
+    // M may come three times, the others at most three (I, X, C) or once.
+    for (int n = 0; n < 3 && rest.starts_with(digits); ++n) {
+      value += worth;
+      rest.remove_prefix(digits.size());
+      if (digits.size() == 2 || digits == "V" || digits == "L" || digits == "D") break;
+    }
+  }
+  return rest.empty() ? value : 0;
+}
+
+// The value of a line that is a Roman numeral alone ("IV", "IV."), or 0.
+int roman_heading_value(std::string_view line) {
+  line = trim_blanks(line);
+  if (line.ends_with('.')) line.remove_suffix(1);
+  return roman_value(line);
+}
+
+// True when `line` is a line of one of '=', '-' or '*' (three or more)
+// under a title of `title_columns` columns, about as long as it: within a
+// quarter of its length, or two columns.
+bool underlines(std::string_view line, std::size_t title_columns) {
+  line = trim_blanks(line);
+  if (line.size() < 3 || (line[0] != '=' && line[0] != '-' && line[0] != '*')) return false;
+  if (line.find_first_not_of(line[0]) != std::string_view::npos) return false;
+  const std::size_t slack = std::max<std::size_t>(2, title_columns / 4);
+  return line.size() + slack >= title_columns && line.size() <= title_columns + slack;
+}
+
+// The columns a line of UTF-8 takes: one a character.
+std::size_t utf8_columns(std::string_view line) {
+  return static_cast<std::size_t>(
+      std::count_if(line.begin(), line.end(), [](char c) { return (static_cast<std::uint8_t>(c) & 0xC0) != 0x80; }));
+}
 
 // True when a line of UTF-8 takes more than 79 columns: each character
 // (a lead byte and its continuation bytes) takes one.
@@ -116,37 +163,6 @@ std::string_view header_value(std::string_view line, std::string_view name) {
   return trim_blanks(line.substr(name.size()));
 }
 
-void append_utf8(std::string& out, char32_t code_point) {
-  std::uint8_t bytes[4];
-  const auto n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(code_point), bytes);
-  out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
-}
-
-// A line of the file as UTF-8, whatever its encoding.
-std::string to_utf8(std::string_view line, const text::LineRules& rules) {
-  if (!rules.code) {
-    // Kept as it stands where it is UTF-8; otherwise its bytes are the PC
-    // characters the reader shows.
-    if (!rules.pc_bytes) {
-      text::Utf8Decoder decoder;
-      bool valid = true;
-      for (char c : line) valid = valid && decoder.feed(static_cast<std::uint8_t>(c)) != text::Utf8Decoder::Step::kInvalid;
-      if (valid && !decoder.mid_sequence()) return std::string(line);
-    }
-    return console::utf8_of_pc_text(line);
-  }
-  std::string out;
-  for (char c : line) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (byte < 0x80) {
-      out.push_back(c);
-    } else {
-      append_utf8(out, (*rules.code)[byte]);
-    }
-  }
-  return out;
-}
-
 // The last part of a path without its extension.
 std::string name_without_extension(std::string_view path) {
   const std::size_t slash = path.find_last_of('/');
@@ -203,9 +219,22 @@ class TextScan {
   struct Heading {
     std::uint64_t begin;
     std::string line;
+    int roman = 0;  // for a Roman numeral alone: its value
   };
-  const std::vector<Heading>& headings() const { return headings_; }
+  // The headings found, in file order. Roman numerals alone count only
+  // when there are at least two of them in order.
+  std::vector<Heading> headings() const {
+    if (roman_headings_ >= 2) return headings_;
+    std::vector<Heading> kept;
+    for (const Heading& h : headings_) {
+      if (h.roman == 0) kept.push_back(h);
+    }
+    return kept;
+  }
   const std::string& title() const { return title_; }
+  // The text's first line, when it stands as a title: at most 60
+  // characters, no heading, and a blank line after it.
+  const std::string& opening_title() const { return opening_title_; }
   const std::string& author() const { return author_; }
   // True when some line takes more than 79 columns, read in a single-byte
   // encoding (one column a byte) or in UTF-8.
@@ -304,6 +333,10 @@ class TextScan {
     const char lead = first < line.size() ? line[first] : ' ';
     if (pending_heading_ && blank) accept_heading();
     pending_heading_.reset();
+    take_opening_line(line, blank);
+    const std::optional<Heading> underlined = underlined_heading(line, blank);
+    previous_ = blank ? std::nullopt : std::optional<Heading>(Heading{whole.begin, std::string(trim_blanks(line))});
+    if (!previous_blank_ || whole.length > kLongestHeading) previous_.reset();
     widest_line_ = std::max(widest_line_, whole.length);
     if (!wide_utf8_ && whole.length > text::kWrapColumns) wide_utf8_ = wider_than_screen(line);
     if (lead == '*') {
@@ -311,6 +344,11 @@ class TextScan {
         started_ = true;
         bounds_.begin = next;
         headings_.clear();
+        previous_.reset();
+        roman_headings_ = 0;
+        last_roman_ = 0;
+        opening_ = Opening::kLooking;
+        opening_title_.clear();
         header_done_ = true;
         previous_blank_ = true;
         return true;
@@ -321,11 +359,38 @@ class TextScan {
       }
     }
     if (!header_done_ && number < kHeaderLines) take_header(line);
-    if (previous_blank_ && may_start_heading(lead) && whole.length <= kLongestHeading && is_chapter_heading(line)) {
-      pending_heading_ = Heading{whole.begin, std::string(trim_blanks(line))};
+    if (underlined) {
+      pending_heading_ = underlined;
+    } else if (previous_blank_ && may_start_heading(lead) && whole.length <= kLongestHeading) {
+      if (is_chapter_heading(line)) {
+        pending_heading_ = Heading{whole.begin, std::string(trim_blanks(line))};
+      } else if (const int value = roman_heading_value(line); value != 0) {
+        pending_heading_ = Heading{whole.begin, std::string(trim_blanks(line)), value};
+      }
     }
     previous_blank_ = blank;
     return true;
+  }
+
+  // The line after a title line that stood alone after a blank line: when
+  // it underlines that line, the title is a heading.
+  std::optional<Heading> underlined_heading(std::string_view line, bool blank) const {
+    if (blank || !previous_ || !underlines(line, utf8_columns(previous_->line))) return std::nullopt;
+    return previous_;
+  }
+
+  // Follows the text's first non-blank line and the line after it.
+  void take_opening_line(std::string_view line, bool blank) {
+    if (opening_ == Opening::kLooking && !blank) {
+      const std::string_view trimmed = trim_blanks(line);
+      const bool fits = utf8_columns(trimmed) <= kLongestTitle && !is_chapter_heading(trimmed) &&
+                        roman_heading_value(trimmed) == 0;
+      opening_ = fits ? Opening::kCandidate : Opening::kDone;
+      if (fits) opening_title_ = trimmed;
+    } else if (opening_ == Opening::kCandidate) {
+      opening_ = Opening::kDone;
+      if (!blank) opening_title_.clear();
+    }
   }
 
   void take_header(std::string_view line) {
@@ -334,7 +399,17 @@ class TextScan {
   }
 
   void accept_heading() {
-    if (headings_.size() < kMaxTextChapters) headings_.push_back(std::move(*pending_heading_));
+    const int roman = pending_heading_->roman;
+    // A Roman numeral alone counts when it goes on from the last one, or
+    // starts again at I.
+    const bool in_order = roman == 0 || roman == 1 || roman == last_roman_ + 1;
+    if (in_order && headings_.size() < kMaxTextChapters) {
+      headings_.push_back(std::move(*pending_heading_));
+      if (roman != 0) {
+        last_roman_ = roman;
+        ++roman_headings_;
+      }
+    }
     pending_heading_.reset();
   }
 
@@ -351,6 +426,12 @@ class TextScan {
   bool previous_blank_ = true;  // the line before was blank (the file's start counts as one)
   std::optional<Heading> pending_heading_;  // a heading line waiting for a blank line after it
   std::vector<Heading> headings_;           // the headings found, in file order
+  int roman_headings_ = 0;      // of them, Roman numerals alone
+  int last_roman_ = 0;          // the value of the last of those
+  std::optional<Heading> previous_;  // the line before, when it may be an underlined title
+  enum class Opening { kLooking, kCandidate, kDone };
+  Opening opening_ = Opening::kLooking;  // where the scan is in the text's first lines
+  std::string opening_title_;   // the text's first line, while it may be the title
   std::string title_;           // the header's "Title:" value
   std::string author_;          // the header's "Author:" value
   bool has_tab_ = false;        // some line holds a tab
@@ -391,11 +472,12 @@ TextBookLayout lay_out(const TextScan& scan, std::uint64_t size, std::string_vie
   text::apply_encoding(encoding, book.rules);
   book.encoding = encoding.name;
   book.rules.wrap = scan.wide(book.rules.code || book.rules.pc_bytes) || scan.has_tab();
-  book.title = to_utf8(scan.title(), book.rules);
-  book.author = to_utf8(scan.author(), book.rules);
+  book.title = text::utf8_of_line(scan.title(), book.rules);
+  book.author = text::utf8_of_line(scan.author(), book.rules);
+  if (book.title.empty()) book.title = text::utf8_of_line(scan.opening_title(), book.rules);
   if (book.title.empty()) book.title = name_without_extension(file_name);
 
-  const auto& headings = scan.headings();
+  const std::vector<TextScan::Heading> headings = scan.headings();
   if (headings.size() < 2) {
     book.chapters.push_back({bounds.begin, bounds.end, name_without_extension(file_name)});
     return book;
@@ -404,7 +486,7 @@ TextBookLayout lay_out(const TextScan& scan, std::uint64_t size, std::string_vie
     // Text before the first heading (a title page, contents) opens the first chapter.
     const std::uint64_t begin = i == 0 ? bounds.begin : headings[i].begin;
     const std::uint64_t end = i + 1 < headings.size() ? headings[i + 1].begin : bounds.end;
-    book.chapters.push_back({begin, end, to_utf8(headings[i].line, book.rules)});
+    book.chapters.push_back({begin, end, text::utf8_of_line(headings[i].line, book.rules)});
   }
   return book;
 }
@@ -417,7 +499,12 @@ bool is_chapter_heading(std::string_view line) {
   if (space == std::string_view::npos || !is_heading_word(line.substr(0, space))) return false;
   std::string_view rest = trim_blanks(line.substr(space));
   const std::size_t token_end = rest.find_first_of(" \t.:,;");
-  return is_chapter_number(rest.substr(0, token_end));
+  if (!is_chapter_number(rest.substr(0, token_end))) return false;
+  // A title may follow the number, after a stop or as words of its own;
+  // a sentence going on in small letters ("Part one of the story.") is prose.
+  if (token_end == std::string_view::npos || !is_blank(rest[token_end])) return true;
+  const std::string_view after = trim_blanks(rest.substr(token_end));
+  return after.empty() || !(after[0] >= 'a' && after[0] <= 'z');
 }
 
 TextBookLayout lay_out_text_book(std::string_view bytes, std::string_view file_name) {

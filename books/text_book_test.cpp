@@ -15,6 +15,12 @@
 namespace books {
 namespace {
 
+std::vector<std::string> titles(const TextBookLayout& book) {
+  std::vector<std::string> out;
+  for (const TextChapter& chapter : book.chapters) out.push_back(chapter.title);
+  return out;
+}
+
 struct HeadingCase {
   const char* line;
   bool heading;
@@ -37,17 +43,83 @@ INSTANTIATE_TEST_SUITE_P(
                       HeadingCase{"Chapter", false}, HeadingCase{"chapter 1", false},
                       HeadingCase{"Part of the house was dark.", false}, HeadingCase{"Book keeping", false},
                       HeadingCase{"CHAPTERS 1", false}, HeadingCase{"Chapter 1234567", false},
-                      HeadingCase{"Chapter XIVa", false}));
-
-std::vector<std::string> titles(const TextBookLayout& book) {
-  std::vector<std::string> out;
-  for (const TextChapter& chapter : book.chapters) out.push_back(chapter.title);
-  return out;
-}
+                      HeadingCase{"Chapter XIVa", false}, HeadingCase{"Part one of the story.", false},
+                      HeadingCase{"Part One", true}, HeadingCase{"Chapter 2 In Which We Go On", true}));
 
 std::string text_of(const std::string& file, const TextChapter& chapter) {
   return file.substr(chapter.begin, chapter.end - chapter.begin);
 }
+
+// Headings that stand without a heading word: Roman numerals alone, and
+// titles underlined.
+struct ChaptersCase {
+  std::string name;
+  std::string text;
+  std::vector<std::string> titles;  // the chapters' titles; {"t"} is the whole text as one
+};
+
+std::ostream& operator<<(std::ostream& out, const ChaptersCase& c) { return out << c.name; }
+
+class ChaptersTest : public ::testing::TestWithParam<ChaptersCase> {};
+
+TEST_P(ChaptersTest, FindsTheChapters) {
+  const ChaptersCase& c = GetParam();
+  EXPECT_EQ(titles(lay_out_text_book(c.text, "t.txt")), c.titles) << ::testing::PrintToString(c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ChaptersTest,
+    ::testing::Values(
+        ChaptersCase{"RomanNumeralsInOrder", "I.\n\nOne.\n\nII.\n\nTwo.\n\nIII\n\nThree.\n\nIV.\n\nFour.\n",
+                     {"I.", "II.", "III", "IV."}},
+        ChaptersCase{"ARomanNumeralAloneIsText", "Once.\n\nIV.\n\nThen.\n", {"t"}},
+        ChaptersCase{"OneOutOfOrderIsText", "I.\n\nOne.\n\nV.\n\nOdd.\n\nII.\n\nTwo.\n", {"I.", "II."}},
+        ChaptersCase{"NumberingStartsAgainAtOne", "I.\n\na\n\nII.\n\nb\n\nI.\n\nc\n\nII.\n\nd\n", {"I.", "II.", "I.", "II."}},
+        ChaptersCase{"ARomanNumeralInsideAParagraphIsText", "I.\n\na\nII.\nb\n\nIII.\nc\n", {"t"}},
+        ChaptersCase{"RomanNumeralsBesideHeadingWords",
+                     "BOOK I\n\nI.\n\na\n\nII.\n\nb\n\nBOOK II\n\nI.\n\nc\n",
+                     {"BOOK I", "I.", "II.", "BOOK II", "I."}},
+        ChaptersCase{"UnderlinedByEqualsDashesAndStars",
+                     "Manual\n\nIntro\n=====\n\ntext\n\nUsage\n------\n\ntext\n\nLimits\n*****\n\ntext\n",
+                     {"Intro", "Usage", "Limits"}},
+        ChaptersCase{"AnUnderlineFarFromTheTitlesLengthIsText",
+                     "Intro\n==\n\ntext\n\nUsage\n----------------\n\ntext\n", {"t"}},
+        ChaptersCase{"AnUnderlineUnderAParagraphIsText",
+                     "a line\nIntro\n=====\n\ntext\n\nmore\nUsage\n-----\n\ntext\n", {"t"}},
+        ChaptersCase{"AnUnderlinedHeadingWordKeepsItsLine",
+                     "Chapter 1\n---------\n\ntext\n\nChapter 2\n---------\n\ntext\n", {"Chapter 1", "Chapter 2"}},
+        ChaptersCase{"PartOneOfTheStoryIsProse",
+                     "Part one of the story.\n\nIt begins.\n\nPart two of the story.\n\nIt ends.\n", {"t"}}),
+    [](const auto& info) { return info.param.name; });
+
+// The book's title when no "Title:" line names it.
+struct TitleCase {
+  std::string name;
+  std::string text;
+  std::string title;
+};
+
+std::ostream& operator<<(std::ostream& out, const TitleCase& c) { return out << c.name; }
+
+class OpeningTitleTest : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(OpeningTitleTest, TitlesTheBook) {
+  const TitleCase& c = GetParam();
+  EXPECT_EQ(lay_out_text_book(c.text, "dir/file-name.txt").title, c.title) << ::testing::PrintToString(c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, OpeningTitleTest,
+    ::testing::Values(
+        TitleCase{"TheFirstLineAloneIsTheTitle", "\n\n  The Great Tale  \n\nIt began.\n", "The Great Tale"},
+        TitleCase{"AFirstLineGoingOnIsProse", "The Great Tale began\none morning.\n\nIt did.\n", "file-name"},
+        TitleCase{"SixtyCharactersAtMost", std::string(60, 'T') + "\n\ntext\n", std::string(60, 'T')},
+        TitleCase{"SixtyOneIsTooLong", std::string(61, 'T') + "\n\ntext\n", "file-name"},
+        TitleCase{"AccentedLettersCountAsOne", "\u00C9" + std::string(59, 'e') + "\n\ntext\n",
+                  "\u00C9" + std::string(59, 'e')},
+        TitleCase{"AHeadingIsNoTitle", "Chapter 1\n\nJust one.\n", "file-name"},
+        TitleCase{"ATitleLineWins", "The Great Tale\n\nTitle: The Real Name\n\ntext\n", "The Real Name"}),
+    [](const auto& info) { return info.param.name; });
 
 constexpr const char* kGutenberg =
     "The Project Gutenberg EBook of A Story\n\nTitle: A Story\n\nAuthor: Some Writer\n\n"
@@ -170,7 +242,8 @@ std::string random_text(std::mt19937& random) {
   static const std::vector<std::string> pieces = {
       "Chapter 1\n", "CHAPTER II.\r\n", "Part Three\r", "\n", "\r\n", "\r", "  \n", "prose line\n",
       "Title: Some Book\n", "Author: Some One\r\n", "*** START OF IT ***\n", "*** END OF IT ***\n",
-      std::string(150, 'w') + "\n", "a\ttab\n", "caf\xC3\xA9\n", "caf\xE9\n", "\xEF\xBB\xBF", "\x1A"};
+      std::string(150, 'w') + "\n", "a\ttab\n", "caf\xC3\xA9\n", "caf\xE9\n", "\xEF\xBB\xBF", "\x1A",
+      "I.\n", "II\r\n", "III.\n", "Usage\n", "=====\n", "-----\r\n"};
   std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
   std::uniform_int_distribution<int> count(0, 60);
   std::string text;
