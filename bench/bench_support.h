@@ -41,7 +41,7 @@ struct HeadlessReader {
     r.INFILE.attach(fd);
   }
   // The chapter line in the window's slot DC.
-  std::int64_t line_at_dc() const { return r.FILECOUNT - reader::Reader::kSlots + r.DC; }
+  std::int64_t line_at_dc() const { return r.window.FILECOUNT - reader::LineWindow::kSlots + r.window.DC; }
 
   std::filesystem::path path;
   console::HeadlessPlatform platform;

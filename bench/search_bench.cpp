@@ -51,8 +51,8 @@ void BM_SearchAbsentPhrase(benchmark::State& state) {
     platform.press(console::keys::Enter);
     platform.press(console::PcKey::character(' '));  // answers "Nothing found."
     r.SEARCH();
-    lines = r.FILECOUNT - reader::Reader::kSlots + r.LIMIT;
-    if (r.DC != r.LIMIT + 1) state.SkipWithError("the scan stopped before the chapter's end");
+    lines = r.window.FILECOUNT - reader::LineWindow::kSlots + r.window.LIMIT;
+    if (r.window.DC != r.window.LIMIT + 1) state.SkipWithError("the scan stopped before the chapter's end");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(std::filesystem::file_size(bench::generated_chapter())) *
                           static_cast<std::int64_t>(state.iterations()));

@@ -38,11 +38,11 @@ void BM_ShapeSearch(benchmark::State& state, Shape shape, const char* phrase) {
     const double seconds = bench::seconds_since(start);
     state.SetIterationTime(seconds);
     total += seconds;
-    if (r.DC != r.LIMIT + 1) state.SkipWithError("the scan stopped before the chapter's end");
+    if (r.window.DC != r.window.LIMIT + 1) state.SkipWithError("the scan stopped before the chapter's end");
   }
   state.counters["grep_ms"] = grep_seconds * 1e3;
   state.counters["per_grep"] = total / static_cast<double>(state.iterations()) / grep_seconds;
-  state.counters["lines"] = static_cast<double>(r.FILECOUNT - reader::Reader::kSlots + r.LIMIT);
+  state.counters["lines"] = static_cast<double>(r.window.FILECOUNT - reader::LineWindow::kSlots + r.window.LIMIT);
   state.SetBytesProcessed(static_cast<std::int64_t>(std::filesystem::file_size(chapter)) *
                           static_cast<std::int64_t>(state.iterations()));
 }
@@ -59,7 +59,7 @@ void BM_ShapeEnd(benchmark::State& state, Shape shape) {
     reader.reopen();
     r.MENUBAR();
     r.GETFIRST();
-    r.DC = reader::Reader::kPage;
+    r.window.DC = reader::LineWindow::kPage;
     const bench::Clock::time_point start = bench::Clock::now();
     r.WAIT();
     r.go_to_end();

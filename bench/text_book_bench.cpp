@@ -164,12 +164,12 @@ void BM_EndKey(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     r.GETFIRST();
-    r.DC = reader::Reader::kPage;
+    r.window.DC = reader::LineWindow::kPage;
     state.ResumeTiming();
     r.go_to_end();
   }
   state.SetLabel(kind_of(state));
-  state.counters["lines"] = static_cast<double>(r.FILECOUNT - reader::Reader::kSlots + r.LIMIT);
+  state.counters["lines"] = static_cast<double>(r.window.FILECOUNT - reader::LineWindow::kSlots + r.window.LIMIT);
 }
 BENCHMARK(BM_EndKey)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -181,7 +181,7 @@ void BM_SearchAbsent(benchmark::State& state) {
     chapter.platform.press(console::keys::Enter);
     chapter.platform.press(console::PcKey::character(' '));
     r.SEARCH();
-    if (r.DC != r.LIMIT + 1) state.SkipWithError("the scan stopped before the chapter's end");
+    if (r.window.DC != r.window.LIMIT + 1) state.SkipWithError("the scan stopped before the chapter's end");
   }
   state.SetLabel(kind_of(state));
 }

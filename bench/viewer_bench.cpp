@@ -52,7 +52,7 @@ class ViewerOnChapter {
     r.INFILE.attach(fd);
     r.MENUBAR();
     r.GETFIRST();
-    r.DC = reader::Reader::kPage;
+    r.window.DC = reader::LineWindow::kPage;
   }
   // What the key loop does for the End key.
   void end_key() {
@@ -60,7 +60,7 @@ class ViewerOnChapter {
     r.go_to_end();
     r.MENUBAR();
   }
-  std::int64_t last_line() const { return r.FILECOUNT - reader::Reader::kSlots + r.LIMIT; }
+  std::int64_t last_line() const { return r.window.FILECOUNT - reader::LineWindow::kSlots + r.window.LIMIT; }
 
   console::HeadlessPlatform platform;
   NoBook book;
@@ -93,7 +93,7 @@ void BM_ViewerEndKeyVsWc(benchmark::State& state) {
   double total = 0;
   for (auto _ : state) {
     viewer.r.GETFIRST();
-    viewer.r.DC = reader::Reader::kPage;
+    viewer.r.window.DC = reader::LineWindow::kPage;
     const Clock::time_point start = Clock::now();
     viewer.end_key();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -125,22 +125,22 @@ void BM_ViewerBackwardMove(benchmark::State& state) {
   const std::int64_t wanted = state.range(0);
   // The window's first line before the move is a multiple of 300 past the
   // start; the move reads the 400 lines from 300 before it.
-  std::int64_t base = (wanted / reader::Reader::kShift) * reader::Reader::kShift;
+  std::int64_t base = (wanted / reader::LineWindow::kShift) * reader::LineWindow::kShift;
   const std::int64_t lines = viewer.last_line();
-  if (base + reader::Reader::kSlots > lines) {
-    base = std::max<std::int64_t>((lines - reader::Reader::kSlots) / reader::Reader::kShift, 1) *
-           reader::Reader::kShift;
+  if (base + reader::LineWindow::kSlots > lines) {
+    base = std::max<std::int64_t>((lines - reader::LineWindow::kSlots) / reader::LineWindow::kShift, 1) *
+           reader::LineWindow::kShift;
     state.SetLabel("chapter too short: moves back from line " + std::to_string(base));
   }
   reader::Reader& r = viewer.r;
   for (auto _ : state) {
-    r.FILECOUNT = base + reader::Reader::kSlots;
-    r.LESS = true;
-    r.DC = reader::Reader::kBackAt - 1;
+    r.window.FILECOUNT = base + reader::LineWindow::kSlots;
+    r.window.LESS = true;
+    r.window.DC = reader::LineWindow::kBackAt - 1;
     r.GETLESS();
-    benchmark::DoNotOptimize(r.THING[1].view().data());
+    benchmark::DoNotOptimize(r.window.THING[1].view().data());
   }
-  if (r.FILECOUNT != base - reader::Reader::kShift + reader::Reader::kSlots)
+  if (r.window.FILECOUNT != base - reader::LineWindow::kShift + reader::LineWindow::kSlots)
     state.SkipWithError("the move went somewhere else");
   state.counters["from_line"] = static_cast<double>(base);
   state.counters["rss_before_kb"] = rss_before;

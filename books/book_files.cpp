@@ -9,7 +9,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
+
+#include "books/book_config.h"
+#include "books/unique_fd.h"
 
 namespace books {
 namespace {
@@ -46,31 +50,26 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
 std::string find_case_blind(int dir_fd, const std::string& folder, const std::string& component,
                             bool& several) {
   several = false;
-  int fd = open_beneath(dir_fd, folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return {};
-  DIR* dir = fdopendir(fd);
-  if (!dir) {
-    ::close(fd);
-    return {};
-  }
+  UniqueFd fd(open_beneath(dir_fd, folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY));
+  if (!fd.ok()) return {};
+  // The listing owns the descriptor once it is made, and closes it with itself.
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(fd.get()), closedir);
+  if (!dir) return {};
+  fd.release();
   std::string found;
   int matches = 0;
-  while (dirent* entry = readdir(dir)) {
+  while (dirent* entry = readdir(dir.get())) {
     if (same_ignoring_case(entry->d_name, component)) {
       found = entry->d_name;
       ++matches;
     }
   }
-  closedir(dir);
   several = matches > 1;
   return matches == 1 ? found : std::string{};
 }
 
 bool exists_beneath(int dir_fd, const std::string& path) {
-  int fd = open_beneath(dir_fd, path, O_PATH);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+  return UniqueFd(open_beneath(dir_fd, path, O_PATH)).ok();
 }
 
 // Splits a book name into folder components, "\" and "/" both separating.
@@ -139,16 +138,14 @@ BookDirectory::BookDirectory(const std::string& path) : BookDirectory(path, fals
 
 BookDirectory::BookDirectory(const std::string& path, bool wrap_chapters)
     : path_(path), wrap_chapters_(wrap_chapters) {
-  dir_fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd_ < 0) dir_error_ = errno;
+  dir_fd_.reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir_fd_.ok()) dir_error_ = errno;
 }
 
-BookDirectory::~BookDirectory() {
-  if (dir_fd_ >= 0) ::close(dir_fd_);
-}
+BookDirectory::~BookDirectory() = default;
 
 OpenedFile BookDirectory::open(std::string_view name) const {
-  if (dir_fd_ < 0) return {-1, dir_error_ != 0 ? dir_error_ : EBADF};
+  if (!dir_fd_.ok()) return {-1, dir_error_ != 0 ? dir_error_ : EBADF};
   if (name.empty()) return refused(Refusal::kMissing, ENOENT);
   if (name.front() == '/' || name.front() == '\\') return refused(Refusal::kAbsolute, EACCES);
   if (name.find('\0') != std::string_view::npos) return refused(Refusal::kMissing, ENOENT);
@@ -157,9 +154,9 @@ OpenedFile BookDirectory::open(std::string_view name) const {
   bool ambiguous = false;
   for (const std::string& component : components_of(name)) {
     std::string next = path.empty() ? component : path + "/" + component;
-    if (component != "." && component != ".." && !exists_beneath(dir_fd_, next)) {
+    if (component != "." && component != ".." && !exists_beneath(dir_fd_.get(), next)) {
       bool several = false;
-      std::string match = find_case_blind(dir_fd_, path, component, several);
+      std::string match = find_case_blind(dir_fd_.get(), path, component, several);
       if (!match.empty()) next = path.empty() ? match : path + "/" + match;
       ambiguous = ambiguous || several;
     }
@@ -169,23 +166,21 @@ OpenedFile BookDirectory::open(std::string_view name) const {
 
   // O_NONBLOCK keeps a FIFO or a device from blocking the open; only a
   // regular file is kept, and it is read in blocking mode.
-  int fd = open_beneath(dir_fd_, path, O_RDONLY | O_NONBLOCK);
-  if (fd < 0) {
+  UniqueFd fd(open_beneath(dir_fd_.get(), path, O_RDONLY | O_NONBLOCK));
+  if (!fd.ok()) {
     const int error = errno;
     if (error == ENOENT && ambiguous) return refused(Refusal::kAmbiguous, error);
     return refused(refusal_of_error(error), error);
   }
   struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     const int reason = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-    const Refusal why = refusal_of_type(info.st_mode);
-    ::close(fd);
-    return refused(why, reason);
+    return refused(refusal_of_type(info.st_mode), reason);
   }
-  int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  OpenedFile opened{fd, 0, {}};
-  opened.rules.wrap = wrap_chapters_ && name != "book.cfg";
+  int flags = fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  OpenedFile opened{fd.release(), 0, {}};
+  opened.rules.wrap = wrap_chapters_ && name != config::kConfigName;
   return opened;
 }
 

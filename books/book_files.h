@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "books/unique_fd.h"
 #include "text/line_rules.h"
 
 namespace books {
@@ -31,7 +32,7 @@ struct OpenedFile {
   OpenedFile(int fd_, int error_, text::LineRules rules_ = {}) : fd(fd_), error(error_), rules(rules_) {}
   OpenedFile(int fd_, int error_, Refusal refusal_) : fd(fd_), error(error_), refusal(refusal_) {}
 
-  int fd = -1;      // open for reading, or -1
+  int fd = -1;      // open for reading (the caller closes it), or -1
   int error = 0;    // errno-style reason when fd is -1
   Refusal refusal = Refusal::kNone;  // the book's reason when fd is -1, if it has one
   text::LineRules rules;  // which bytes of it are the file, and how its lines are read
@@ -72,7 +73,7 @@ class BookDirectory : public BookFiles {
   BookDirectory(const BookDirectory&) = delete;
   BookDirectory& operator=(const BookDirectory&) = delete;
 
-  bool ok() const { return dir_fd_ >= 0; }
+  bool ok() const { return dir_fd_.ok(); }
   // The errno-style reason the directory did not open, or 0.
   int error() const { return dir_error_; }
   OpenedFile open(std::string_view name) const override;
@@ -80,7 +81,7 @@ class BookDirectory : public BookFiles {
 
  private:
   std::string path_;   // the directory as it was named
-  int dir_fd_ = -1;    // the directory, open for the whole life of the book
+  UniqueFd dir_fd_;    // the directory, open for the whole life of the book
   int dir_error_ = 0;  // why dir_fd_ is -1, or 0
   bool wrap_chapters_ = false;  // chapters read with long lines wrapped
 };

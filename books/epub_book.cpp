@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "books/binary_probe.h"
 #include "books/epub_layout.h"
 #include "books/epub_package.h"
 #include "books/epub_toc.h"
@@ -14,6 +15,8 @@ namespace books {
 namespace {
 
 constexpr std::string_view epub_mimetype = "application/epub+zip";
+// The longest "mimetype" entry read to tell the kind: the type and a line end.
+constexpr std::size_t kMimetypeMost = 256;
 
 // A spine document and its laid-out text.
 struct SpineDocument {
@@ -165,7 +168,7 @@ SpineResult lay_out_spine(ZipArchive& zip, const Package& package, std::size_t m
     if (!bytes.data) return {{}, bytes.error};
     // NUL bytes near the start: binary, not markup; the HTML parser would
     // "recover" noise from it.
-    if (std::string_view(*bytes.data).substr(0, 4096).find('\0') != std::string_view::npos) continue;
+    if (looks_binary(*bytes.data)) continue;
     XmlDoc doc = parse_markup(*bytes.data);
     if (!doc) continue;
     LaidOutDocument document = lay_out_document(doc.get(), max_text - total);
@@ -198,26 +201,31 @@ std::vector<ChapterStart> chapter_starts(ZipArchive& zip, const Package& package
 
 }  // namespace
 
-bool is_epub(int fd) {
-  if (!starts_like_zip(fd)) return false;
+bool is_epub(ZipArchive& zip) {
   // Only the kind is decided here: an EPUB past the entry cap is still an
   // EPUB, for read_epub to refuse with the reason.
-  ZipLimits limits;
-  limits.max_entries = UINT64_MAX;
-  limits.max_entry_size = 256;
-  ZipArchive zip(fd, limits);
-  const ZipRead mimetype = zip.read("mimetype");
-  if (!mimetype.data) return false;
-  std::string_view text = *mimetype.data;
+  const std::optional<std::string> mimetype = zip.read_small("mimetype", kMimetypeMost);
+  if (!mimetype) return false;
+  std::string_view text = *mimetype;
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
     text.remove_suffix(1);
   return text == epub_mimetype;
+}
+
+bool is_epub(int fd) {
+  if (!starts_like_zip(fd)) return false;
+  ZipArchive zip(fd);
+  return is_epub(zip);
 }
 
 EpubResult read_epub(int fd) { return read_epub(fd, EpubLimits{}); }
 
 EpubResult read_epub(int fd, const EpubLimits& limits) {
   ZipArchive zip(fd, limits.zip);
+  return read_epub(zip, limits);
+}
+
+EpubResult read_epub(ZipArchive& zip, const EpubLimits& limits) {
   if (!zip.ok()) return failure(zip.error());
   const ZipRead container = zip.read("META-INF/container.xml");
   if (!container.data) return failure(container.error);

@@ -18,18 +18,23 @@ struct EpubResult {
   std::string error;                // otherwise why not: one line, no file name
 };
 
-// True when the file's content says it is an EPUB: a ZIP archive whose
-// "mimetype" entry reads "application/epub+zip". The name is not trusted.
+// True when the archive's content says it is an EPUB: its "mimetype" entry
+// reads "application/epub+zip". The file's name is not trusted.
+bool is_epub(ZipArchive& zip);
+// The same for the file open on `fd` (still owned by the caller).
 bool is_epub(int fd);
-
-// Reads and lays out the EPUB open on `fd` (still owned by the caller).
-EpubResult read_epub(int fd);
 
 // The caps read_epub keeps; tests lower them to reach them with small files.
 struct EpubLimits {
   ZipLimits zip;                                   // entries, sizes and ratio of the ZIP
   std::size_t max_text = std::size_t{512} << 20;   // bytes of laid-out text held in memory
 };
+
+// Reads and lays out the EPUB in `zip`, opened with `limits.zip`: the
+// archive's directory is read once, for telling its kind and for reading it.
+EpubResult read_epub(ZipArchive& zip, const EpubLimits& limits);
+// The same for the file open on `fd` (still owned by the caller).
+EpubResult read_epub(int fd);
 EpubResult read_epub(int fd, const EpubLimits& limits);
 
 }  // namespace books

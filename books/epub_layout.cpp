@@ -33,8 +33,6 @@ int heading_level(const std::string& name) {
   return 0;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
 // The smallest heading level the document uses: its headings of that level
 // are underlined with '=', deeper ones with '-'.
 int top_heading_level(xmlNode* root) {
@@ -222,7 +220,7 @@ Role DocumentLayout::enter(xmlNode* node) {
       break;
     case Role::Image: {
       const std::string alt = composed_text(attribute(node, "alt"));
-      if (alt.find_first_not_of(" \t\n\r\f") != std::string::npos) add_text("[image: " + alt + "]");
+      if (!std::all_of(alt.begin(), alt.end(), is_markup_space)) add_text("[image: " + alt + "]");
       break;
     }
     default:
@@ -306,7 +304,7 @@ void DocumentLayout::add_text(std::string_view raw) {
     return;
   }
   for (char c : text) {
-    if (is_blank(c)) {
+    if (is_markup_space(c)) {
       if (!paragraph_.empty() && paragraph_.back() != ' ' && paragraph_.back() != '\n')
         paragraph_ += ' ';
     } else {

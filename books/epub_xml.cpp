@@ -22,8 +22,6 @@ constexpr int xml_options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWA
 constexpr int html_options =
     HTML_PARSE_NONET | HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING;
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
 }  // namespace
 
 XmlDoc parse_xml(std::string_view bytes) {
@@ -136,7 +134,7 @@ std::string collapsed_text(xmlNode* node) {
   }
   std::string text;
   for (char c : raw) {
-    if (is_blank(c)) {
+    if (is_markup_space(c)) {
       if (!text.empty() && text.back() != ' ') text += ' ';
     } else {
       text += c;

@@ -26,6 +26,10 @@ XmlDoc parse_xml(std::string_view bytes);
 // at all could be read.
 XmlDoc parse_markup(std::string_view bytes);
 
+// Space, tab, line feed, carriage return or form feed: white space as HTML
+// and XHTML lay it out, which the layout collapses to one blank.
+constexpr bool is_markup_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
 // The element's name without its namespace prefix, lower-cased.
 std::string local_name(const xmlNode* node);
 // The value of the attribute whose local name is `name` (any namespace), or

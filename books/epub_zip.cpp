@@ -13,8 +13,9 @@ struct ZipArchive::Impl {
   ZipLimits limits;              // the caps every read keeps
   void* map = MAP_FAILED;        // the whole file, mapped read-only
   std::size_t map_size = 0;      // bytes mapped
-  zip_t* archive = nullptr;      // libzip's view of the mapped bytes
-  std::string error;             // why opening failed, or ""
+  zip_t* archive = nullptr;      // libzip's view of the mapped bytes, or null
+  std::string error;             // why opening failed, or ""; past the entry cap
+                                 // the archive stays open for read_small
   std::uint64_t total_read = 0;  // uncompressed bytes handed out so far
 
   ~Impl() {
@@ -134,6 +135,24 @@ ZipRead ZipArchive::read(const std::string& name) {
   zip_fclose(file);
   if (!error.empty()) return {std::nullopt, error};
   return {std::move(data), ""};
+}
+
+std::optional<std::string> ZipArchive::read_small(const std::string& name, std::size_t most) {
+  if (!impl_->archive) return std::nullopt;
+  const zip_int64_t index = impl_->locate(name);
+  if (index < 0) return std::nullopt;
+  zip_file_t* file = zip_fopen_index(impl_->archive, static_cast<zip_uint64_t>(index), 0);
+  if (!file) return std::nullopt;
+  // One byte more than allowed tells a larger entry.
+  std::string data(most + 1, '\0');
+  std::size_t have = 0;
+  zip_int64_t got = 0;
+  while (have < data.size() && (got = zip_fread(file, data.data() + have, data.size() - have)) > 0)
+    have += static_cast<std::size_t>(got);
+  zip_fclose(file);
+  if (got < 0 || have > most) return std::nullopt;
+  data.resize(have);
+  return data;
 }
 
 bool starts_like_zip(int fd) {

@@ -45,6 +45,10 @@ class ZipArchive {
   bool contains(const std::string& name) const;
   // The entry's uncompressed bytes, read within the limits.
   ZipRead read(const std::string& name);
+  // An entry of at most `most` bytes, read even when the archive has more
+  // entries than its cap: what tells the kind of archive. Nothing when the
+  // archive did not open, the entry is missing, damaged or larger.
+  std::optional<std::string> read_small(const std::string& name, std::size_t most);
 
  private:
   struct Impl;

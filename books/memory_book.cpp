@@ -12,7 +12,7 @@
 namespace books {
 namespace {
 
-constexpr std::string_view kConfigName = "book.cfg";
+using config::kConfigName;
 
 int duplicate(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 0); }
 
@@ -39,36 +39,33 @@ std::vector<std::string> titles_of(const auto& chapters) {
 }  // namespace
 
 int memory_file(std::string_view name, const std::vector<std::string_view>& pieces) {
-  const int fd = memfd_create(std::string(name).c_str(), MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  if (fd < 0) return -1;
+  UniqueFd fd(memfd_create(std::string(name).c_str(), MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (!fd.ok()) return -1;
   for (const std::string_view content : pieces) {
     std::size_t done = 0;
     while (done < content.size()) {
-      const ssize_t wrote = ::write(fd, content.data() + done, content.size() - done);
+      const ssize_t wrote = ::write(fd.get(), content.data() + done, content.size() - done);
       if (wrote < 0 && errno == EINTR) continue;
       if (wrote <= 0) {
         const int reason = wrote < 0 ? errno : ENOSPC;
-        ::close(fd);
+        fd.reset();
         errno = reason;
         return -1;
       }
       done += static_cast<std::size_t>(wrote);
     }
   }
-  fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL);
-  return fd;
+  fcntl(fd.get(), F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL);
+  return fd.release();
 }
 
-MemoryBook::~MemoryBook() {
-  if (config_file_.fd >= 0) ::close(config_file_.fd);
-  for (const Served& served : entries_) ::close(served.fd);
-}
+MemoryBook::~MemoryBook() = default;
 
 bool MemoryBook::serve_config(const std::array<std::string, kTitleBoxLines>& box,
                               const std::vector<MenuEntry>& entries, std::string& error) {
-  config_file_.fd = memory_file(kConfigName, {config_text(box, entries)});
-  if (config_file_.fd < 0) error = std::string("cannot make the book in memory: ") + std::strerror(errno);
-  return config_file_.fd >= 0;
+  config_file_.fd.reset(memory_file(kConfigName, {config_text(box, entries)}));
+  if (!config_file_.fd.ok()) error = std::string("cannot make the book in memory: ") + std::strerror(errno);
+  return config_file_.fd.ok();
 }
 
 std::unique_ptr<MemoryBook> MemoryBook::from_laid_out(const LaidOutBook& book, std::string& error) {
@@ -95,37 +92,34 @@ std::unique_ptr<MemoryBook> MemoryBook::from_laid_out(const LaidOutBook& book, s
       wide = wide || has_long_line(chapter);
     }
     Served served;
-    served.fd = memory_file(entry_file_name(i), pieces);
-    if (served.fd < 0) {
+    served.fd.reset(memory_file(entry_file_name(i), pieces));
+    if (!served.fd.ok()) {
       error = std::string("cannot make the book in memory: ") + std::strerror(errno);
       return nullptr;
     }
     served.rules.wrap = wide;
-    made->entries_.push_back(served);
+    made->entries_.push_back(std::move(served));
   }
   return made;
 }
 
-std::unique_ptr<MemoryBook> MemoryBook::from_text_file(int fd, const TextBookLayout& layout, std::string& error) {
+std::unique_ptr<MemoryBook> MemoryBook::from_text_file(UniqueFd fd, const TextBookLayout& layout,
+                                                       std::string& error) {
   std::unique_ptr<MemoryBook> made(new MemoryBook);
   const std::vector<MenuEntry> entries = menu_entries(titles_of(layout.chapters));
-  if (!made->serve_config(title_box(layout.title, layout.author), entries, error)) {
-    ::close(fd);
-    return nullptr;
-  }
+  if (!made->serve_config(title_box(layout.title, layout.author), entries, error)) return nullptr;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     Served served;
-    served.fd = i == 0 ? fd : duplicate(fd);
+    served.fd.reset(duplicate(fd.get()));
     served.rules = layout.rules;
     served.rules.begin = layout.chapters[entries[i].first].begin;
     served.rules.end = layout.chapters[entries[i].last].end;
-    if (served.fd < 0) {
+    if (!served.fd.ok()) {
       error = std::string("cannot open the file again: ") + std::strerror(errno);
       return nullptr;
     }
-    made->entries_.push_back(served);
+    made->entries_.push_back(std::move(served));
   }
-  if (entries.empty()) ::close(fd);
   return made;
 }
 
@@ -136,7 +130,7 @@ OpenedFile MemoryBook::open(std::string_view name) const {
     if (name == entry_file_name(i)) served = &entries_[i];
   }
   if (!served) return {-1, ENOENT, {}};
-  const int fd = duplicate(served->fd);
+  const int fd = duplicate(served->fd.get());
   if (fd < 0) return {-1, errno, {}};
   return {fd, 0, served->rules};
 }

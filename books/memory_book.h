@@ -16,6 +16,7 @@
 #include "books/laid_out_book.h"
 #include "books/menu_layout.h"
 #include "books/text_book.h"
+#include "books/unique_fd.h"
 
 namespace books {
 
@@ -23,8 +24,8 @@ class MemoryBook : public BookFiles {
  public:
   // The laid-out chapters, grouped into entries when there are more than 20.
   static std::unique_ptr<MemoryBook> from_laid_out(const LaidOutBook& book, std::string& error);
-  // The chapters of the text file open on `fd` (the book takes it over).
-  static std::unique_ptr<MemoryBook> from_text_file(int fd, const TextBookLayout& layout, std::string& error);
+  // The chapters of the text file open on `fd`.
+  static std::unique_ptr<MemoryBook> from_text_file(UniqueFd fd, const TextBookLayout& layout, std::string& error);
 
   ~MemoryBook() override;
   MemoryBook(const MemoryBook&) = delete;
@@ -34,7 +35,7 @@ class MemoryBook : public BookFiles {
 
  private:
   struct Served {
-    int fd = -1;            // owned; every open gets a duplicate
+    UniqueFd fd;            // every open gets a duplicate
     text::LineRules rules;  // its byte range and reading rules
   };
   MemoryBook() = default;

@@ -91,10 +91,10 @@ TEST(MemoryBookTest, ALaidOutChapterWithAnOverlongLineIsWrapped) {
             std::string(79, 'x') + "|" + std::string(21, 'x') + "|");
 }
 
-int file_holding(const std::string& bytes) {
+UniqueFd file_holding(const std::string& bytes) {
   const int fd = memfd_create("memory_book_test", MFD_CLOEXEC);
   if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
-  return fd;
+  return UniqueFd(fd);
 }
 
 TEST(MemoryBookTest, ATextFilesChaptersAreItsByteRanges) {

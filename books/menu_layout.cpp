@@ -4,10 +4,13 @@
 #include <cstdio>
 
 #include "console/pc_text.h"
+#include "text/blanks.h"
 #include "text/utf8_decode.h"
 
 namespace books {
 namespace {
+
+using text::trim_padding;
 
 // Calls `each(end, width)` for each character of `utf8`: the byte offset
 // past it and the columns it takes. A byte that is not UTF-8 takes one.
@@ -23,12 +26,6 @@ void for_each_character(std::string_view utf8, Each each) {
       if (!each(i + 1, std::size_t{1})) return;
     }
   }
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
 }
 
 // The text as one line: line ends and other control codes become blanks.
@@ -51,7 +48,7 @@ std::string_view line_at_word(std::string_view text, std::size_t columns) {
 
 // A chapter title as an entry: one line, cut to the entry width.
 std::string entry_title(std::string_view title, std::size_t columns) {
-  return std::string(trim(cut_to_columns(trim(one_line(title)), columns)));
+  return std::string(trim_padding(cut_to_columns(trim_padding(one_line(title)), columns)));
 }
 
 }  // namespace
@@ -80,12 +77,12 @@ std::string cut_to_columns(std::string_view utf8, std::size_t columns) {
 std::array<std::string, kTitleBoxLines> title_box(std::string_view title, std::string_view author) {
   std::vector<std::string> lines;
   const std::string whole_title = one_line(title);
-  const std::string by_line = "by " + std::string(trim(one_line(author)));
-  std::string_view rest = trim(whole_title);
+  const std::string by_line = "by " + std::string(trim_padding(one_line(author)));
+  std::string_view rest = trim_padding(whole_title);
   while (!rest.empty() && lines.size() < 3) {
     const std::string_view line = line_at_word(rest, kTitleBoxColumns);
-    lines.emplace_back(trim(line));
-    rest = trim(rest.substr(line.size()));
+    lines.emplace_back(trim_padding(line));
+    rest = trim_padding(rest.substr(line.size()));
   }
   if (by_line.size() > 3) {
     if (!lines.empty()) lines.emplace_back();

@@ -18,9 +18,9 @@ namespace books {
 inline constexpr std::size_t kTitleBoxColumns = config::kTitleColumns;  // a title line's capacity
 inline constexpr std::size_t kTitleBoxLines = config::kTitleLines;
 inline constexpr std::size_t kMaxEntries = config::kChapters;  // the menu's chapter entries
-// The widest entry whose menu box, centred in the right half, still ends
-// inside the screen.
-inline constexpr std::size_t kEntryColumns = 35;
+// The widest entry whose menu box and its shadow stand centred in the right
+// half of the screen.
+inline constexpr std::size_t kEntryColumns = config::kCentredTitle;
 
 // The columns a UTF-8 text takes on the PC screen.
 std::size_t pc_columns(std::string_view utf8);
@@ -40,7 +40,7 @@ struct MenuEntry {
 // (the last may be smaller), titled "FIRST - LAST".
 std::vector<MenuEntry> menu_entries(const std::vector<std::string>& chapter_titles);
 
-// The name an entry's chapter file is opened by (never "book.cfg").
+// The name an entry's chapter file is opened by (never config::kConfigName).
 std::string entry_file_name(std::size_t entry);
 
 // The book.cfg text for the title box and the entries: lines 1-5 the box,

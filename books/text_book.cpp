@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "console/pc_utf8.h"
+#include "text/blanks.h"
 #include "text/encoding.h"
 #include "text/line_scan.h"
 #include "text/read_fully.h"
@@ -19,17 +20,12 @@
 namespace books {
 namespace {
 
+using text::is_blank;
+using text::trim_blanks;
+
 constexpr std::size_t kLongestHeading = 120;    // a longer line is prose
 constexpr std::size_t kHeaderLines = 400;       // where "Title:" and "Author:" may stand
 constexpr std::size_t kSampleBytes = 64 * 1024; // each stretch the encoding is judged by
-
-bool is_blank_byte(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_blank_byte(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_blank_byte(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // The largest n' <= n that does not cut a UTF-8 sequence of `text`.
 std::size_t character_boundary(std::string_view text, std::size_t n) {
@@ -107,17 +103,17 @@ struct TextBounds {
 };
 
 bool is_gutenberg_mark(std::string_view line, std::string_view what) {
-  line = trim(line);
+  line = trim_blanks(line);
   if (!starts_with(line, "***")) return false;
   line.remove_prefix(3);
-  line = trim(line);
+  line = trim_blanks(line);
   return starts_with(line, what);
 }
 
 // The value of a header line "Name: value", or "" when the line is not one.
 std::string_view header_value(std::string_view line, std::string_view name) {
   if (!starts_with(line, name)) return {};
-  return trim(line.substr(name.size()));
+  return trim_blanks(line.substr(name.size()));
 }
 
 void append_utf8(std::string& out, char32_t code_point) {
@@ -303,7 +299,7 @@ class TextScan {
     // The first character that is not a blank tells most lines apart; a
     // line longer than what is looked at counts as holding text.
     std::size_t first = 0;
-    while (first < line.size() && is_blank_byte(line[first])) ++first;
+    while (first < line.size() && is_blank(line[first])) ++first;
     const bool blank = first == line.size() && whole.length == line.size();
     const char lead = first < line.size() ? line[first] : ' ';
     if (pending_heading_ && blank) accept_heading();
@@ -326,7 +322,7 @@ class TextScan {
     }
     if (!header_done_ && number < kHeaderLines) take_header(line);
     if (previous_blank_ && may_start_heading(lead) && whole.length <= kLongestHeading && is_chapter_heading(line)) {
-      pending_heading_ = Heading{whole.begin, std::string(trim(line))};
+      pending_heading_ = Heading{whole.begin, std::string(trim_blanks(line))};
     }
     previous_blank_ = blank;
     return true;
@@ -416,10 +412,10 @@ TextBookLayout lay_out(const TextScan& scan, std::uint64_t size, std::string_vie
 }  // namespace
 
 bool is_chapter_heading(std::string_view line) {
-  line = trim(line);
+  line = trim_blanks(line);
   const std::size_t space = line.find_first_of(" \t");
   if (space == std::string_view::npos || !is_heading_word(line.substr(0, space))) return false;
-  std::string_view rest = trim(line.substr(space));
+  std::string_view rest = trim_blanks(line.substr(space));
   const std::size_t token_end = rest.find_first_of(" \t.:,;");
   return is_chapter_number(rest.substr(0, token_end));
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/pc_key.h"
+
 namespace console {
 
 void Console::write(std::string_view text) {
@@ -54,20 +56,20 @@ std::string Console::read_line(std::size_t limit) {
   };
   for (;;) {
     std::uint8_t c = READKEY();
-    if (c == 0) {
+    if (c == code::Extended) {
       READKEY();  // the scan code of an extended key: not part of a line
-    } else if (c == 13) {
+    } else if (c == code::Enter) {
       writeln();
       return line;
-    } else if (c == 8) {
+    } else if (c == code::Backspace) {
       if (!line.empty()) {
         line.pop_back();
         redraw();
       }
-    } else if (c == 27) {
+    } else if (c == code::Esc) {
       line.clear();
       redraw();
-    } else if (c >= 32 && line.size() < limit) {
+    } else if (c >= code::FirstPrintable && line.size() < limit) {
       line.push_back(static_cast<char>(c));
       redraw();
     }

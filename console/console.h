@@ -2,6 +2,11 @@
 // The text console the reader draws on, under the names its callers use:
 // WINDOW, CLRSCR, GOTOXY, write and write-line, READKEY, SOUND, DELAY. It keeps
 // the screen model and forwards waiting, keys and sound to a Platform.
+//
+// Drawing changes only the model. The screen reaches the terminal when the
+// program waits: at each READKEY that has to ask the platform for a key, at
+// each DELAY, and where a caller flushes before a slow step (the loading
+// notice, the first page shown while the rest of a chapter loads).
 
 #include <cstdint>
 #include <optional>
@@ -17,6 +22,11 @@ namespace console {
 class Console {
  public:
   explicit Console(Platform& platform) : platform_(platform) {}
+
+  // The screen's size in cells: the whole-screen window is (1, 1) to
+  // (columns(), rows()).
+  int columns() const { return ScreenModel::kColumns; }
+  int rows() const { return ScreenModel::kRows; }
 
   void WINDOW(int x1, int y1, int x2, int y2) { screen_.window(x1, y1, x2, y2); }
   void CLRSCR() { screen_.clrscr(); }
@@ -41,11 +51,16 @@ class Console {
   // longer line scrolls there to show its end.
   std::string read_line(std::size_t limit = 127);
 
+  // True when a key is waiting (the scan code of an extended key counts);
+  // never waits and sends nothing out.
   bool KEYPRESSED();
-  // An extended key gives 0, and the next call gives its scan code.
+  // Sends the screen out and waits for a key. An extended key gives
+  // code::Extended, and the next call gives its scan code at once.
   std::uint8_t READKEY();
+  // Starts a continuous tone of `hz`; NOSOUND stops it.
   void SOUND(int hz) { platform_.sound(hz); }
   void NOSOUND() { platform_.nosound(); }
+  // Sends the screen out and waits `ms` milliseconds.
   void DELAY(int ms);
 
   // Sends the screen to the platform now (the program is about to wait or end).

@@ -45,7 +45,7 @@ std::uint16_t ScreenModel::windmax() const {
 }
 
 void ScreenModel::textcolor(std::uint8_t c) {
-  std::uint8_t foreground = c >= 16 ? static_cast<std::uint8_t>((c & 15) | 0x80) : c;
+  std::uint8_t foreground = c >= 16 ? static_cast<std::uint8_t>((c & 15) | kBlinkBit) : c;
   attr_ = static_cast<std::uint8_t>((attr_ & 0x70) | foreground);
 }
 

@@ -19,9 +19,13 @@ struct Cell {
 
 // Attribute layout: foreground 0-15 in bits 0-3, background 0-7 in bits 4-6,
 // blink in bit 7.
+constexpr std::uint8_t kBlinkBit = 0x80;
 constexpr int attr_foreground(std::uint8_t attr) { return attr & 0x0F; }
 constexpr int attr_background(std::uint8_t attr) { return (attr >> 4) & 0x07; }
-constexpr bool attr_blink(std::uint8_t attr) { return (attr & 0x80) != 0; }
+constexpr bool attr_blink(std::uint8_t attr) { return (attr & kBlinkBit) != 0; }
+
+// Added to a text colour (0-15) given to textcolor: the text blinks.
+constexpr int kBlink = 128;
 
 class ScreenModel {
  public:

@@ -1,8 +1,10 @@
+#!/usr/bin/env bash
 # The bundled guide as an EPUB, opened in a real 80 x 25 terminal: its menu
 # lists the guide's chapters, a chapter pages, searches and prints (to a
 # stand-in for lp).
 #
 # usage: epub_guide_test.sh READER GUIDE_EPUB
+set -euo pipefail
 source "$(dirname "$0")/file_book_lib.sh"
 
 READER=${1:?usage: $0 READER GUIDE_EPUB}

@@ -1,5 +1,6 @@
-# Verbs for end-to-end tests of books opened from a file, on top of lib.sh:
-# the reader started on a file with a stand-in for lp on its PATH.
+# Sourced, not run: verbs for end-to-end tests of books opened from a file,
+# on top of lib.sh: the reader started on a file with a stand-in for lp on
+# its PATH.
 #
 #   READER=... ; start_reader_on FILE     # then LP_JOB names the printed job
 

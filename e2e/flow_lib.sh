@@ -1,7 +1,6 @@
-#!/usr/bin/env bash
-# Verbs for walking the reader's screens, on top of lib.sh: rows compared
-# with the text they should hold, whole pages of a chapter compared at once,
-# and the colours of single cells read back from the coloured capture.
+# Sourced, not run: verbs for walking the reader's screens, on top of
+# lib.sh: rows compared with the text they should hold, whole pages of a
+# chapter compared at once, and the colours of single cells read back from the coloured capture.
 #
 #   row_is 25 "     Use arrows ..."      # the row, trailing blanks ignored
 #   page_is_lines FILE 24 47             # rows 1-24 show lines 24-47 of FILE

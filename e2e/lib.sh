@@ -1,6 +1,5 @@
-#!/usr/bin/env bash
-# Shared verbs for end-to-end tests in a real terminal. A test sources this
-# file, starts a tmux session of a given size running a command, then types
+# Sourced, not run (hence no shebang and no run bit): shared verbs for
+# end-to-end tests in a real terminal. A test sources this file, starts a tmux session of a given size running a command, then types
 # keys into it and reads the screen back. Each test runs its own tmux server
 # on a private socket, killed (with its temporary directory) on exit.
 #
@@ -15,7 +14,7 @@
 #   tty_state                          # stty -a of the pane's terminal
 #   pass                               # at the end: prints the verdict
 
-set -euo pipefail
+set -euo pipefail  # every test runs in strict mode, whether it set it or not
 export LC_ALL=C.UTF-8  # grep, sed and awk here count box characters as one
 
 E2E_NAME=$(basename "$0" .sh)

@@ -1,5 +1,5 @@
-#!/usr/bin/env bash
-# Verbs for the tests of the key probe (key_probe.cpp), on top of lib.sh.
+# Sourced, not run: verbs for the tests of the key probe (key_probe.cpp), on
+# top of lib.sh.
 # The probe logs each key as "#<n> <code>" or "#<n> 0 <scan>".
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"  # and its strict mode

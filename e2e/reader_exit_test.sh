@@ -1,7 +1,9 @@
+#!/usr/bin/env bash
 # How the reader ends when its book cannot be read: the two screens of a
 # missing book.cfg stay as they are, then exit status 1 and one stderr line
 # naming the directory once the terminal is back; a book.cfg that the user
 # may not read gives its real reason the same way.
+set -euo pipefail
 source "$(dirname "$0")/reader_lib.sh"
 E2E_TIMEOUT=20
 

@@ -3,6 +3,7 @@
 # reader does not hear SIGHUP, as under nohup: the reader must notice that
 # its terminal is gone and end, in the menu and in the viewer, instead of
 # reading an empty terminal for ever.
+set -euo pipefail
 source "$(dirname "$0")/reader_lib.sh"
 
 make_book 1000

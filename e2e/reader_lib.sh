@@ -1,6 +1,6 @@
-#!/usr/bin/env bash
-# Verbs for end-to-end tests of the reader program itself, on top of lib.sh:
-# a book written into the test's directory, and the reader's process id.
+# Sourced, not run: verbs for end-to-end tests of the reader program
+# itself, on top of lib.sh: a book written into the test's directory, and
+# the reader's process id.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"  # and its strict mode
 

@@ -1,7 +1,9 @@
+#!/usr/bin/env bash
 # The reader runs, silent, where no thread can be made for its speaker: with
 # little address space (ulimit -v) and, as an ordinary user, with no further
 # process allowed (ulimit -u 1). Its menu shows, Esc ends it with status 0
 # and nothing on stderr.
+set -euo pipefail
 source "$(dirname "$0")/reader_lib.sh"
 
 make_book 30

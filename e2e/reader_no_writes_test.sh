@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # The reader, its libraries included, creates and changes no file or
 # directory: started with a fresh HOME and TMPDIR and no sound server, walked
 # into a chapter and out again, it makes no file-creating, write-opening,
@@ -5,6 +6,7 @@
 # child) outside /dev, and leaves HOME and TMPDIR empty. The PulseAudio
 # client, reached through SDL, would otherwise make ~/.config/pulse and a
 # /tmp/pulse-* directory on every start.
+set -euo pipefail
 source "$(dirname "$0")/reader_lib.sh"
 
 command -v strace >/dev/null || fail "strace is not installed"

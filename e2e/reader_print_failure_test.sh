@@ -1,6 +1,8 @@
+#!/usr/bin/env bash
 # When lp fails, the status line gives lp's own first line of error, cut to
 # fit the line: " Not printed: <why>. Press any key.", and any key brings the
 # page back.
+set -euo pipefail
 source "$(dirname "$0")/reader_lib.sh"
 
 make_book 100

@@ -1,6 +1,8 @@
+#!/usr/bin/env bash
 # The search prompt in a real terminal: a phrase pasted from a UTF-8 source
 # (curly quotes, an em dash, a letter the PC set lacks) types what the page
 # shows and finds the line; a phrase longer than the box stays inside it.
+set -euo pipefail
 source "$(dirname "$0")/reader_lib.sh"
 E2E_TIMEOUT=30
 

@@ -1,9 +1,11 @@
+#!/usr/bin/env bash
 # SIGTERM, SIGHUP and SIGINT end the reader at once in the states where it
 # does not wait for a key: streaming a chapter to an lp that has stopped
 # reading, waiting for an lp that does not finish, and decoding a huge
 # one-line chapter. Each time the terminal comes back as it was found, the
 # reader ends by the signal, and a running lp is ended with it. The time from
 # the signal to the reader's end is printed for each case.
+set -euo pipefail
 source "$(dirname "$0")/reader_lib.sh"
 
 make_book 20000  # some 240 kB to print: more than a pipe and the printer's buffer hold

@@ -1,7 +1,9 @@
+#!/usr/bin/env bash
 # Started in a terminal smaller than 80 x 25 (many open at 80 x 24), the
 # reader shows the size it needs, the size it has and the keys that quit; Esc
 # and q end it with status 0, Ctrl-C as SIGINT would (status 130), each with
 # the terminal given back as it was found. Other keys stay dropped.
+set -euo pipefail
 source "$(dirname "$0")/reader_lib.sh"
 
 make_book 100

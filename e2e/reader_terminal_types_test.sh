@@ -1,9 +1,11 @@
+#!/usr/bin/env bash
 # Terminals the reader cannot draw on: with TERM=dumb (no cursor
 # addressing) it refuses before drawing anything, with one line on stderr
 # that names the terminal type, and exit status 2; the terminal is left as it
 # was. An unknown terminal type is refused the same way, and its message is
 # never lost while the speaker opens the audio device in the background:
 # fifty starts in a row all print it.
+set -euo pipefail
 source "$(dirname "$0")/reader_lib.sh"
 
 make_book 30

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # A plain text file opened as a book in a real 80 x 25 terminal: a novel
 # from the shared corpus, copied at test time, shows its title box and its
 # chapters grouped in the menu, and its first entry pages, ends, searches
@@ -5,6 +6,7 @@
 # the terminal never taken.
 #
 # usage: text_book_test.sh READER NOVEL
+set -euo pipefail
 source "$(dirname "$0")/file_book_lib.sh"
 
 READER=${1:?usage: $0 READER NOVEL}

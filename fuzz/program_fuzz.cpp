@@ -29,6 +29,7 @@
 #include <tuple>
 
 #include "console/headless_platform.h"
+#include "books/book_config.h"
 #include "books/book_files.h"
 #include "reader/reader.h"
 #include "printing/recording_printer.h"
@@ -89,7 +90,7 @@ class MemoryBook : public books::BookFiles {
     fill(chapter_, text);
   }
   books::OpenedFile open(std::string_view name) const override {
-    if (name == "book.cfg") return reopen(config_);
+    if (name == books::config::kConfigName) return reopen(config_);
     if (name == "ch.txt") return reopen(chapter_);
     return {-1, ENOENT};
   }
@@ -198,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // bounds and the page after every key.
   std::optional<std::pair<std::int64_t, int>> checked_window;
   auto check_window = [&] {
-    const std::pair<std::int64_t, int> window{program.FILECOUNT, program.LIMIT};
+    const std::pair<std::int64_t, int> window{program.window.FILECOUNT, program.window.LIMIT};
     if (checked_window == window) return;
     checked_window = window;
     const std::string slots = reader::testing::window_content_problem(program, lines, "L");

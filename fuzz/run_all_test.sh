@@ -2,7 +2,7 @@
 # fuzz/run-all with stand-in fuzz programs: a clean target passes with its
 # count of executions, a target that finds a crash fails the run and its
 # input is kept in the build's fuzz-artifacts folder after run-all ends.
-set -u
+set -euo pipefail
 run_all=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -34,20 +34,17 @@ SCRIPT
 stand_in clean_fuzz clean
 stand_in crashing_fuzz crash
 
-"$run_all" "$work/build" 1 clean_fuzz >"$work/clean.out" 2>&1
-[ $? -eq 0 ] || fail "a clean target failed the run: $(cat "$work/clean.out")"
+"$run_all" "$work/build" 1 clean_fuzz >"$work/clean.out" 2>&1 || fail "a clean target failed the run: $(cat "$work/clean.out")"
 grep -q "clean_fuzz: 1234 executions in 1 s, nothing found" "$work/clean.out" || fail "no count: $(cat "$work/clean.out")"
 
-"$run_all" "$work/build" 1 clean_fuzz crashing_fuzz >"$work/crash.out" 2>&1
-[ $? -ne 0 ] || fail "a crash did not fail the run"
+! "$run_all" "$work/build" 1 clean_fuzz crashing_fuzz >"$work/crash.out" 2>&1 || fail "a crash did not fail the run"
 kept="$work/build/fuzz-artifacts/crashing/crash-0123"
 [ -f "$kept" ] || fail "the crash input was not kept: $(ls -R "$work/build")"
 [ "$(cat "$kept" 2>/dev/null)" = boom ] || fail "the kept input is not the crash input"
 grep -q "input kept as $kept" "$work/crash.out" || fail "the report does not say where: $(cat "$work/crash.out")"
 
 # A second run keeps the first one's artifact and reports only new ones.
-"$run_all" "$work/build" 1 clean_fuzz >"$work/again.out" 2>&1
-[ $? -eq 0 ] || fail "an old artifact failed a clean run: $(cat "$work/again.out")"
+"$run_all" "$work/build" 1 clean_fuzz >"$work/again.out" 2>&1 || fail "an old artifact failed a clean run: $(cat "$work/again.out")"
 [ -f "$kept" ] || fail "a later run removed the kept input"
 
 if [ "$failures" -eq 0 ]; then

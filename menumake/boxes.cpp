@@ -33,7 +33,7 @@ void MenuMake::WHOLEBOX(std::uint8_t x, std::uint8_t y, std::uint8_t w, std::uin
   con_.TEXTBACKGROUND(WINBACK);
   con_.WINDOW(x, y, x + w + 2, y + h + 1);
   con_.CLRSCR();
-  con_.WINDOW(1, 1, 80, 25);
+  con_.WINDOW(1, 1, con_.columns(), con_.rows());
 
   draw_frame(x, y, x + w + 3, y + h + 1);
 

@@ -111,7 +111,6 @@ TEST_F(MenuTest, ShowsEntriesWithTheHighlightAndReturnsOnEnter) {
   keys({console::keys::Enter});
   kit.MENU(50, 3, 8, 3);
   EXPECT_EQ(kit.MC, 2);
-  EXPECT_EQ(kit.U, 13);
   const console::ScreenModel& shown = platform.shown();
   EXPECT_EQ(shown.row_text(4).substr(50, 9), " Entry A ");
   EXPECT_EQ(shown.cell(52, 4).attr, 0x1F) << "plain entry: WINTEXT on WINBACK";
@@ -154,7 +153,7 @@ TEST_F(MenuTest, ScanCodeIsUpperCasedBeforeItIsCompared) {
 
 TEST_F(MenuTest, EscChoosesTheLastEntry) {
   EXPECT_EQ(choose(4, 2, {console::keys::Esc}, false), 4);
-  EXPECT_EQ(kit.U, 13);
+  EXPECT_EQ(platform.keys_left(), 0u) << "Esc alone closes the menu";
 }
 
 TEST_F(MenuTest, SingleEntryStaysPut) { EXPECT_EQ(choose(1, 1, {console::keys::Up, console::keys::Down}), 1); }

@@ -5,7 +5,7 @@ namespace menumake {
 void MenuMake::WHOLEWINDOW() {
   con_.TEXTCOLOR(MAINTEXT);
   con_.TEXTBACKGROUND(MAINBACK);
-  con_.WINDOW(1, 1, 80, 25);
+  con_.WINDOW(1, 1, con_.columns(), con_.rows());
 }
 
 void MenuMake::REVERSE() {

@@ -22,28 +22,29 @@ void MenuMake::SHOWITEMS(int n) {
 }
 
 void MenuMake::MENU(std::uint8_t x, std::uint8_t y, std::uint8_t w, std::uint8_t n) {
-  U = kNeutral;
+  namespace code = console::code;
+  std::uint8_t key = kNeutral;  // the key last read
   WHOLEBOX(x, y, w, n);
   SHOWITEMS(n);
-  while (U != 13) {
-    U = upcase(con_.READKEY());
-    if (U == 27) {
-      U = 13;
+  while (key != code::Enter) {
+    key = upcase(con_.READKEY());
+    if (key == code::Esc) {
+      key = code::Enter;
       MC = n;
     }
-    if (U == 0) {
+    if (key == code::Extended) {
       // The scan code is upper-cased like a character: 'h' (104) as the
       // second code reads as Up.
-      U = upcase(con_.READKEY());
-      if (U == console::scan::Up) --MC;
-      if (U == console::scan::Down) ++MC;
+      key = upcase(con_.READKEY());
+      if (key == console::scan::Up) --MC;
+      if (key == console::scan::Down) ++MC;
       if (MC > n) MC = 1;
       if (MC < 1) MC = n;
     }
     music_.PINK();
     SHOWITEMS(n);
   }
-  con_.WINDOW(1, 1, 80, 25);
+  con_.WINDOW(1, 1, con_.columns(), con_.rows());
   con_.TEXTCOLOR(MAINTEXT);
   con_.TEXTBACKGROUND(MAINBACK);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The screen toolkit: the colour scheme every screen draws with, framed and
-// shadowed boxes, centred text and the selection menu, with the variables the
-// reader's loops share (the key register U, the menu entries and choice).
+// shadowed boxes, centred text and the selection menu with its entries and
+// choice, which the reader fills and reads.
 
 #include <array>
 #include <cstdint>
@@ -33,11 +33,7 @@ class MenuMake {
  public:
   MenuMake(console::Console& con, music::Music& music) : con_(con), music_(music) {}
 
-  // ---- Shared variables: the reader's loops and the menu talk through them.
-  // The key register: the last key read, and the command the key tests pass
-  // on; kNeutral when a handler is done with it.
-  std::uint8_t U = kNeutral;
-  std::int16_t TEMP = 0;  // scratch counter of any loop; keeps no value between calls
+  // ---- The menu: its entries, which the reader fills, and the choice.
   // The highlighted (and, on return from MENU, the chosen) entry; kept
   // between menus so the menu reopens on the last choice.
   std::int16_t MC = 1;
@@ -51,13 +47,30 @@ class MenuMake {
   std::int16_t WINBACK = 1;    // status-line and box background
   std::int16_t BORDER = 10;    // box frames
 
+  // Makes the whole screen the active window in the page colours; the
+  // screen is not cleared and the cursor goes to (1, 1).
   void WHOLEWINDOW();
+  // The highlighted menu entry's colours: WINBACK on WINTEXT.
   void REVERSE();
+  // Box text's colours: WINTEXT on WINBACK.
   void FIX();
 
+  // Draws a box for w x h cells of text at column x, row y: its area filled
+  // in WINBACK, a double frame in BORDER from (x, y) to (x + w + 3,
+  // y + h + 1) and a black shadow column left of it and row below it. Leaves
+  // the box's inside (x + 1, y + 1)..(x + w + 3, y + h) active in WINTEXT.
   void WHOLEBOX(std::uint8_t x, std::uint8_t y, std::uint8_t w, std::uint8_t h);
+  // Makes the text area of the box WHOLEBOX(x, y, w, h) active: w columns
+  // from x + 2, h rows from y + 1.
   void TEXTWINDOW(std::uint8_t x, std::uint8_t y, std::uint8_t w, std::uint8_t h);
+  // Writes `text` on row `row` of the active window, padded with blanks on
+  // both sides (the odd one after it) to the window's width less one.
   void CENTERTEXT(int row, std::string_view text);
+  // Draws a box at column x, row y holding entries 1..n of MENUSTR, each w
+  // wide, with entry MC highlighted, and runs it: Up and Down move the
+  // highlight (wrapping round), each key clicks, Enter chooses MC and Esc
+  // chooses the last entry. Returns with MC chosen and the whole screen
+  // active in the page colours.
   void MENU(std::uint8_t x, std::uint8_t y, std::uint8_t w, std::uint8_t n);
 
   // A double frame from column `left`, row `top` to column `right`, row
@@ -66,6 +79,8 @@ class MenuMake {
   void draw_frame(int left, int top, int right, int bottom);
 
  private:
+  // Paints entries 1..n in the menu box's inside, MC highlighted, and leaves
+  // the cursor at the start of entry MC.
   void SHOWITEMS(int n);
   // Writes `count` copies of one character.
   void repeat(std::uint8_t ch, int count);

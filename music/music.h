@@ -23,9 +23,15 @@ class Music {
   // its click loop leaves behind.
   int SOUNDCOUNT = 0;
 
+  // The key click: a sweep 300-3000 Hz with no delay, 3 ms, then 50 Hz for
+  // 20 ms.
   void PINK();
+  // Three rising tones of 80 ms: 1000, 2000 and 4000 Hz; a page shown on
+  // entering a chapter, a search match.
   void TWINKLE();
+  // The rising sweep 100-6000 Hz in 100 Hz steps of 5, 3, 2 and 3 ms.
   void SOUNDUP();
+  // The falling sweep 6000-100 Hz in 100 Hz steps of 3, 2, 3 and 2 ms.
   void SOUNDDOWN();
 
  private:

@@ -1,18 +1,15 @@
 #include "printing/lp_message.h"
 
+#include "text/blanks.h"
+
 namespace printing {
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && (is_blank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
-  return text;
-}
+using text::is_blank;
+using text::trim_blanks;
 
 void drop_prefix(std::string_view& text, std::string_view prefix) {
-  if (text.substr(0, prefix.size()) == prefix) text = trimmed(text.substr(prefix.size()));
+  if (text.substr(0, prefix.size()) == prefix) text = trim_blanks(text.substr(prefix.size()));
 }
 
 // Printable ASCII only: controls become blanks, a UTF-8 sequence (or a stray
@@ -40,7 +37,7 @@ std::string lp_reason(std::string_view stderr_text, std::size_t width) {
   for (std::size_t start = 0; start < stderr_text.size();) {
     std::size_t end = stderr_text.find('\n', start);
     if (end == std::string_view::npos) end = stderr_text.size();
-    line = trimmed(stderr_text.substr(start, end - start));
+    line = trim_blanks(text::without_carriage_return(stderr_text.substr(start, end - start)));
     if (!line.empty()) break;
     start = end + 1;
   }

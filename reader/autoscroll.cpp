@@ -1,3 +1,4 @@
+#include "console/pc_key.h"
 #include "reader/reader.h"
 
 namespace reader {
@@ -21,8 +22,8 @@ void Reader::AUTOMATIC() {
 // and any other key stops the scrolling.
 void Reader::AUTO2() {
   while (!con_.KEYPRESSED()) {
-    ++DC;
-    if (DC > kForwardAt) {
+    ++window.DC;
+    if (window.DC > window.forward_at()) {
       WAIT();
       GETMORE();
       MENUBAR();
@@ -35,7 +36,7 @@ void Reader::AUTO2() {
     }
   }
   U = menumake::upcase(con_.READKEY());
-  if (U == 0) U = menumake::upcase(con_.READKEY());
+  if (U == console::code::Extended) U = menumake::upcase(con_.READKEY());
 }
 
 }  // namespace reader

@@ -57,7 +57,7 @@ TEST(AutoscrollTest, EachDigitWaitsTenDelayUnitsPerLine) {
       testing::ReaderSession s;
       scroll(s, 1000, digit, {{key('x'), per_line * 3 + per_line / 20 + 1}}, false);
       EXPECT_EQ(s.reader().AMOUNT, amounts[d]) << "digit " << digit;
-      EXPECT_EQ(s.reader().DC, 28) << "digit " << digit;
+      EXPECT_EQ(s.reader().window.DC, 28) << "digit " << digit;
       EXPECT_EQ(s.trimmed_row(24), line(28)) << "digit " << digit;
       EXPECT_EQ(s.trimmed_row(1), line(5)) << "digit " << digit;
       EXPECT_EQ(s.row(25), kStatusHints) << "digit " << digit;
@@ -71,7 +71,7 @@ TEST(AutoscrollTest, EachDigitWaitsTenDelayUnitsPerLine) {
       ASSERT_GE(clicks.size(), 3u) << "digit " << digit;
       for (std::size_t i = 1; i < clicks.size(); ++i)
         EXPECT_EQ(clicks[i] - clicks[i - 1], per_line + 23) << "digit " << digit << ", step " << i;
-      EXPECT_EQ(s.reader().DC, 24 + static_cast<int>(clicks.size())) << "digit " << digit;
+      EXPECT_EQ(s.reader().window.DC, 24 + static_cast<int>(clicks.size())) << "digit " << digit;
     }
   }
 }
@@ -83,7 +83,7 @@ TEST(AutoscrollTest, AtTheChaptersEndTheLastPageIsRedrawnWithAClickEachStep) {
   const std::vector<std::uint64_t> clicks = step_clicks(s);
   EXPECT_GE(clicks.size(), 38u);
   for (std::size_t i = 1; i < clicks.size(); ++i) EXPECT_EQ(clicks[i] - clicks[i - 1], 43u) << "step " << i;
-  EXPECT_EQ(s.reader().DC, 30);
+  EXPECT_EQ(s.reader().window.DC, 30);
   EXPECT_EQ(s.trimmed_row(24), line(30));
   EXPECT_EQ(s.trimmed_row(1), line(7));
   EXPECT_TRUE(s.script_ran_out());
@@ -100,7 +100,7 @@ TEST(AutoscrollTest, ADigitSwitchesTheSpeedWithoutStopping) {
   EXPECT_EQ(clicks[2], clicks[1] + 23 + 500 * ((6000 - clicks[1] - 23 + 499) / 500));
   for (std::size_t i = 3; i < clicks.size(); ++i) EXPECT_EQ(clicks[i] - clicks[i - 1], 43u) << "step " << i;
   EXPECT_EQ(s.reader().AMOUNT, 2);
-  EXPECT_EQ(s.reader().DC, 24 + static_cast<int>(clicks.size()));
+  EXPECT_EQ(s.reader().window.DC, 24 + static_cast<int>(clicks.size()));
   EXPECT_TRUE(s.script_ran_out());
 }
 
@@ -130,11 +130,11 @@ TEST_P(AnyOtherKeyStopsAndIsConsumed, Case) {
   // at 96 ms, in the fifth step.
   scroll(s, 1000, '9', {{c.stop, 95}}, false);
   EXPECT_TRUE(s.script_ran_out()) << c.what << ": the viewer goes on";
-  EXPECT_EQ(s.reader().DC, 29) << c.what;
+  EXPECT_EQ(s.reader().window.DC, 29) << c.what;
   EXPECT_EQ(s.trimmed_row(24), line(29)) << c.what;
   EXPECT_EQ(s.row(25), kStatusHints) << c.what;
   EXPECT_TRUE(s.printer().jobs().empty()) << c.what;
-  EXPECT_EQ(s.reader().kit().U, menumake::kNeutral) << c.what;
+  EXPECT_EQ(s.reader().U, menumake::kNeutral) << c.what;
   EXPECT_EQ(s.platform().now(), 96u) << c.what << ": no more scrolling after the stop";
 }
 
@@ -148,7 +148,7 @@ TEST(AutoscrollTest, AnExtendedKeyWhoseScanCodeIsADigitSelectsThatSpeed) {
   // line, three steps until a key at 2600 ms is seen at 2620 ms.
   scroll(s, 1000, '9', {{PcKey::extended('3'), 100}, {key('x'), 2600}}, false);
   EXPECT_EQ(s.reader().AMOUNT, 120);
-  EXPECT_EQ(s.reader().DC, 24 + 5 + 3);
+  EXPECT_EQ(s.reader().window.DC, 24 + 5 + 3);
   EXPECT_EQ(s.platform().now(), 2620u);
   EXPECT_TRUE(s.script_ran_out());
 }
@@ -157,8 +157,8 @@ TEST(AutoscrollTest, ScrollsOnAcrossTheWindowsForwardMove) {
   testing::ReaderSession s;
   // 401 steps at 20 ms: the window moves forward once on the way.
   scroll(s, 1000, '9', {{key('x'), 20 * 400 + 5}}, false);
-  EXPECT_EQ(s.reader().DC, 425 - 300);
-  EXPECT_EQ(s.reader().FILECOUNT, 700);
+  EXPECT_EQ(s.reader().window.DC, 425 - 300);
+  EXPECT_EQ(s.reader().window.FILECOUNT, 700);
   for (int row = 1; row <= 24; ++row) EXPECT_EQ(s.trimmed_row(row), line(401 + row)) << "row " << row;
   EXPECT_EQ(s.row(25), kStatusHints);
 }

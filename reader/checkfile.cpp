@@ -5,7 +5,7 @@
 
 namespace reader {
 namespace {
-constexpr std::string_view kConfigName = "book.cfg";
+using books::config::kConfigName;
 
 // The one line main prints when book.cfg did not open: where the book is
 // and, unless the file is simply not there, the system's reason.
@@ -60,7 +60,7 @@ void Reader::EXITPROC() { end_program({0, {}}); }
 void Reader::end_program(ProgramEnd end) {
   INFILE.close();
   music_.SOUNDDOWN();
-  con_.WINDOW(1, 1, 80, 25);
+  con_.WINDOW(1, 1, con_.columns(), con_.rows());
   con_.TEXTCOLOR(15);
   con_.TEXTBACKGROUND(0);
   con_.CLRSCR();

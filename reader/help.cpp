@@ -1,3 +1,5 @@
+#include <iterator>
+
 #include "reader/reader.h"
 
 namespace reader {
@@ -36,19 +38,22 @@ void Reader::PLAINBOX() {
   con_.TEXTCOLOR(15);
   con_.TEXTBACKGROUND(1);
   con_.CLRSCR();
-  kit_.draw_frame(1, 1, 80, 24);
-  con_.WINDOW(1, 25, 80, 25);
+  const int right = con_.columns(), bottom = con_.rows();
+  kit_.draw_frame(1, 1, right, bottom - 1);
+  con_.WINDOW(1, bottom, right, bottom);  // the status row, blanked in black
   con_.TEXTBACKGROUND(0);
   con_.CLRSCR();
-  con_.WINDOW(2, 2, 79, 23);
+  con_.WINDOW(2, 2, right - 1, bottom - 2);
   con_.TEXTBACKGROUND(1);
 }
 
 void Reader::HELP() {
   music_.SOUNDUP();
   PLAINBOX();
-  for (int row = 0; row < 21; ++row) con_.writeln(kHelpRows[row]);
-  con_.write(kHelpRows[21]);
+  // The last row is not ended: the window would scroll.
+  constexpr int last = static_cast<int>(std::size(kHelpRows)) - 1;
+  for (int row = 0; row < last; ++row) con_.writeln(kHelpRows[row]);
+  con_.write(kHelpRows[last]);
   discard_typeahead();
   // The key that closes the page is consumed whole: the scan code of an
   // arrow or page key must not reach the key loop as a letter.
@@ -58,7 +63,7 @@ void Reader::HELP() {
   music_.SOUNDUP();
   con_.TEXTCOLOR(kit_.MAINTEXT);
   con_.TEXTBACKGROUND(kit_.MAINBACK);
-  con_.WINDOW(1, 1, 80, 24);
+  page_window();
   MENUBAR();
   con_.CLRSCR();
 }

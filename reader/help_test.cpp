@@ -135,7 +135,7 @@ TEST_P(AnyKeyClosesItAndDoesNothingElse, Case) {
   const std::optional<console::ScreenModel> help = help_screen(s, {PgDn, F1, c.close});
   ASSERT_TRUE(help) << c.what;
   EXPECT_TRUE(s.script_ran_out()) << c.what << ": the viewer goes on";
-  EXPECT_EQ(s.reader().DC, 47) << c.what;
+  EXPECT_EQ(s.reader().window.DC, 47) << c.what;
   EXPECT_TRUE(s.printer().jobs().empty()) << c.what;
   for (int r = 1; r <= 24; ++r) EXPECT_EQ(s.trimmed_row(r), line(23 + r)) << c.what << ", row " << r;
   EXPECT_EQ(s.row(25), kStatusHints) << c.what;
@@ -159,7 +159,7 @@ TEST(HelpTest, KeysTypedBeforeThePageWasDrawnAreDropped) {
   s.press_at(key('x'), 450);
   s.press(console::keys::Down);
   s.run_step([](Reader& r) { r.FIRSTINFO(); });
-  EXPECT_EQ(s.reader().DC, 24) << "Down closed the help page and was not read as a move";
+  EXPECT_EQ(s.reader().window.DC, 24) << "Down closed the help page and was not read as a move";
   EXPECT_EQ(s.trimmed_row(24), line(24));
   EXPECT_EQ(s.platform().keys_left(), 0u);
 }
@@ -181,7 +181,7 @@ TEST(HelpTest, LeavesThePageAreaClearAndTheHintsOnTheStatusLine) {
   }
   EXPECT_EQ(s.row(25), kStatusHints);
   EXPECT_EQ(s.attr(1, 25), 0x1F);
-  EXPECT_EQ(s.reader().kit().U, menumake::kNeutral);
+  EXPECT_EQ(s.reader().U, menumake::kNeutral);
   EXPECT_EQ(s.reader().con().WINDMIN(), 0);
   EXPECT_EQ(s.reader().con().WINDMAX(), (23 << 8) | 79);
   EXPECT_EQ(s.reader().con().TEXTATTR(), 0x30);

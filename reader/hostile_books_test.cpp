@@ -214,8 +214,7 @@ void run_book(const BookCase& c) {
       std::string want = "CANNOT READ FILE: " + *entry.refused;
       if (std::size_t at = want.find("{outside}"); at != std::string::npos)
         want.replace(at, 9, outside.path().filename().string());
-      want.erase(want.find_last_not_of(' ') + 1);
-      EXPECT_EQ(tour.row(tag + "refused", 1), want) << "entry " << i + 1;
+      EXPECT_EQ(tour.row(tag + "refused", 1), testing::trimmed(want)) << "entry " << i + 1;
       EXPECT_EQ(tour.row(tag + "refused", 4), "Press any key to return to menu.");
     } else {
       check_walk(tour, tag, *entry.chapter);

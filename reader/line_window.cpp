@@ -4,29 +4,26 @@
 
 namespace reader {
 
-// Invariant of the window over a chapter longer than it: slot s holds chapter
-// line FILECOUNT - 400 + s, and the lines before slot 1 are a multiple of 300.
-
 void Reader::GETFIRST() {
   WAIT();
-  LIMIT = kEndNotSeen;
-  LESS = false;
-  DC = 0;
+  window.LIMIT = LineWindow::kEndNotSeen;
+  window.LESS = false;
+  window.DC = 0;
   INFILE.rewind();
   for (;;) {
     if (INFILE.eof()) {
-      LIMIT = DC;
-      FILECOUNT = DC;
-      MORE = false;
+      window.LIMIT = window.DC;
+      window.FILECOUNT = window.DC;
+      window.MORE = false;
       MENUBAR();
       return;
     }
-    ++DC;
-    read_into(THING[DC]);
-    if (DC == kPage && FIRSTTIME) FIRSTDISPLAY();
-    if (DC >= kSlots) {
-      MORE = true;
-      FILECOUNT = DC;
+    ++window.DC;
+    read_into(window.THING[window.DC]);
+    if (window.DC == window.page() && FIRSTTIME) FIRSTDISPLAY();
+    if (window.DC >= window.slots()) {
+      window.MORE = true;
+      window.FILECOUNT = window.DC;
       MENUBAR();
       return;
     }
@@ -36,86 +33,83 @@ void Reader::GETFIRST() {
 void Reader::FIRSTDISPLAY() {
   music_.SOUNDUP();
   FIRSTTIME = false;
-  con_.WINDOW(1, 1, 80, 24);
+  page_window();
   con_.TEXTCOLOR(kit_.MAINTEXT);
   con_.TEXTBACKGROUND(kit_.MAINBACK);
   con_.CLRSCR();
-  for (int s = 1; s < DC; ++s) con_.writeln(THING[s].view());
-  con_.write(THING[DC].view());
+  for (int s = 1; s < window.DC; ++s) con_.writeln(window.THING[s].view());
+  con_.write(window.THING[window.DC].view());
   // The rest of the window loads before the program next waits; the reader
   // is to see the first page meanwhile.
   con_.flush();
 }
 
 void Reader::GETMORE() {
-  if (!MORE) return;
-  LESS = true;
-  DC -= kShift;
-  FILECOUNT += kShift;
-  // Also when the end comes early: the window's base stays a multiple of 300.
-  assert((FILECOUNT - kSlots) % kShift == 0);
-  for (int s = kShift + 1; s <= kSlots; ++s) THING[s - kShift] = THING[s];
-  for (int s = kSlots - kShift + 1; s <= kSlots; ++s) {
+  if (!window.MORE) return;
+  const int slots = window.slots();
+  window.LESS = true;
+  window.DC -= LineWindow::kShift;
+  window.FILECOUNT += LineWindow::kShift;
+  // Also when the end comes early: the window's base stays a multiple of kShift.
+  assert(window.problem().empty());
+  for (int s = LineWindow::kShift + 1; s <= slots; ++s) window.THING[s - LineWindow::kShift] = window.THING[s];
+  for (int s = slots - LineWindow::kShift + 1; s <= slots; ++s) {
     if (INFILE.eof()) {
-      MORE = false;
-      LIMIT = s - 1;
+      window.MORE = false;
+      window.LIMIT = s - 1;
       MENUBAR();
       discard_typeahead();
       return;
     }
-    read_into(THING[s]);
+    read_into(window.THING[s]);
   }
-  MORE = true;
+  window.MORE = true;
   discard_typeahead();
 }
 
 void Reader::GETLESS() {
-  if (!LESS) return;
-  MORE = true;
-  const std::int64_t before = FILECOUNT - kSlots;
-  if (before > kShift) {
-    REDUCE = kShift;
-    LESS = true;
-  } else {
-    REDUCE = static_cast<int>(before);
-    LESS = false;
-  }
-  FILECOUNT = before - REDUCE;
+  if (!window.LESS) return;
+  window.MORE = true;
+  const std::int64_t before = window.base();
+  const int back = before > LineWindow::kShift ? LineWindow::kShift : static_cast<int>(before);
+  window.LESS = before > LineWindow::kShift;
+  window.FILECOUNT = before - back;
   // The file remembers where earlier lines start, so this skip costs the same
   // near the start of a chapter as ten million lines in.
   INFILE.rewind();
-  INFILE.skip_lines(static_cast<std::uint64_t>(FILECOUNT));
-  for (int s = 1; s <= kSlots; ++s) read_into(THING[s]);
-  FILECOUNT += kSlots;
-  DC += REDUCE;
-  LIMIT = kEndNotSeen;
+  INFILE.skip_lines(static_cast<std::uint64_t>(window.FILECOUNT));
+  for (int s = 1; s <= window.slots(); ++s) read_into(window.THING[s]);
+  window.FILECOUNT += window.slots();
+  window.DC += back;
+  window.LIMIT = LineWindow::kEndNotSeen;
   discard_typeahead();
-  assert((FILECOUNT - kSlots) % kShift == 0);
+  assert(window.problem().empty());
 }
 
 // Moving DC one line at a time to LIMIT, with a forward move whenever it
-// passes 375, ends with the window's base at the first multiple of 300 past
-// the current one whose window reaches beyond the chapter's last line. The
-// chapter is counted a block at a time instead, the window before that last
-// move is loaded, and the last move is made as the loop would make it. A
-// file whose lines are not its plain bytes is walked line by line, as its
-// raw count may not be its lines.
+// passes forward_at(), ends with the window's base at the first multiple of
+// kShift past the current one whose window reaches beyond the chapter's last
+// line. The chapter is counted a block at a time instead, the window before
+// that last move is loaded, and the last move is made as the loop would make
+// it. A file whose lines are not its plain bytes is walked line by line, as
+// its raw count may not be its lines.
 void Reader::go_to_end() {
-  if (INFILE.plain_bytes() && MORE && DC < LIMIT) {
-    const std::int64_t base = FILECOUNT - kSlots;
-    const std::int64_t lines = FILECOUNT + static_cast<std::int64_t>(INFILE.count_lines_to_end());
-    const std::int64_t moves = (lines - base - kSlots) / kShift + 1;
-    const std::int64_t last_base = base + kShift * moves;
+  const int slots = window.slots();
+  if (INFILE.plain_bytes() && window.MORE && window.DC < window.LIMIT) {
+    const std::int64_t base = window.base();
+    const std::int64_t lines = window.FILECOUNT + static_cast<std::int64_t>(INFILE.count_lines_to_end());
+    const std::int64_t moves = (lines - base - slots) / LineWindow::kShift + 1;
+    const std::int64_t last_base = base + LineWindow::kShift * moves;
     INFILE.rewind();
-    INFILE.skip_lines(static_cast<std::uint64_t>(last_base - kShift));
-    for (int s = 1; s <= kSlots; ++s) read_into(THING[s]);
-    FILECOUNT = last_base - kShift + kSlots;
-    DC = kForwardAt + 1;
+    INFILE.skip_lines(static_cast<std::uint64_t>(last_base - LineWindow::kShift));
+    for (int s = 1; s <= slots; ++s) read_into(window.THING[s]);
+    window.FILECOUNT = last_base - LineWindow::kShift + slots;
+    window.DC = window.forward_at() + 1;
     GETMORE();
   }
-  while (DC < LIMIT) {
-    ++DC;
-    if (DC > kForwardAt) GETMORE();
+  while (window.DC < window.LIMIT) {
+    ++window.DC;
+    if (window.DC > window.forward_at()) GETMORE();
   }
 }
 

@@ -34,26 +34,26 @@ void load(testing::ReaderSession& session, std::string_view text) {
 }
 
 void forward(Reader& r) {
-  r.DC = Reader::kForwardAt + 1;
+  r.window.DC = LineWindow::kForwardAt + 1;
   r.GETMORE();
 }
 
 void back(Reader& r) {
-  r.DC = Reader::kBackAt - 1;
+  r.window.DC = LineWindow::kBackAt - 1;
   r.GETLESS();
 }
 
 // Slot s holds chapter line FILECOUNT - 400 + s for every valid slot, and the
 // lines before slot 1 are a multiple of 300.
 ::testing::AssertionResult holds_invariant(const Reader& r) {
-  const std::int64_t before = r.FILECOUNT - Reader::kSlots;
-  if (before < 0 || before % Reader::kShift != 0)
+  const std::int64_t before = r.window.FILECOUNT - LineWindow::kSlots;
+  if (before < 0 || before % LineWindow::kShift != 0)
     return ::testing::AssertionFailure() << "lines before slot 1: " << before;
-  const int last = std::min(Reader::kSlots, r.LIMIT);
+  const int last = std::min(LineWindow::kSlots, r.window.LIMIT);
   for (int s = 1; s <= last; ++s) {
-    if (r.THING[s].view() != line(before + s))
-      return ::testing::AssertionFailure() << "slot " << s << " holds \"" << r.THING[s].view() << "\", not line "
-                                           << before + s << " (FILECOUNT " << r.FILECOUNT << ")";
+    if (r.window.THING[s].view() != line(before + s))
+      return ::testing::AssertionFailure() << "slot " << s << " holds \"" << r.window.THING[s].view() << "\", not line "
+                                           << before + s << " (FILECOUNT " << r.window.FILECOUNT << ")";
   }
   return ::testing::AssertionSuccess();
 }
@@ -81,21 +81,21 @@ class LineWindowTest : public testing::ReaderFixture {
 
 TEST_F(LineWindowTest, FourHundredLinesFillTheWindowAndTheFirstMoveMeetsTheEnd) {
   Reader& r = loaded(numbered_lines(400));
-  EXPECT_EQ(r.DC, 400);
-  EXPECT_TRUE(r.MORE);
-  EXPECT_FALSE(r.LESS);
-  EXPECT_EQ(r.LIMIT, 30000);
-  EXPECT_EQ(r.FILECOUNT, 400);
+  EXPECT_EQ(r.window.DC, 400);
+  EXPECT_TRUE(r.window.MORE);
+  EXPECT_FALSE(r.window.LESS);
+  EXPECT_EQ(r.window.LIMIT, 30000);
+  EXPECT_EQ(r.window.FILECOUNT, 400);
   EXPECT_TRUE(holds_invariant(r));
 
   forward(r);
-  EXPECT_EQ(r.DC, 76);
-  EXPECT_FALSE(r.MORE);
-  EXPECT_TRUE(r.LESS);
-  EXPECT_EQ(r.LIMIT, 100);
-  EXPECT_EQ(r.FILECOUNT, 700);
-  EXPECT_EQ(r.THING[1].view(), "line 301");
-  EXPECT_EQ(r.THING[100].view(), "line 400");
+  EXPECT_EQ(r.window.DC, 76);
+  EXPECT_FALSE(r.window.MORE);
+  EXPECT_TRUE(r.window.LESS);
+  EXPECT_EQ(r.window.LIMIT, 100);
+  EXPECT_EQ(r.window.FILECOUNT, 700);
+  EXPECT_EQ(r.window.THING[1].view(), "line 301");
+  EXPECT_EQ(r.window.THING[100].view(), "line 400");
   EXPECT_TRUE(holds_invariant(r));
   EXPECT_EQ(row(25), kStatusHints) << "meeting the end restores the key hints";
 }
@@ -103,47 +103,46 @@ TEST_F(LineWindowTest, FourHundredLinesFillTheWindowAndTheFirstMoveMeetsTheEnd) 
 TEST_F(LineWindowTest, FourHundredFiftyLinesMoveForwardThenBack) {
   Reader& r = loaded(numbered_lines(450, "\r\n"));
   forward(r);
-  EXPECT_EQ(r.LIMIT, 150);
-  EXPECT_EQ(r.FILECOUNT, 700);
-  EXPECT_EQ(r.DC, 76);
-  EXPECT_EQ(r.THING[150].view(), "line 450");
+  EXPECT_EQ(r.window.LIMIT, 150);
+  EXPECT_EQ(r.window.FILECOUNT, 700);
+  EXPECT_EQ(r.window.DC, 76);
+  EXPECT_EQ(r.window.THING[150].view(), "line 450");
   EXPECT_TRUE(holds_invariant(r));
 
-  r.DC = 20;
+  r.window.DC = 20;
   r.GETLESS();
-  EXPECT_EQ(r.REDUCE, 300);
-  EXPECT_EQ(r.DC, 320);
-  EXPECT_EQ(r.LIMIT, 30000);
-  EXPECT_EQ(r.FILECOUNT, 400);
-  EXPECT_TRUE(r.MORE);
-  EXPECT_FALSE(r.LESS);
+  EXPECT_EQ(r.window.DC, 320) << "the move went back 300 lines";
+  EXPECT_EQ(r.window.LIMIT, 30000);
+  EXPECT_EQ(r.window.FILECOUNT, 400);
+  EXPECT_TRUE(r.window.MORE);
+  EXPECT_FALSE(r.window.LESS);
   EXPECT_TRUE(holds_invariant(r));
-  EXPECT_EQ(r.THING[1].view(), "line 1");
-  EXPECT_EQ(r.THING[400].view(), "line 400");
+  EXPECT_EQ(r.window.THING[1].view(), "line 1");
+  EXPECT_EQ(r.window.THING[400].view(), "line 400");
 
   // The file stands after line 400 again: the next move reads 401 on.
   forward(r);
-  EXPECT_EQ(r.THING[101].view(), "line 401");
-  EXPECT_EQ(r.LIMIT, 150);
+  EXPECT_EQ(r.window.THING[101].view(), "line 401");
+  EXPECT_EQ(r.window.LIMIT, 150);
   EXPECT_TRUE(holds_invariant(r));
 
   r.GETMORE();  // nothing after the end
-  EXPECT_EQ(r.FILECOUNT, 700);
-  EXPECT_EQ(r.DC, 76);
+  EXPECT_EQ(r.window.FILECOUNT, 700);
+  EXPECT_EQ(r.window.DC, 76);
 }
 
 TEST_F(LineWindowTest, EmptyChapterHasLimitZeroAndABlankPage) {
   Reader& r = loaded("");
-  EXPECT_EQ(r.LIMIT, 0);
-  EXPECT_EQ(r.FILECOUNT, 0);
-  EXPECT_EQ(r.DC, 0);
-  EXPECT_FALSE(r.MORE);
-  EXPECT_FALSE(r.LESS);
+  EXPECT_EQ(r.window.LIMIT, 0);
+  EXPECT_EQ(r.window.FILECOUNT, 0);
+  EXPECT_EQ(r.window.DC, 0);
+  EXPECT_FALSE(r.window.MORE);
+  EXPECT_FALSE(r.window.LESS);
   r.DOSOMETHING();
   EXPECT_EQ(page(), page_of(1, 0));
   r.GETLESS();
   r.GETMORE();
-  EXPECT_EQ(r.FILECOUNT, 0) << "neither move does anything";
+  EXPECT_EQ(r.window.FILECOUNT, 0) << "neither move does anything";
 }
 
 struct OnlyTheTwentyFourthLineShowsTheFirstPageWhileLoadingCase {
@@ -171,7 +170,7 @@ TEST_P(OnlyTheTwentyFourthLineShowsTheFirstPageWhileLoading, Case) {
   r.FIRSTTIME = true;
   r.GETFIRST();
   EXPECT_EQ(r.FIRSTTIME, !c.shown) << c.lines << " lines";
-  EXPECT_EQ(r.LIMIT, c.lines < 400 ? c.lines : 30000) << c.lines << " lines";
+  EXPECT_EQ(r.window.LIMIT, c.lines < 400 ? c.lines : 30000) << c.lines << " lines";
   // The rising cue marks the first page; nothing else sounds while loading.
   EXPECT_EQ(s.platform().tones().size(), c.shown ? 60u : 0u) << c.lines << " lines";
   EXPECT_EQ(s.trimmed_row(1), c.shown ? "line 1" : "") << c.lines << " lines";
@@ -231,12 +230,12 @@ TEST_P(DosomethingDrawsThePageEndingAtDc, Case) {
   testing::ReaderSession s;
   load(s, numbered_lines(c.lines));
   Reader& r = s.reader();
-  r.DC = c.dc;
+  r.window.DC = c.dc;
   r.DOSOMETHING();
   std::vector<std::string> rows;
   for (int i = 1; i <= 24; ++i) rows.push_back(s.trimmed_row(i));
   EXPECT_EQ(rows, page_of(c.first, c.last)) << c.lines << " lines, DC " << c.dc;
-  EXPECT_EQ(r.DC, c.last) << c.lines << " lines, DC " << c.dc;
+  EXPECT_EQ(r.window.DC, c.last) << c.lines << " lines, DC " << c.dc;
   EXPECT_EQ(s.attr(80, 12), 0x70) << "page colours, DC " << c.dc;
   EXPECT_EQ(s.row(25), kStatusHints) << "the status line is not touched, DC " << c.dc;
 }
@@ -254,7 +253,7 @@ TEST_F(LineWindowTest, AnEightyCharacterLineScrollsThePage) {
   std::string text;
   for (int n = 1; n <= 30; ++n) text += (n == 5 ? wide : line(n)) + "\n";
   Reader& r = loaded(text);
-  r.DC = 24;
+  r.window.DC = 24;
   r.DOSOMETHING();
   std::vector<std::string> expected = {line(2), line(3), line(4), wide, ""};
   for (int n = 6; n <= 24; ++n) expected.push_back(line(n));
@@ -265,7 +264,7 @@ TEST_F(LineWindowTest, AnEightyCharacterLineScrollsThePage) {
   for (int n = 1; n <= 30; ++n) last_wide += (n == 24 ? wide : line(n)) + "\n";
   testing::ReaderSession s;
   load(s, last_wide);
-  s.reader().DC = 24;
+  s.reader().window.DC = 24;
   s.reader().DOSOMETHING();
   std::vector<std::string> rows;
   for (int i = 1; i <= 24; ++i) rows.push_back(s.trimmed_row(i));
@@ -280,7 +279,7 @@ TEST_F(LineWindowTest, AnEightyCharacterLineScrollsThePage) {
 
 TEST_F(LineWindowTest, StatusLineMessagesAndTheirColours) {
   Reader& r = loaded(numbered_lines(30));
-  r.DC = 24;
+  r.window.DC = 24;
   r.DOSOMETHING();
   r.WAIT();
   EXPECT_EQ(row(25), kLoading);
@@ -314,34 +313,33 @@ TEST_F(LineWindowTest, ALongChapterKeepsTheInvariantBothWays) {
   constexpr int kLines = 40000;
   Reader& r = loaded(numbered_lines(kLines, "\r\n"));
   int moves = 0;
-  while (r.MORE) {
+  while (r.window.MORE) {
     forward(r);
     ++moves;
     ASSERT_TRUE(holds_invariant(r)) << "after forward move " << moves;
-    ASSERT_EQ(r.DC, 76);
+    ASSERT_EQ(r.window.DC, 76);
   }
   EXPECT_EQ(moves, 133);
-  EXPECT_EQ(r.FILECOUNT, 40300);
-  EXPECT_EQ(r.LIMIT, 100);
-  EXPECT_EQ(r.THING[100].view(), line(kLines));
+  EXPECT_EQ(r.window.FILECOUNT, 40300);
+  EXPECT_EQ(r.window.LIMIT, 100);
+  EXPECT_EQ(r.window.THING[100].view(), line(kLines));
 
   int back_moves = 0;
-  while (r.LESS) {
+  while (r.window.LESS) {
     back(r);
     ++back_moves;
     ASSERT_TRUE(holds_invariant(r)) << "after backward move " << back_moves;
-    ASSERT_EQ(r.DC, 324);
-    ASSERT_EQ(r.REDUCE, 300);
-    ASSERT_EQ(r.LIMIT, 30000);
-    ASSERT_TRUE(r.MORE);
+    ASSERT_EQ(r.window.DC, 324) << "each move goes back 300 lines";
+    ASSERT_EQ(r.window.LIMIT, 30000);
+    ASSERT_TRUE(r.window.MORE);
   }
   EXPECT_EQ(back_moves, 133);
-  EXPECT_EQ(r.FILECOUNT, 400);
-  EXPECT_EQ(r.THING[1].view(), "line 1");
+  EXPECT_EQ(r.window.FILECOUNT, 400);
+  EXPECT_EQ(r.window.THING[1].view(), "line 1");
 
   // And forward again from the start, reading on after slot 400.
   forward(r);
-  EXPECT_EQ(r.THING[101].view(), "line 401");
+  EXPECT_EQ(r.window.THING[101].view(), "line 401");
   EXPECT_TRUE(holds_invariant(r));
 }
 
@@ -372,13 +370,13 @@ TEST(GoToEndTest, EndsExactlyWhereTheLineByLineLoopEnds) {
           for (Reader* r : readers) {
             for (int i = 0; i < start.forward; ++i) forward(*r);
             for (int i = 0; i < start.back; ++i) back(*r);
-            r->DC = start.dc;
+            r->window.DC = start.dc;
           }
           Reader& literal = *readers[0];
           Reader& fast = *readers[1];
-          while (literal.DC < literal.LIMIT) {
-            ++literal.DC;
-            if (literal.DC > Reader::kForwardAt) literal.GETMORE();
+          while (literal.window.DC < literal.window.LIMIT) {
+            ++literal.window.DC;
+            if (literal.window.DC > LineWindow::kForwardAt) literal.GETMORE();
           }
           fast.go_to_end();
           const WindowState want = state_of(literal), got = state_of(fast);

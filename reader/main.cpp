@@ -16,9 +16,9 @@
 #include "console/terminal/sdl_speaker.h"
 #include "console/terminal/terminal_platform.h"
 #include "console/terminal/terminal_type.h"
+#include "books/book_check.h"
 #include "books/book_files.h"
 #include "books/open_book.h"
-#include "reader/book_check.h"
 #include "reader/book_path.h"
 #include "reader/command_line.h"
 #include "printing/lp_printer.h"
@@ -29,8 +29,76 @@
 #define READER_VERSION "unknown"
 #endif
 
+namespace {
+
+using reader::CommandLine;
+
+// Ends the program here: one line on stderr, and the exit status.
+int fail(int exit_code, const std::string& message) {
+  std::fprintf(stderr, "reader: %s\n", message.c_str());
+  return exit_code;
+}
+
+// The book the command line names, opened; or, when there is none to read,
+// the status and the line the program ends with.
+struct ChosenBook {
+  std::unique_ptr<books::BookFiles> files;  // the book, or null
+  int exit_code = 0;                        // for a null book: 2 for a wrong path, 1 unreadable
+  std::string error;                        // for a null book: one line
+  bool from_file = false;                   // a text file or an EPUB, not a book directory
+};
+
+ChosenBook open_book(const CommandLine& line) {
+  const reader::BookPath path = reader::classify_book_path(line.book_path);
+  if (path.kind == reader::BookPath::Kind::Error) return {nullptr, 2, path.error};
+  if (path.kind == reader::BookPath::Kind::File) {
+    if (line.action == CommandLine::Action::Check)
+      return {nullptr, 2, "--check looks over a book directory, not a file"};
+    books::FileBook opened = books::open_file_book(line.book_path);
+    return {std::move(opened.files), opened.exit_code, opened.error, true};
+  }
+  auto directory = std::make_unique<books::BookDirectory>(line.book_path, line.wrap);
+  if (!directory->ok())
+    return {nullptr, 1, "cannot open '" + line.book_path + "': " + std::strerror(directory->error())};
+  return {std::move(directory), 0, {}};
+}
+
+// Reads `book` on the terminal until the reader ends; the terminal is given
+// back before anything is reported. `sound_on` starts the cues on or off.
+int run_on_terminal(books::BookFiles& book, bool sound_on) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+    return fail(2, "standard input and output must be a terminal");
+  // Refused before anything is drawn: on a terminal that cannot address the
+  // cursor the menu would run unseen.
+  if (const std::string unusable = console::terminal_type_problem(std::getenv("TERM")); !unusable.empty())
+    return fail(2, unusable);
+
+  printing::LpPrinter printer;
+  console::install_terminal_signal_handlers();
+  console::set_fatal_signal_cleanup(printing::end_running_lp);
+  // Opens the audio device only when a cue first asks for it.
+  console::SdlSpeaker speaker;
+  reader::ProgramEnd end;
+  int stop_signal = 0;
+  try {
+    console::TerminalPlatform platform(speaker);
+    reader::Reader program(platform, book, printer);
+    program.sound().on_at_start = sound_on;
+    end = program.run();
+    platform.restore();
+  } catch (const console::PlatformStop& stop) {
+    stop_signal = stop.signal;
+  } catch (const std::exception& failure) {
+    return fail(1, failure.what());
+  }
+  console::reraise(stop_signal);
+  if (!end.message.empty()) std::fprintf(stderr, "reader: %s\n", end.message.c_str());
+  return end.code;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  using reader::CommandLine;
   const CommandLine line = reader::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
   switch (line.action) {
     case CommandLine::Action::Help:
@@ -40,71 +108,14 @@ int main(int argc, char** argv) {
       std::printf("reader %s\n", READER_VERSION);
       return 0;
     case CommandLine::Action::Error:
-      std::fprintf(stderr, "reader: %s (try 'reader --help')\n", line.error.c_str());
-      return 2;
+      return fail(2, line.error + " (try 'reader --help')");
     case CommandLine::Action::Read:
     case CommandLine::Action::Check:
       break;
   }
-  const reader::BookPath path = reader::classify_book_path(line.book_path);
-  if (path.kind == reader::BookPath::Kind::Error) {
-    std::fprintf(stderr, "reader: %s\n", path.error.c_str());
-    return 2;
-  }
-  std::unique_ptr<books::BookFiles> book;
-  if (path.kind == reader::BookPath::Kind::File) {
-    if (line.action == CommandLine::Action::Check) {
-      std::fprintf(stderr, "reader: --check looks over a book directory, not a file\n");
-      return 2;
-    }
-    books::FileBook opened = books::open_file_book(line.book_path);
-    if (!opened.files) {
-      std::fprintf(stderr, "reader: %s\n", opened.error.c_str());
-      return opened.exit_code;
-    }
-    book = std::move(opened.files);
-  } else {
-    auto directory = std::make_unique<books::BookDirectory>(line.book_path, line.wrap);
-    if (!directory->ok()) {
-      std::fprintf(stderr, "reader: cannot open '%s': %s\n", line.book_path.c_str(),
-                   std::strerror(directory->error()));
-      return 1;
-    }
-    // The check needs no terminal: it reports on stdout and ends.
-    if (line.action == CommandLine::Action::Check) return reader::check_book(*directory, std::cout) == 0 ? 0 : 1;
-    book = std::move(directory);
-  }
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::fprintf(stderr, "reader: standard input and output must be a terminal\n");
-    return 2;
-  }
-
-  printing::LpPrinter printer;
-  console::install_terminal_signal_handlers();
-  console::set_fatal_signal_cleanup(printing::end_running_lp);
-  // Opens the audio device only when a cue first asks for it.
-  console::SdlSpeaker speaker;
-  // Refused before anything is drawn: on a terminal that cannot address the
-  // cursor the menu would run unseen.
-  if (const std::string unusable = console::terminal_type_problem(std::getenv("TERM")); !unusable.empty()) {
-    std::fprintf(stderr, "reader: %s\n", unusable.c_str());
-    return 2;
-  }
-  reader::ProgramEnd end;
-  int stop_signal = 0;
-  try {
-    console::TerminalPlatform platform(speaker);
-    reader::Reader program(platform, *book, printer);
-    program.sound().on_at_start = line.sound_at_start(path.kind == reader::BookPath::Kind::File);
-    end = program.run();
-    platform.restore();
-  } catch (const console::PlatformStop& stop) {
-    stop_signal = stop.signal;
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "reader: %s\n", failure.what());
-    return 1;
-  }
-  console::reraise(stop_signal);
-  if (!end.message.empty()) std::fprintf(stderr, "reader: %s\n", end.message.c_str());
-  return end.code;
+  ChosenBook book = open_book(line);
+  if (!book.files) return fail(book.exit_code, book.error);
+  // The check needs no terminal: it reports on stdout and ends.
+  if (line.action == CommandLine::Action::Check) return books::check_book(*book.files, std::cout) == 0 ? 0 : 1;
+  return run_on_terminal(*book.files, line.sound_at_start(book.from_file));
 }

@@ -1,3 +1,4 @@
+#include "console/pc_key.h"
 #include "reader/reader.h"
 
 namespace reader {
@@ -9,8 +10,10 @@ namespace {
 // ends at column 79 at the most, so the bottom-right cell is never written
 // and the screen never scrolls.
 std::uint8_t menu_column(std::uint8_t max_length) {
-  int x = (40 - max_length) / 2 + 40;
-  int rightmost_fit = 80 - (max_length + 3);
+  constexpr int half = static_cast<int>(books::config::kMenuHalfColumns);
+  constexpr int frame = static_cast<int>(books::config::kMenuFrameColumns);
+  int x = (half - max_length) / 2 + half;
+  int rightmost_fit = console::ScreenModel::kColumns + 1 - (max_length + frame);
   if (x > rightmost_fit) x = rightmost_fit;
   if (x < 2) x = 2;
   return static_cast<std::uint8_t>(x);
@@ -34,12 +37,16 @@ void Reader::MAINMENU() {
     con_.write(TITLESTR[i].view());
   }
 
-  PLACE = TOTAL < 20 ? 3 : 2;
-  kit_.MENU(menu_column(MAXLENGTH), PLACE, MAXLENGTH, TOTAL);
+  // A full menu (20 chapters and QUIT) starts a row higher to end above the
+  // bottom row.
+  const std::uint8_t top = TOTAL < books::config::kChapters ? 3 : 2;
+  kit_.MENU(menu_column(MAXLENGTH), top, MAXLENGTH, TOTAL);
+  // The menu closes on Enter, which Esc stands for on the last entry.
+  U = console::code::Enter;
   if (kit_.MC == TOTAL) EXITPROC();
 
   CC = kit_.MC;
-  if (CHECKFILE() && FILENAME[CC] != "book.cfg") {
+  if (CHECKFILE() && FILENAME[CC] != books::config::kConfigName) {
     FIRSTTIME = true;
     FIRSTINFO();
   }

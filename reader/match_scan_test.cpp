@@ -53,7 +53,7 @@ std::string describe(const ScanState& w) {
 
 // The first slot that differs, or the screen, when the counters agree.
 std::string difference(const ScanState& got, const ScanState& want) {
-  for (int s = 1; s <= Reader::kSlots; ++s)
+  for (int s = 1; s <= LineWindow::kSlots; ++s)
     if (got.window.slots[s] != want.window.slots[s])
       return "slot " + std::to_string(s) + ": \"" + got.window.slots[s] + "\", want \"" + want.window.slots[s] + "\"";
   return got.screen != want.screen ? "the screens differ" : "";
@@ -89,11 +89,11 @@ ScanRun run_scan(const std::string& text, const std::string& phrase, int enters,
   // The viewer goes on from there: backward moves read through the line
   // starts the file remembered on the way, then a forward move.
   for (int step = 0; step < 2; ++step) {
-    r.DC = Reader::kBackAt - 1;
+    r.window.DC = LineWindow::kBackAt - 1;
     r.GETLESS();
     run.moves_after.push_back(state_of(r, r.con().screen()));
   }
-  r.DC = Reader::kForwardAt + 1;
+  r.window.DC = LineWindow::kForwardAt + 1;
   r.GETMORE();
   run.moves_after.push_back(state_of(r, r.con().screen()));
   return run;

@@ -3,29 +3,34 @@
 namespace reader {
 
 void Reader::DOSOMETHING() {
+  LineWindow& w = window;
   con_.CLRSCR();
-  if (DC > LIMIT) DC = LIMIT;
-  if (DC > 23) {
-    for (int s = DC - 23; s < DC; ++s) con_.writeln(THING[s].view());
-  } else if (DC > 1) {
-    for (int s = 1; s < DC; ++s) con_.writeln(THING[s].view());
-  }
-  if (DC > 0) con_.write(THING[DC].view());
+  if (w.DC > w.LIMIT) w.DC = w.LIMIT;
+  const int first = w.DC > w.page_step() ? w.DC - w.page_step() : 1;
+  for (int s = first; s < w.DC; ++s) con_.writeln(w.THING[s].view());
+  if (w.DC > 0) con_.write(w.THING[w.DC].view());
+}
+
+void Reader::page_window() { con_.WINDOW(1, 1, con_.columns(), window.page()); }
+
+void Reader::status_window() {
+  const int row = window.page() + 1;
+  con_.WINDOW(1, row, con_.columns(), row);
 }
 
 void Reader::status_line(std::string_view text, int text_colour) {
-  con_.WINDOW(1, 25, 80, 25);
+  status_window();
   con_.TEXTCOLOR(text_colour);
   con_.TEXTBACKGROUND(kit_.WINBACK);
   con_.CLRSCR();
   con_.write(text);
-  con_.WINDOW(1, 1, 80, 24);
+  page_window();
   con_.TEXTCOLOR(kit_.MAINTEXT);
   con_.TEXTBACKGROUND(kit_.MAINBACK);
 }
 
 void Reader::WAIT() {
-  status_line("                      Loading file, please wait one moment", kit_.WINTEXT + 128);
+  status_line("                      Loading file, please wait one moment", kit_.WINTEXT + console::kBlink);
   // The screen is otherwise sent out only when the program waits; the notice
   // has to be seen during the slow step that follows it.
   con_.flush();

@@ -1,18 +1,9 @@
+#include "console/pc_key.h"
 #include "console/pc_utf8.h"
 #include "reader/reader.h"
+#include "text/blanks.h"
 
 namespace reader {
-namespace {
-
-// The menu entry without the blanks that pad it.
-std::string_view trimmed(std::string_view entry) {
-  std::size_t first = entry.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  std::size_t last = entry.find_last_not_of(' ');
-  return entry.substr(first, last - first + 1);
-}
-
-}  // namespace
 
 void Reader::PRINTIT() {
   if (ask_to_print()) send_chapter_to_printer();
@@ -21,8 +12,8 @@ void Reader::PRINTIT() {
 bool Reader::ask_to_print() {
   music_.SOUNDUP();
   con_.CLRSCR();
-  kit_.WHOLEBOX(10, 5, 60, 4);
-  kit_.TEXTWINDOW(10, 5, 60, 4);
+  kit_.WHOLEBOX(kPromptLeft, kPromptTop, kPromptWidth, kPrintPromptRows);
+  kit_.TEXTWINDOW(kPromptLeft, kPromptTop, kPromptWidth, kPrintPromptRows);
   kit_.CENTERTEXT(1, "You have selected the Print option (<P>.");
   kit_.CENTERTEXT(2, "Do you want a paper copy?");
   kit_.CENTERTEXT(3, "If printer is ready, on line and has enough paper,");
@@ -30,16 +21,16 @@ bool Reader::ask_to_print() {
   U = menumake::upcase(con_.READKEY());
   // An extended key declines like any other, and is consumed whole so that
   // its scan code does not reach the key loop as a letter.
-  if (U == 0) con_.READKEY();
+  if (U == console::code::Extended) con_.READKEY();
   if (U != 'Y') {
     con_.TEXTCOLOR(kit_.MAINTEXT);
     con_.TEXTBACKGROUND(kit_.MAINBACK);
-    con_.WINDOW(1, 1, 80, 24);
+    page_window();
     con_.CLRSCR();
     music_.SOUNDDOWN();
     return false;
   }
-  con_.WINDOW(1, 1, 80, 24);
+  page_window();
   con_.TEXTCOLOR(kit_.MAINTEXT);
   con_.TEXTBACKGROUND(kit_.MAINBACK);
   con_.CLRSCR();
@@ -52,7 +43,7 @@ void Reader::send_chapter_to_printer() {
   // read on from where the chapter stood, so that place is kept.
   const text::TextFile::Position resume = INFILE.tell();
   INFILE.rewind();
-  LST.begin_job(console::utf8_of_pc_text(trimmed(kit_.MENUSTR[CC].view())));
+  LST.begin_job(console::utf8_of_pc_text(text::trim_padding(kit_.MENUSTR[CC].view())));
   // One line at a time: the printer gathers what it is sent into blocks of
   // its own, so a long chapter costs few writes to the spooler.
   std::string line;

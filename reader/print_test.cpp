@@ -244,12 +244,12 @@ TEST_P(PrintKeepsTheWindowTest, AForwardMoveAfterPrintingReadsTheRightLines) {
   ASSERT_EQ(printer().jobs().size(), 1u);
   EXPECT_EQ(printer().jobs()[0].text, printed(long_chapter(1500, "\r\n"), "\r\n"));
   const Reader& r = reader();
-  EXPECT_EQ(r.FILECOUNT - Reader::kSlots + r.DC, c.bottom_line);
+  EXPECT_EQ(r.window.FILECOUNT - LineWindow::kSlots + r.window.DC, c.bottom_line);
   EXPECT_EQ(rows_of(screen(), 1, 24), page_rows(c.bottom_line - 23, c.bottom_line));
   // Every slot holds its chapter line.
-  const int first = static_cast<int>(r.FILECOUNT - Reader::kSlots + 1);
-  const std::vector<std::string> lines = page_rows(first, first + Reader::kSlots - 1);
-  for (int s = 1; s <= Reader::kSlots; ++s) ASSERT_EQ(r.THING[s], lines[s - 1]) << "slot " << s;
+  const int first = static_cast<int>(r.window.FILECOUNT - LineWindow::kSlots + 1);
+  const std::vector<std::string> lines = page_rows(first, first + LineWindow::kSlots - 1);
+  for (int s = 1; s <= LineWindow::kSlots; ++s) ASSERT_EQ(r.window.THING[s], lines[s - 1]) << "slot " << s;
 }
 
 INSTANTIATE_TEST_SUITE_P(

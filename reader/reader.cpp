@@ -1,9 +1,11 @@
 #include "reader/reader.h"
 
+#include "console/pc_key.h"
+
 namespace reader {
 
 Reader::Reader(console::Platform& platform, const books::BookFiles& book, printing::Printer& printer)
-    : LST(printer), con_(platform), music_(con_), kit_(con_, music_), book_(book), U(kit_.U) {}
+    : LST(printer), con_(platform), music_(con_), kit_(con_, music_), book_(book) {}
 
 ProgramEnd Reader::run() {
   try {
@@ -26,7 +28,7 @@ void Reader::discard_typeahead() {
 
 std::uint8_t Reader::read_whole_key() {
   std::uint8_t key = con_.READKEY();
-  if (key == 0) con_.READKEY();
+  if (key == console::code::Extended) con_.READKEY();
   return key;
 }
 

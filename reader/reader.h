@@ -1,6 +1,6 @@
 #pragma once
 // The reader program: the book shell (start-up, book.cfg, chapter menu, exit),
-// the chapter viewer over its 400-line window (page, status line, key loop,
+// the chapter viewer over its line window (page, status line, key loop,
 // autoscroll, help, printing) and the phrase search. All of the program's
 // state lives in one Reader, so a test can run a fresh reader in-process on a
 // headless console and read its screen, sounds, printer output and exit code.
@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "menumake/menumake.h"
 #include "music/music.h"
+#include "reader/line_window.h"
 #include "books/book_config.h"
 #include "books/book_files.h"
 #include "printing/printer.h"
@@ -38,20 +39,6 @@ class Reader {
   // from the platform (a signal, a test script run dry) passes through.
   ProgramEnd run();
 
-  // ---- Window constants: the line window holds kSlots chapter lines; a
-  // forward move drops the first kShift of them and reads kShift new ones, a
-  // backward move goes back by up to kShift. The line index remembers where
-  // lines begin at the same stride, so a backward move's skip from the
-  // chapter's start lands on a remembered line.
-  static constexpr int kSlots = 400;
-  static constexpr int kShift = static_cast<int>(text::LineIndex::kFirstStride);
-  static constexpr int kPage = 24;  // rows of chapter text above the status line
-  // The key loop moves the window forward past this slot, back below kBackAt.
-  static constexpr int kForwardAt = 375;
-  static constexpr int kBackAt = 25;
-  // LIMIT while lines after the window remain unread: larger than any slot.
-  static constexpr int kEndNotSeen = 30000;
-
   // ---- Book shell state: what book.cfg gave, and the chapter menu.
   // The five title lines, centred in place to TITLELENGTH; [0] unused.
   std::array<BoundedString<books::config::kTitleColumns>, books::config::kTitleLines + 1> TITLESTR{};
@@ -68,25 +55,18 @@ class Reader {
   std::array<BoundedString<255>, books::config::kChapters + 1> full_name{};
   std::int16_t CC = 0;     // the FILENAME index that CHECKFILE opens
   BoundedString<70> TEMPSTR;  // scratch line: an option line, a printed line
-  std::uint8_t PLACE = 3;  // top row of the chapter menu box (2 for a full menu)
 
-  // ---- Chapter window state: THING[1..400] holds consecutive chapter lines.
-  // Chapter lines, first 80 characters each; [0] unused.
-  std::array<BoundedString<80>, kSlots + 1> THING{};
-  // The current slot: in the viewer the one on the page's bottom row, while
-  // loading or searching the slot being read or scanned.
-  int DC = 0;
-  // The last valid slot once the chapter's last line is in the window;
-  // kEndNotSeen while lines after the window remain unread.
-  int LIMIT = kEndNotSeen;
-  // Lines before slot 1 plus kSlots (after a first load that met the end:
-  // the lines read), so slot s holds chapter line FILECOUNT - kSlots + s.
-  std::int64_t FILECOUNT = 0;
-  bool MORE = false;  // lines after slot 400 remain unread; INFILE stands at the next
-  bool LESS = false;  // chapter lines exist before slot 1
-  int REDUCE = 0;     // how many lines the last backward move went back
-  // Show the first page as soon as 24 lines are in; set by the chapter menu,
-  // cleared when that first page is drawn.
+  // ---- The key register: the last key read, and the command the viewer's
+  // key tests pass on to the tests after them; kNeutral when a handler is
+  // done with it. It outlives each call: the viewer's loop runs until a
+  // handler leaves Esc in it.
+  std::uint8_t U = menumake::kNeutral;
+
+  // ---- The chapter's line window (THING, DC, LIMIT, FILECOUNT, MORE, LESS)
+  // and its sizes; see line_window.h.
+  LineWindow window;
+  // Show the first page as soon as a page of lines is in; set by the chapter
+  // menu, cleared when that first page is drawn.
   bool FIRSTTIME = true;
 
   // ---- Autoscroll.
@@ -98,7 +78,6 @@ class Reader {
   int HOLD = 0;                 // 1-based column of the candidate match in THING[DC]
   int D = 0;                    // position in the phrase during SUBSEARCH
   std::uint8_t CAPITALELEMENT = 0;  // the upper-cased line character being compared
-  int START = 0;  // first slot drawn on the match screen (10 above the match, or 1)
   // Lines drawn after the matching one on the match screen (negative when
   // none fit before LIMIT); on a cancel the viewer's page ends at slot
   // DC + STOP, or at DC when STOP is negative.
@@ -115,36 +94,100 @@ class Reader {
   menumake::MenuMake& kit() { return kit_; }
 
   // ---- Book shell.
+  // Sets the start-up colours, the sound switch and the menu's first choice,
+  // reads book.cfg (GETCFG), completes the menu (ADDCFG) and plays the
+  // rising cue. Nothing is drawn unless book.cfg cannot be read.
   void startup();
+  // Opens book.cfg (through CHECKFILE, which ends the program when it
+  // cannot) and reads it: the five title lines centred to TITLELENGTH, the
+  // sound and layout options, the non-empty chapter titles into MENUSTR
+  // (TOTAL of them, MAXLENGTH the longest) and one file name per title.
+  // A read error ends the program with the error's code.
   void GETCFG();
+  // Adds the QUIT entry and pads every entry (LENGTHEN) to MAXLENGTH + 2
+  // characters with a blank before its text.
   void ADDCFG();
-  void LENGTHEN();
+  // Pads menu entry `entry` with blanks to MAXLENGTH + 2 characters (at most
+  // an entry's capacity): after its text, or on both sides with the odd
+  // blank on the right when CENTER is set.
+  void LENGTHEN(int entry);
   // Opens INFILE on FILENAME[CC] (its whole name first when longer) and
   // returns true. When it cannot be opened it shows "CANNOT READ FILE:" with
   // the name: for a chapter it waits for a key, clears the screen and returns
   // false; for book.cfg it shows the second, white-on-black screen, waits for
   // a key and ends the program through EXITPROC.
   bool CHECKFILE();
+  // Ends the program with status 0: closes INFILE, plays the falling cue and
+  // leaves the whole screen cleared white on black.
   [[noreturn]] void EXITPROC();
+  // Draws the menu screen (hint frame, title box, chapter menu) and runs the
+  // menu: QUIT (or Esc) ends the program; a chapter that opens is read in
+  // the viewer (FIRSTINFO) until the reader leaves it. INFILE is closed on
+  // return, with MC on the entry chosen.
   void MAINMENU();
 
   // ---- Chapter window, page and status line.
+  // Loads the window from the chapter's first line: the loading notice is
+  // shown, then up to slots() lines are read; a first page is drawn as soon
+  // as it is in when FIRSTTIME is set (FIRSTDISPLAY). At the chapter's end
+  // LIMIT and FILECOUNT are the lines read and MORE is false; else MORE is
+  // set and LIMIT stays kEndNotSeen. Ends with the key hints shown.
   void GETFIRST();
+  // Draws slots 1..DC as the first page in the page colours with the rising
+  // cue, and sends the screen out at once so that it shows during the rest
+  // of the load; clears FIRSTTIME.
   void FIRSTDISPLAY();
+  // When MORE, the window moves forward: the last slots() - kShift slots
+  // become the first, up to kShift more lines are read after them, DC goes
+  // down and FILECOUNT up by kShift and LESS is set. Meeting the end sets
+  // LIMIT to the last slot read, clears MORE and shows the key hints. Keys
+  // typed meanwhile are dropped. Nothing is redrawn.
   void GETMORE();
+  // When LESS, the window moves back by up to kShift lines: it is reloaded
+  // from the chapter's start so that DC, raised by the same amount, stays on
+  // the same line. MORE is set, LIMIT is kEndNotSeen again, LESS stays only
+  // while lines before slot 1 remain. Keys typed meanwhile are dropped.
   void GETLESS();
+  // Clears the active (page) window and draws the page whose bottom row is
+  // slot DC: slots DC - page() + 1 .. DC, or from slot 1 while DC is
+  // smaller than a page. DC is first pulled back to LIMIT.
   void DOSOMETHING();
+  // Shows the blinking loading notice on the status line and sends the
+  // screen out; leaves the page window active in the page colours.
   void WAIT();
+  // Wraps the status colours into 0-15 and shows the key hints on the status
+  // line; leaves the page window active in the page colours.
   void MENUBAR();
-  // The End key: the window moved forward to the chapter's end.
+  // The End key: moves the window forward until it holds the chapter's last
+  // line, with DC on LIMIT, as stepping DC down one line at a time would.
   void go_to_end();
 
   // ---- Viewer.
+  // Shows the chapter just opened in INFILE (GETFIRST, with the first page
+  // drawn during the load), runs the key loop (DISPLAY) until the reader
+  // leaves, and plays the falling cue.
   void FIRSTINFO();
+  // The viewer's key loop: draws the first page with the three-tone cue,
+  // then reads a key, clicks, applies the key table to U, redraws the page
+  // ending at DC and moves the window when DC passed a threshold; ends on
+  // Esc (after that redraw) or Q (at once). The screen reaches the terminal
+  // at each key read.
   void DISPLAY();
+  // Autoscroll while U holds a digit 1-9: scrolls at that digit's speed
+  // (AUTO2) and again at a new digit's; ends with U neutral when another key
+  // stopped it.
   void AUTOMATIC();
+  // Moves DC down one line per step, redrawing the page with a click and
+  // waiting ten AMOUNT units, until a key is typed. A key typed during the
+  // waits is left unread (U keeps the digit); one waiting at the start of a
+  // step is read into U, upper-cased, an extended key as its scan code.
   void AUTO2();
+  // Draws the help page's frame white on blue over the whole screen, with a
+  // black status row, and leaves the 78 x 22 text window inside it active.
   void PLAINBOX();
+  // Shows the help page with the rising cue, waits for a key (dropping keys
+  // typed before), and returns to the page window with the key hints drawn,
+  // the page area cleared and U neutral.
   void HELP();
   // Asks whether to print (ask_to_print) and, on Y, sends the chapter.
   void PRINTIT();
@@ -158,11 +201,22 @@ class Reader {
   void show_print_failure(const std::string& why);
 
   // ---- Search.
+  // Reloads the window from the chapter's start (GETFIRST), asks for the
+  // phrase in a box, upper-cases it and scans for it (CHECKFORMATCH); ends
+  // with U neutral and DC on the slot the viewer's next page ends at.
   void SEARCH();
+  // Scans the window from slot 1 to the chapter's end, moving it forward as
+  // it goes, and shows each match (show_match); a cancel leaves DC on the
+  // match screen's last row. At the end it shows "Nothing found." and waits
+  // for a key, with DC at LIMIT + 1.
   void CHECKFORMATCH();
+  // Sets FOUND when the rest of SEARCHSTR matches THING[DC] case-blind from
+  // column HOLD on (its first character already matched there).
   void SUBSEARCH();
-  // Shows the match at slot DC, column HOLD; true when the reader pressed
-  // Enter to go on.
+  // Shows the match at slot DC, column HOLD: up to ten lines above it, the
+  // matching line reversed, the page filled below it (STOP lines after it)
+  // and the key hints for the search; true when the reader pressed Enter to
+  // go on.
   bool show_match();
 
   // Reads and drops keys while one is waiting.
@@ -198,17 +252,27 @@ class Reader {
   // opens help, F3-F10 and Left / Right step the colours. U keeps the code
   // for the movement tests after it.
   void extended_key();
+  // The key loop's movement tests on the scan code in U: Up, Down, PgDn,
+  // PgUp move DC within the window's bounds, Home reloads the first page,
+  // End goes to the last.
+  void move_by_key();
   // Wraps the page colours back into 0-15 and makes them the current ones.
   void wrap_page_colours();
 
-  console::Console con_;      // the 80 x 25 screen, keys, speaker and clock
+  // The box of the search and print prompts: from column kPromptLeft, row
+  // kPromptTop, kPromptWidth columns inside; the search asks on two rows,
+  // the print prompt on four.
+  static constexpr std::uint8_t kPromptLeft = 10, kPromptTop = 5, kPromptWidth = 60;
+  static constexpr std::uint8_t kSearchPromptRows = 2, kPrintPromptRows = 4;
+
+  // Makes the page window (rows 1..page()) or the status line active.
+  void page_window();
+  void status_window();
+
+  console::Console con_;      // the screen, keys, speaker and clock
   music::Music music_;        // the speaker cues and the sound switch
-  menumake::MenuMake kit_;    // colours, boxes, menu and the shared variables
+  menumake::MenuMake kit_;    // colours, boxes, menu and the menu entries
   const books::BookFiles& book_;  // opens book.cfg and the chapter files
-  // The key register: the last key read and the command the key tests pass
-  // on. It lives in the toolkit (kit_.U), which the menu and the reader's
-  // loops share; this name lets the reader's procedures say U as they do.
-  std::uint8_t& U;
 };
 
 }  // namespace reader

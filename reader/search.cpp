@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "console/pc_key.h"
 #include "reader/match_scan.h"
 #include "reader/reader.h"
 
@@ -7,13 +8,20 @@ namespace reader {
 
 using menumake::upcase;
 
+namespace {
+// Lines of context shown above a match, when the window holds them.
+constexpr int kMatchContext = 10;
+// Where the match screen's key hints start on the status line.
+constexpr int kMatchHintsColumn = 9;
+}  // namespace
+
 void Reader::SEARCH() {
   GETFIRST();
-  DC = 1;
+  window.DC = 1;
   FOUND = false;
   con_.CLRSCR();
-  kit_.WHOLEBOX(10, 5, 60, 2);
-  kit_.TEXTWINDOW(10, 5, 60, 2);
+  kit_.WHOLEBOX(kPromptLeft, kPromptTop, kPromptWidth, kSearchPromptRows);
+  kit_.TEXTWINDOW(kPromptLeft, kPromptTop, kPromptWidth, kSearchPromptRows);
   kit_.CENTERTEXT(1, "What are you looking for? ");
   con_.GOTOXY(1, 2);
   // The phrase is edited inside the box's second row; past the row's width
@@ -47,16 +55,17 @@ void Reader::CHECKFORMATCH() {
 void Reader::SUBSEARCH() {
   FOUND = true;
   D = 1;
-  kit_.TEMP = static_cast<std::int16_t>(HOLD);
-  const int length = static_cast<int>(THING[DC].size());
+  const LineWindow::Line& line = window.THING[window.DC];
+  const int length = static_cast<int>(line.size());
+  int column = HOLD;  // 1-based column of the line compared with SEARCHSTR[D]
   while (D < static_cast<int>(SEARCHSTR.size())) {
     ++D;
-    ++kit_.TEMP;
-    if (kit_.TEMP > length) {
+    ++column;
+    if (column > length) {
       FOUND = false;
       return;
     }
-    CAPITALELEMENT = upcase(static_cast<std::uint8_t>(THING[DC][kit_.TEMP - 1]));
+    CAPITALELEMENT = upcase(static_cast<std::uint8_t>(line[column - 1]));
     if (CAPITALELEMENT != static_cast<std::uint8_t>(SEARCHSTR[D - 1])) {
       FOUND = false;
       return;
@@ -66,47 +75,51 @@ void Reader::SUBSEARCH() {
 }
 
 bool Reader::show_match() {
+  const LineWindow& w = window;
+  const int DC = w.DC;
   music_.TWINKLE();
-  START = std::max(1, DC - 10);
+  const int first = std::max(1, DC - kMatchContext);
   kit_.WHOLEWINDOW();
   con_.CLRSCR();
-  for (int s = START; s < DC; ++s) con_.writeln(THING[s].view());
+  for (int s = first; s < DC; ++s) con_.writeln(w.THING[s].view());
   con_.TEXTCOLOR(kit_.MAINBACK);
   con_.TEXTBACKGROUND(kit_.MAINTEXT);
-  con_.writeln(THING[DC].view());
+  con_.writeln(w.THING[DC].view());
   con_.TEXTCOLOR(kit_.MAINTEXT);
   con_.TEXTBACKGROUND(kit_.MAINBACK);
 
+  // The rows left below the cursor down to the page's last row: the whole
+  // screen's zero-based bottom row is the page's last row counted from 1.
   STOP = (con_.WINDMAX() >> 8) - con_.WHEREY();
-  if (DC + STOP > LIMIT) STOP = LIMIT - DC - 1;
+  if (DC + STOP > w.LIMIT) STOP = w.LIMIT - DC - 1;
   if (STOP > 0) {
-    for (int s = DC + 1; s <= DC + STOP; ++s) con_.writeln(THING[s].view());
+    for (int s = DC + 1; s <= DC + STOP; ++s) con_.writeln(w.THING[s].view());
     ++STOP;
-    con_.write(THING[DC + STOP].view());
+    con_.write(w.THING[DC + STOP].view());
   }
 
   con_.TEXTCOLOR(kit_.WINTEXT);
   con_.TEXTBACKGROUND(kit_.WINBACK);
-  con_.WINDOW(1, 25, 80, 25);
+  status_window();
   con_.CLRSCR();
-  con_.GOTOXY(9, 1);
+  con_.GOTOXY(kMatchHintsColumn, 1);
   con_.write("Press [");
-  con_.TEXTCOLOR(kit_.WINTEXT + 128);
+  con_.TEXTCOLOR(kit_.WINTEXT + console::kBlink);
   con_.write("Enter");
   con_.TEXTCOLOR(kit_.WINTEXT);
   con_.write("] to continue search. Press ");
-  con_.TEXTCOLOR(kit_.WINTEXT + 128);
+  con_.TEXTCOLOR(kit_.WINTEXT + console::kBlink);
   con_.write("any other key");
   con_.TEXTCOLOR(kit_.WINTEXT);
   con_.write(" to cancel.");
   con_.TEXTCOLOR(kit_.MAINTEXT);
   con_.TEXTBACKGROUND(kit_.MAINBACK);
-  con_.WINDOW(1, 1, 80, 24);
+  page_window();
 
   discard_typeahead();
   U = menumake::kNeutral;
   U = con_.READKEY();
-  return U == 13;
+  return U == console::code::Enter;
 }
 
 }  // namespace reader

@@ -80,7 +80,7 @@ class SearchTest : public testing::ReaderFixture {
   void watch_waits() {
     waits.clear();
     platform().on_key_wait = [this](const ScreenModel& s) {
-      waits.push_back({s, reader().DC, reader().HOLD, reader().STOP});
+      waits.push_back({s, reader().window.DC, reader().HOLD, reader().STOP});
     };
   }
   // The first `n` waits were the prompt's.
@@ -158,7 +158,7 @@ TEST_F(SearchTest, AnEmptyPhraseFindsNothing) {
   ASSERT_EQ(waits.size(), 1u);
   EXPECT_TRUE(is_end_screen(waits[0].screen));
   EXPECT_EQ(reader().SEARCHSTR.size(), 0u);
-  EXPECT_EQ(reader().DC, 31) << "the scan ran to the end";
+  EXPECT_EQ(reader().window.DC, 31) << "the scan ran to the end";
 }
 
 // ---- The prompt.
@@ -262,7 +262,7 @@ TEST_F(SearchTest, TenLinesOfContextPutTheMatchOnRowElevenWithThirteenAfter) {
   EXPECT_EQ(s.cell(1, 10).attr, kPage);
   EXPECT_EQ(s.cell(1, 12).attr, kPage);
   EXPECT_EQ(waits[0].STOP, 13);
-  EXPECT_EQ(reader().DC, 43) << "a cancel leaves DC + STOP";
+  EXPECT_EQ(reader().window.DC, 43) << "a cancel leaves DC + STOP";
 }
 
 struct EndCase {
@@ -285,7 +285,7 @@ TEST_P(SearchNearTheEndTest, NoLinesAfterAMatchInTheLastTwoSlots) {
   EXPECT_EQ(waits[0].STOP, c.stop);
   // A cancel lands on the match screen's last written row, which here is the
   // match itself, also when STOP is -1.
-  EXPECT_EQ(reader().DC, c.slot) << "slot " << c.slot;
+  EXPECT_EQ(reader().window.DC, c.slot) << "slot " << c.slot;
 }
 
 INSTANTIATE_TEST_SUITE_P(LastAndOneBefore, SearchNearTheEndTest,
@@ -308,8 +308,8 @@ TEST_F(SearchTest, TwoMatchesInOneLineAreShownInTurnThenTheEnd) {
   EXPECT_TRUE(is_end_screen(end));
   for (int r = 1; r <= 24; ++r) EXPECT_EQ(trimmed(end.row_text(r)), "") << "row " << r;
   for (int column : {1, 40, 80}) EXPECT_EQ(end.cell(column, 25).attr, kStatus) << column;
-  EXPECT_EQ(reader().DC, 51) << "past the last slot";
-  EXPECT_EQ(reader().kit().U, menumake::kNeutral);
+  EXPECT_EQ(reader().window.DC, 51) << "past the last slot";
+  EXPECT_EQ(reader().U, menumake::kNeutral);
   EXPECT_EQ(row(25), kStatusHints) << "the status line is back";
 }
 
@@ -333,7 +333,7 @@ TEST_F(SearchTest, KeysTypedWhileAMatchScreenIsDrawnAreDiscarded) {
   ASSERT_FALSE(waits.empty());
   EXPECT_EQ(waits.back().DC, 40) << "Enter answered the first screen, Esc the second";
   EXPECT_EQ(trimmed(waits.back().screen.row_text(11)), "needle");
-  EXPECT_EQ(reader().DC, 40 + 13);
+  EXPECT_EQ(reader().window.DC, 40 + 13);
 }
 
 TEST_F(SearchTest, MatchesBeyondTheFirstWindowAreFoundThroughForwardMoves) {
@@ -346,9 +346,9 @@ TEST_F(SearchTest, MatchesBeyondTheFirstWindowAreFoundThroughForwardMoves) {
   EXPECT_EQ(waits[1].DC, 750 - 600) << "two forward moves";
   EXPECT_TRUE(is_end_screen(waits[2].screen));
   // A third move met the end: slots 1-100 hold lines 901-1000.
-  EXPECT_EQ(reader().LIMIT, 100);
-  EXPECT_EQ(reader().DC, 101);
-  EXPECT_EQ(reader().FILECOUNT, 1300);
+  EXPECT_EQ(reader().window.LIMIT, 100);
+  EXPECT_EQ(reader().window.DC, 101);
+  EXPECT_EQ(reader().window.FILECOUNT, 1300);
 }
 
 // ---- The scan against a plain one.
@@ -415,8 +415,8 @@ TEST(SearchScanTest, ShowsTheSameMatchesAsALiteralScanOnRandomChapters) {
     session.platform().on_key_wait = [&](const ScreenModel& s) {
       if (!is_match_screen(s)) return;
       const Reader& r = session.reader();
-      const std::int64_t before_slot_1 = r.LESS ? r.FILECOUNT - Reader::kSlots : 0;
-      shown.emplace_back(static_cast<int>(before_slot_1 + r.DC), r.HOLD);
+      const std::int64_t before_slot_1 = r.window.LESS ? r.window.FILECOUNT - LineWindow::kSlots : 0;
+      shown.emplace_back(static_cast<int>(before_slot_1 + r.window.DC), r.HOLD);
     };
     session.run_step([](Reader& r) {
       r.FIRSTTIME = false;
@@ -424,7 +424,7 @@ TEST(SearchScanTest, ShowsTheSameMatchesAsALiteralScanOnRandomChapters) {
     });
     ASSERT_FALSE(session.script_ran_out()) << "round " << round << ": more match screens than expected";
     ASSERT_EQ(shown, expected) << "round " << round << ", " << line_count << " lines, phrase \"" << phrase << "\"";
-    ASSERT_EQ(session.reader().DC, session.reader().LIMIT + 1) << "round " << round;
+    ASSERT_EQ(session.reader().window.DC, session.reader().window.LIMIT + 1) << "round " << round;
   }
 }
 

@@ -29,8 +29,8 @@ void Reader::check_config_read() {
 void Reader::GETCFG() {
   CC = 1;
   MAXLENGTH = 4;
-  FILENAME[1] = "book.cfg";
-  full_name[1] = "book.cfg";
+  FILENAME[1] = books::config::kConfigName;
+  full_name[1] = books::config::kConfigName;
   CHECKFILE();  // returns only when book.cfg opened
 
   for (int i = 1; i <= books::config::kTitleLines; ++i) read_config_line(TITLESTR[i]);
@@ -71,17 +71,14 @@ void Reader::GETCFG() {
 void Reader::ADDCFG() {
   ++TOTAL;
   kit_.MENUSTR[TOTAL] = "QUIT";
-  const std::uint8_t count = TOTAL;
-  // LENGTHEN pads the entry numbered TOTAL, so TOTAL runs over the entries.
-  for (TOTAL = 1; TOTAL <= count; ++TOTAL) {
-    kit_.MENUSTR[TOTAL] = " " + kit_.MENUSTR[TOTAL].str() + " ";
-    LENGTHEN();
+  for (int entry = 1; entry <= TOTAL; ++entry) {
+    kit_.MENUSTR[entry] = " " + kit_.MENUSTR[entry].str() + " ";
+    LENGTHEN(entry);
   }
-  TOTAL = count;
 }
 
-void Reader::LENGTHEN() {
-  menumake::MenuEntry& entry = kit_.MENUSTR[TOTAL];
+void Reader::LENGTHEN(int number) {
+  menumake::MenuEntry& entry = kit_.MENUSTR[number];
   const std::size_t width = std::min<std::size_t>(MAXLENGTH + 2, menumake::MenuEntry::capacity);
   while (entry.size() < width) {
     entry.append(' ');

@@ -3,24 +3,18 @@
 #include <stdexcept>
 
 #include "reader/user_text_source.h"
+#include "text/blanks.h"
 
 namespace reader {
-namespace {
 
-std::string_view trim(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
-}
-
-}  // namespace
+using text::trim_blanks;
 
 std::vector<UserTextLine> parse_user_text(std::string_view text) {
   std::vector<UserTextLine> lines;
   std::string section;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    const std::string_view line = trim(text.substr(0, end));
+    const std::string_view line = trim_blanks(text::without_carriage_return(text.substr(0, end)));
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     if (line.empty() || line.front() == '#') continue;
     if (line.front() == '[' && line.back() == ']') {
@@ -30,7 +24,7 @@ std::vector<UserTextLine> parse_user_text(std::string_view text) {
     const std::size_t bar = line.find(" | ");
     if (bar == std::string_view::npos || section.empty())
       throw std::invalid_argument("not a \"WORDS | MEANING\" line under a [section]: " + std::string(line));
-    lines.push_back({section, std::string(trim(line.substr(0, bar))), std::string(trim(line.substr(bar + 3)))});
+    lines.push_back({section, std::string(trim_blanks(line.substr(0, bar))), std::string(trim_blanks(line.substr(bar + 3)))});
   }
   return lines;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "reader/command_line.h"
+#include "text/blanks.h"
 
 namespace reader {
 namespace {
@@ -32,12 +33,6 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-std::string trimmed(std::string s) {
-  s.erase(0, s.find_first_not_of(' '));
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
-}
-
 // Runs of blanks as one blank, none at the ends.
 std::string squeezed(const std::string& s) {
   std::string out;
@@ -45,7 +40,7 @@ std::string squeezed(const std::string& s) {
     if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
     out += c;
   }
-  return trimmed(out);
+  return std::string(text::trim_padding(out));
 }
 
 std::vector<std::string> words_of(const std::vector<UserTextLine>& lines) {
@@ -72,7 +67,7 @@ std::vector<std::string> markdown_table_after(const std::string& text, const std
   for (i += 2; i < lines.size() && lines[i].rfind("|", 0) == 0; ++i) {
     std::vector<std::string> cells;
     std::istringstream row(lines[i].substr(1));
-    for (std::string cell; std::getline(row, cell, '|');) cells.push_back(trimmed(cell));
+    for (std::string cell; std::getline(row, cell, '|');) cells.emplace_back(text::trim_padding(cell));
     rows.push_back(cells.size() == 2 ? cells[0] + " | " + cells[1] : lines[i]);
   }
   return rows;

@@ -7,34 +7,47 @@ namespace reader {
 
 using menumake::kNeutral;
 using menumake::upcase;
+namespace code = console::code;
 namespace scan = console::scan;
 
 void Reader::FIRSTINFO() {
   GETFIRST();
   MENUBAR();
-  DC = LIMIT > 23 ? kPage : LIMIT;
+  window.DC = window.LIMIT >= window.page() ? window.page() : window.LIMIT;
   DISPLAY();
   music_.SOUNDDOWN();
 }
 
-// Keys are decoded by a fixed sequence of tests on U, each of which may
-// rewrite U for the tests after it. The Ctrl-key commands are rewritten to
-// the scan codes of the keys they stand for. Plain letters are not rewritten:
-// an upper-case letter whose code equals a scan code ('H' is 72, Up's code)
-// simply passes the test meant for that key, except where a letter test
-// comes first and takes it: 'P' (80, Down's code) prints, 'Q' (81, PgDn's)
-// leaves.
+// The key table. Keys are decoded by a fixed sequence of tests on U, each of
+// which may rewrite U for the tests after it:
+//   'P' prints, 'S' searches, 'Q' leaves at once, 'T' flips the sound;
+//   Ctrl-E, Ctrl-X, Ctrl-R become the scan codes of Up, Down, PgUp;
+//   Ctrl-K X leaves (U becomes Esc); Ctrl-Q R, C become Home, End and
+//   Ctrl-Q F searches (the second key with or without Ctrl);
+//   an extended key becomes its scan code (F1 help, colour keys);
+//   then the movement tests on the scan codes, the digits and 'J' (help).
+// Plain letters are not rewritten: an upper-case letter whose code equals a
+// scan code simply passes the test meant for that key ('H' is Up, 'I' PgUp,
+// 'G' Home, 'O' End, 'K' and 'M' Left and Right), except where a letter test
+// comes first and takes it: 'P' (Down's code) prints and 'Q' (PgDn's) leaves.
+// PgDn itself passes the 'Q' test only because its scan code is read after
+// that test, while U still holds code::Extended.
+static_assert(scan::PgDn == 'Q' && scan::Down == 'P', "the letter tests must come before the scan-code read");
+
 void Reader::DISPLAY() {
-  if (LIMIT < 24) {
+  if (window.LIMIT < window.page()) {
     music_.TWINKLE();
     DOSOMETHING();
   }
-  if (LIMIT > 23) {
-    DC = kPage;
+  if (window.LIMIT >= window.page()) {
+    window.DC = window.page();
     music_.TWINKLE();
     DOSOMETHING();
   }
-  while (U != 27) {
+  // Each pass reads a key (the screen reaches the terminal there), applies
+  // the key table, redraws the page ending at DC and moves the window when
+  // DC passed a threshold.
+  while (U != code::Esc) {
     U = upcase(con_.READKEY());
     music_.PINK();
 
@@ -45,51 +58,58 @@ void Reader::DISPLAY() {
     if (U == 'S') SEARCH();
     if (U == 'Q') return;
     if (U == 'T') music_.MUSICON = !music_.MUSICON;
-    if (U == 5) U = scan::Up;      // Ctrl-E
-    if (U == 24) U = scan::Down;   // Ctrl-X
-    if (U == 18) U = scan::PgUp;   // Ctrl-R
-    if (U == 11) {                 // Ctrl-K X: leave
+    if (U == code::ctrl('E')) U = scan::Up;
+    if (U == code::ctrl('X')) U = scan::Down;
+    if (U == code::ctrl('R')) U = scan::PgUp;
+    if (U == code::ctrl('K')) {
       U = upcase(con_.READKEY());
-      if (U == 24 || U == 'X') U = 27;
+      if (U == code::ctrl('X') || U == 'X') U = code::Esc;
     }
-    if (U == 17) {  // Ctrl-Q R: start, Ctrl-Q C: end, Ctrl-Q F: search
+    if (U == code::ctrl('Q')) {
       U = upcase(con_.READKEY());
-      if (U == 18 || U == 'R') U = scan::Home;
-      if (U == 3 || U == 'C') U = scan::End;
-      if (U == 6 || U == 'F') SEARCH();
+      if (U == code::ctrl('R') || U == 'R') U = scan::Home;
+      if (U == code::ctrl('C') || U == 'C') U = scan::End;
+      if (U == code::ctrl('F') || U == 'F') SEARCH();
     }
-    if (U == 0) {
+    if (U == code::Extended) {
       U = con_.READKEY();
       extended_key();
     }
     wrap_page_colours();
-    if (U == scan::Up && DC > kPage) --DC;
-    if (U == scan::Down && DC < LIMIT) ++DC;
-    if (U == scan::PgDn) DC = std::min(DC + 23, LIMIT);
-    if (U == scan::PgUp) DC = DC > 47 ? DC - 23 : kPage;
-    if (U == scan::Home) {
-      GETFIRST();
-      DC = kPage;
-    }
-    if (U == scan::End) {
-      WAIT();
-      go_to_end();
-      MENUBAR();
-    }
+    move_by_key();
     if (U > '0' && U <= '9') AUTOMATIC();
-    if (U == 'J') HELP();  // 74
+    if (U == 'J') HELP();
 
     DOSOMETHING();
-    if (DC > kForwardAt) {
+    if (window.DC > window.forward_at()) {
       WAIT();
       GETMORE();
       MENUBAR();
     }
-    if (DC < kBackAt) {
+    if (window.DC < window.back_at()) {
       WAIT();
       GETLESS();
       MENUBAR();
     }
+  }
+}
+
+void Reader::move_by_key() {
+  LineWindow& w = window;
+  if (U == scan::Up && w.DC > w.page()) --w.DC;
+  if (U == scan::Down && w.DC < w.LIMIT) ++w.DC;
+  if (U == scan::PgDn) w.DC = std::min(w.DC + w.page_step(), w.LIMIT);
+  // Never above the first page: a step that would not leave DC below it
+  // lands on the window's first page.
+  if (U == scan::PgUp) w.DC = w.DC > w.page() + w.page_step() ? w.DC - w.page_step() : w.page();
+  if (U == scan::Home) {
+    GETFIRST();
+    w.DC = w.page();
+  }
+  if (U == scan::End) {
+    WAIT();
+    go_to_end();
+    MENUBAR();
   }
 }
 

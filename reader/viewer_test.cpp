@@ -130,7 +130,7 @@ TEST_P(KeysAgainstTheirEffect, Case) {
   const Reader& r = s.reader();
   EXPECT_EQ(!s.script_ran_out(), c.left) << c.what;
   if (c.dc >= 0) {
-    EXPECT_EQ(r.DC, c.dc) << c.what;
+    EXPECT_EQ(r.window.DC, c.dc) << c.what;
   }
   if (c.bottom > 0) {
     const int last_row = std::min(24, c.bottom);
@@ -185,7 +185,7 @@ TEST_P(LeavingByEscOrCtrlKXRedrawsFirstButQDoesNot, Case) {
   view(s, numbered_lines(100), c.keys);
   EXPECT_FALSE(s.script_ran_out()) << c.what << " leaves";
   EXPECT_EQ(s.trimmed_row(12), c.redrawn ? "line 13" : "SCRIBBLE") << c.what;
-  EXPECT_EQ(s.reader().DC, 25) << c.what;
+  EXPECT_EQ(s.reader().window.DC, 25) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(ViewerTest, LeavingByEscOrCtrlKXRedrawsFirstButQDoesNot,
@@ -247,7 +247,7 @@ TEST_F(ViewerTest, PgUpNearAMovedWindowsTopKeepsThePageWhileTheWindowMovesBack) 
   testing::ReaderSession s;
   s.platform().on_key_wait = [&](const console::ScreenModel& shown) {
     bottoms.push_back(line_number(shown, 24));
-    dcs.push_back(s.reader().DC);
+    dcs.push_back(s.reader().window.DC);
     for (int row = 1; row <= 24; ++row)
       EXPECT_EQ(line_number(shown, row), line_number(shown, 24) - 24 + row) << "before key " << bottoms.size();
   };
@@ -261,9 +261,9 @@ TEST_F(ViewerTest, PgUpNearAMovedWindowsTopKeepsThePageWhileTheWindowMovesBack) 
   EXPECT_EQ(bottoms, want_bottoms);
   EXPECT_EQ(dcs.back(), 324) << "the window moved back with DC";
   EXPECT_EQ(dcs[dcs.size() - 2], 46);
-  EXPECT_EQ(r.DC, 325);
-  EXPECT_EQ(r.FILECOUNT, 400);
-  EXPECT_FALSE(r.LESS);
+  EXPECT_EQ(r.window.DC, 325);
+  EXPECT_EQ(r.window.FILECOUNT, 400);
+  EXPECT_FALSE(r.window.LESS);
   EXPECT_EQ(s.trimmed_row(24), "line 325");
   EXPECT_EQ(s.trimmed_row(1), "line 302");
 }
@@ -436,7 +436,7 @@ TEST_F(ViewerTest, AHundredThousandLinesReadForwardToTheEndAndBackToTheStart) {
     bool ok = shown.row_text(25) == kStatusHints;
     for (int row = 1; row <= 24; ++row) ok = ok && line_number(shown, row) == bottom - 24 + row;
     const Reader& r = s.reader();
-    ok = ok && r.FILECOUNT - Reader::kSlots + r.DC == bottom;
+    ok = ok && r.window.FILECOUNT - LineWindow::kSlots + r.window.DC == bottom;
     if (!ok && ++bad_pages <= 3) ADD_FAILURE() << "page " << bottoms.size() << " ending at " << bottom;
   };
   view(s, numbered_lines(kLines, "\r\n"), keys);
@@ -465,7 +465,7 @@ TEST_F(ViewerTest, AHundredThousandLinesReadForwardToTheEndAndBackToTheStart) {
   EXPECT_EQ(bottoms[pages], kLines) << "PgDn reaches the last line";
   EXPECT_EQ(bottoms[2 * pages + 402], 24) << "PgUp reaches the first page";
   EXPECT_EQ(bottoms.back(), 24);
-  EXPECT_EQ(s.reader().FILECOUNT, 400);
+  EXPECT_EQ(s.reader().window.FILECOUNT, 400);
 }
 
 }  // namespace

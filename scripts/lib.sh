@@ -1,6 +1,8 @@
-#!/usr/bin/env bash
-# Shared by the scripts: installs the Debian packages the project needs when
-# they are missing, and configures and builds a build tree.
+# Sourced, not run (hence no shebang and no run bit), by scripts/run and
+# scripts/test, or by hand before calling configure_and_build: installs the
+# Debian packages the project needs when they are missing, and configures and
+# builds a build tree. It turns on strict mode in the shell that sources it,
+# so that a failed step stops the script at that step.
 
 set -euo pipefail
 

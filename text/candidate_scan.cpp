@@ -1,6 +1,8 @@
 #include "text/candidate_scan.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -19,10 +21,26 @@ namespace {
 constexpr std::size_t kChunk = 64;
 
 // How a byte is compared with one phrase character: (byte | fold) == value.
+// 'A'-'Z' and 'a'-'z' differ in bit 5 only, so for a letter setting that bit
+// folds both cases onto the lower one and nothing else onto it; any other
+// character must match exactly.
 struct Target {
-  std::uint8_t fold;
-  std::uint8_t value;
+  std::uint8_t fold;   // 0x20 for a letter, else 0
+  std::uint8_t value;  // what a matching byte is after folding
 };
+
+// The target for phrase character `c`. A lower-case letter in a phrase
+// matches nothing (the search upper-cases what it looks for), so it sets
+// `never` instead.
+Target target_for(char c, bool& never) {
+  if (c >= 'A' && c <= 'Z') return {0x20, static_cast<std::uint8_t>(c | 0x20)};
+  never = never || (c >= 'a' && c <= 'z');
+  return {0, static_cast<std::uint8_t>(c)};
+}
+
+// The second target of a one-character phrase: every byte matches it (fold
+// all bits on, compare with all bits on).
+constexpr Target kAnyByte{0xFF, 0xFF};
 
 // What one 64-byte chunk holds, bit i for byte i.
 struct ChunkBits {
@@ -100,6 +118,12 @@ ChunkScan best_chunk_scan() {
 #endif
 }
 
+// The chunk scan used everywhere, chosen on first use.
+ChunkScan chunk_scan() {
+  static const ChunkScan scan = best_chunk_scan();
+  return scan;
+}
+
 bool is_special(char c) { return static_cast<std::uint8_t>(c) >= 0x80 || c == kEndOfFile; }
 
 }  // namespace
@@ -113,14 +137,9 @@ bool PhraseFilter::handles(std::string_view phrase) {
 
 PhraseFilter::PhraseFilter(std::string_view phrase) {
   for (char c : phrase) {
-    if (c >= 'A' && c <= 'Z') {
-      folds_ += static_cast<char>(0x20);
-      values_ += static_cast<char>(c | 0x20);
-    } else {
-      folds_ += '\0';
-      values_ += c;
-      never_ = never_ || (c >= 'a' && c <= 'z');
-    }
+    const Target t = target_for(c, never_);
+    folds_ += static_cast<char>(t.fold);
+    values_ += static_cast<char>(t.value);
   }
 }
 
@@ -134,18 +153,16 @@ bool PhraseFilter::starts_at(const char* at, const char* end) const {
 }
 
 const char* PhraseFilter::first_stop(const char* begin, const char* end) const {
-  static const ChunkScan chunk_scan = best_chunk_scan();
+  const ChunkScan scan = chunk_scan();
   const bool has_pairs = !never_ && !values_.empty();
-  // A one-character phrase has a second character that every byte matches:
-  // fold all bits on, compare with all bits on.
   const Target first = has_pairs ? Target{static_cast<std::uint8_t>(folds_[0]), static_cast<std::uint8_t>(values_[0])}
                                  : Target{0, 0};
   const Target second = values_.size() > 1
                             ? Target{static_cast<std::uint8_t>(folds_[1]), static_cast<std::uint8_t>(values_[1])}
-                            : Target{0xFF, 0xFF};
+                            : kAnyByte;
   const char* p = begin;
   while (end - p > static_cast<std::ptrdiff_t>(kChunk)) {
-    const ChunkBits bits = chunk_scan(p, first, second);
+    const ChunkBits bits = scan(p, first, second);
     const int first_special = std::countr_zero(bits.special);
     const std::uint64_t before_special =
         first_special == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << first_special) - 1;
@@ -160,6 +177,25 @@ const char* PhraseFilter::first_stop(const char* begin, const char* end) const {
     if (is_special(*p) || starts_at(p, end)) return p;
   }
   return end;
+}
+
+std::uint64_t phrase_starts(std::string_view line, std::size_t begin, std::string_view phrase) {
+  if (phrase.empty() || begin >= line.size()) return 0;
+  bool never = false;
+  const Target first = target_for(phrase[0], never);
+  const Target second = phrase.size() > 1 ? target_for(phrase[1], never) : kAnyByte;
+  if (never) return 0;
+  // The span and the character after it, copied so that every load stays
+  // inside the copy (a chunk step reads 65 bytes); what lies past the line's
+  // end is masked off below.
+  char window[kChunk + 16] = {};
+  const std::size_t length = std::min(line.size() - begin, kChunk + 1);
+  std::memcpy(window, line.data() + begin, length);
+  std::uint64_t starts = chunk_scan()(window, first, second).pairs;
+  // A start needs the phrase's first two characters inside the line.
+  const std::size_t room = phrase.size() > 1 ? length - 1 : length;
+  if (room < kChunk) starts &= (std::uint64_t{1} << room) - 1;
+  return starts;
 }
 
 }  // namespace text

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "text/blanks.h"
 #include "text/line_scan.h"
 #include "text/pc_line.h"
 #include "text/utf8_decode.h"
@@ -13,8 +14,6 @@ namespace {
 bool stops_line(int byte) {
   return byte < 0 || byte == kCarriageReturn || byte == kLineFeed || byte == kEndOfFile;
 }
-
-bool is_blank(int byte) { return byte == ' ' || byte == '\t'; }
 
 // One piece being built: its PC text, and the last place it may wrap.
 class PieceBuilder {
@@ -57,7 +56,7 @@ class PieceBuilder {
     piece_.assign(view.substr(0, keep));
     in_.skip(keep);
     while (!piece_.empty() && piece_.back() == ' ') piece_.pop_back();
-    while (is_blank(in_.peek())) in_.next();
+    while (is_blank(static_cast<char>(in_.peek()))) in_.next();
     return stops_line(in_.peek()) ? PieceEnd::kLineStop : PieceEnd::kWrapped;
   }
 
@@ -71,7 +70,7 @@ class PieceBuilder {
   bool add_next(int byte) {
     const std::uint64_t at = in_.offset();
     const std::size_t before = piece_.size();
-    if (is_blank(byte)) {
+    if (is_blank(static_cast<char>(byte))) {
       brk_ = Break{at, before};
       const std::size_t to = byte == '\t' ? (before / kTabStop + 1) * kTabStop : before + 1;
       if (to > kWrapColumns) return false;
@@ -134,7 +133,7 @@ class PieceBuilder {
       in_.go_to(brk_->resume);
     }
     while (piece_.size() > 0 && piece_.back() == ' ') piece_.pop_back();
-    while (is_blank(in_.peek())) in_.next();
+    while (is_blank(static_cast<char>(in_.peek()))) in_.next();
     return stops_line(in_.peek()) ? PieceEnd::kLineStop : PieceEnd::kWrapped;
   }
 

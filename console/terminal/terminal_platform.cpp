@@ -22,7 +22,6 @@
 #include "console/terminal/colour_map.h"
 #include "console/terminal/key_decoder.h"
 #include "console/terminal/terminal_signals.h"
-#include "console/terminal/terminal_type.h"
 
 #define NCURSES_WIDECHAR 1
 #define NCURSES_NOMACROS 1
@@ -88,9 +87,6 @@ void define_extra_keys() {
 }  // namespace
 
 TerminalPlatform::TerminalPlatform(Speaker& speaker) : speaker_(speaker) {
-  if (const std::string unusable = terminal_type_problem(std::getenv("TERM")); !unusable.empty()) {
-    throw std::runtime_error(unusable);
-  }
   use_utf8_locale();
   tty_ = std::fopen("/dev/tty", "r+");
   if (tty_ == nullptr) throw std::runtime_error("no terminal to draw on (/dev/tty)");

@@ -62,7 +62,8 @@ class TerminalPlatform : public Platform {
  public:
   // Takes over the process's terminal (/dev/tty): UTF-8 locale, alternate
   // screen, raw keys. Throws std::runtime_error when there is no terminal or
-  // its type cannot be drawn on (terminal_type.h).
+  // curses does not know its type. Whether the type can be drawn on at all
+  // is the caller's to ask first (terminal_type.h), before it starts anything.
   explicit TerminalPlatform(Speaker& speaker);
   ~TerminalPlatform() override;
   TerminalPlatform(const TerminalPlatform&) = delete;

@@ -24,6 +24,7 @@ constexpr console::PcKey key(char c) { return console::PcKey::character(static_c
 // The text of line n of a chapter made by numbered_lines(n): "line n".
 inline std::string line(std::int64_t n) { return testkit::numbered_line({}, static_cast<int>(n)); }
 
+// A screen row without its trailing blanks.
 inline std::string trimmed(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
   return text;

@@ -139,11 +139,7 @@ class ReaderSession {
   const console::ScreenModel& screen() { return reader().con().screen(); }
   std::string row(int r) { return screen().row_text(r); }
   // Row text without trailing blanks.
-  std::string trimmed_row(int r) {
-    std::string text = row(r);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-  }
+  std::string trimmed_row(int r) { return trimmed(row(r)); }
   std::uint8_t attr(int column, int r) { return screen().cell(column, r).attr; }
   console::HeadlessPlatform& platform() { return platform_; }
   printing::RecordingPrinter& printer() { return printer_; }

@@ -32,7 +32,7 @@ class Tour {
       if (auto due = actions_.find(seen_.size()); due != actions_.end())
         for (auto& action : due->second) action();
       const Reader& r = session_.reader();
-      seen_.push_back(Seen{screen, r.DC, r.LIMIT, r.FILECOUNT});
+      seen_.push_back(Seen{screen, r.window.DC, r.window.LIMIT, r.window.FILECOUNT});
       if (check_ && problem_.empty()) {
         std::string problem = check_(r, screen);
         if (!problem.empty()) problem_ = "at key " + std::to_string(seen_.size()) + ": " + problem;
@@ -74,9 +74,7 @@ class Tour {
     return seen_[index];
   }
   std::string row(const std::string& name, int r) const {
-    std::string t = at(name).screen.row_text(r);
-    t.erase(t.find_last_not_of(' ') + 1);
-    return t;
+    return trimmed(at(name).screen.row_text(r));
   }
   std::size_t keys() const { return keys_; }
   std::size_t waits() const { return seen_.size(); }

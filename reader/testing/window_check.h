@@ -27,30 +27,23 @@ inline std::optional<std::int64_t> line_number(std::string_view text, std::strin
   return n;
 }
 
-// The bounds every key wait sees: DC within the window, LIMIT either the
-// end-not-seen mark or a slot, and a window base on a multiple of 300.
-inline std::string window_bounds_problem(const Reader& r) {
-  if (r.DC < 0 || r.DC > Reader::kSlots) return "DC " + std::to_string(r.DC) + " outside 0..400";
-  if (r.LIMIT != Reader::kEndNotSeen && (r.LIMIT < 0 || r.LIMIT > Reader::kSlots))
-    return "LIMIT " + std::to_string(r.LIMIT);
-  if (r.FILECOUNT >= Reader::kSlots && (r.FILECOUNT - Reader::kSlots) % Reader::kShift != 0)
-    return "FILECOUNT " + std::to_string(r.FILECOUNT) + " is not 400 plus a multiple of 300";
-  return {};
-}
+// The bounds every key wait sees (LineWindow::problem).
+inline std::string window_bounds_problem(const Reader& r) { return r.window.problem(); }
 
 // For a chapter of `chapter_lines` numbered lines: when it is longer than the
-// window, slot s holds line FILECOUNT - 400 + s for every valid slot.
+// window, slot s holds line FILECOUNT - slots() + s for every valid slot.
 inline std::string window_content_problem(const Reader& r, std::int64_t chapter_lines, std::string_view prefix) {
   if (std::string bounds = window_bounds_problem(r); !bounds.empty()) return bounds;
-  if (chapter_lines <= Reader::kSlots || r.FILECOUNT < Reader::kSlots) return {};
-  const int last = r.LIMIT == Reader::kEndNotSeen ? Reader::kSlots : r.LIMIT;
+  const LineWindow& w = r.window;
+  if (chapter_lines <= w.slots() || w.FILECOUNT < w.slots()) return {};
+  const int last = w.last_slot();
   for (int s = 1; s <= last; ++s) {
-    const std::int64_t want = r.FILECOUNT - Reader::kSlots + s;
+    const std::int64_t want = w.line_of(s);
     if (want > chapter_lines) break;  // past the end: reads give empty lines
-    std::optional<std::int64_t> got = line_number(r.THING[s].view(), prefix);
+    std::optional<std::int64_t> got = line_number(r.window.THING[s].view(), prefix);
     if (got != want)
-      return "slot " + std::to_string(s) + " holds '" + r.THING[s].str() + "', not line " + std::to_string(want) +
-             " (FILECOUNT " + std::to_string(r.FILECOUNT) + ")";
+      return "slot " + std::to_string(s) + " holds '" + r.window.THING[s].str() + "', not line " + std::to_string(want) +
+             " (FILECOUNT " + std::to_string(r.window.FILECOUNT) + ")";
   }
   return {};
 }

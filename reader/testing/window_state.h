@@ -12,7 +12,7 @@
 namespace reader::testing {
 
 struct WindowState {
-  std::array<std::string, Reader::kSlots + 1> slots;  // THING[1..400]
+  std::array<std::string, LineWindow::kSlots + 1> slots;  // THING[1..400]
   int DC = 0, LIMIT = 0;
   std::int64_t FILECOUNT = 0;
   bool MORE = false, LESS = false;
@@ -22,12 +22,12 @@ struct WindowState {
 
 inline WindowState window_state_of(Reader& r) {
   WindowState w;
-  for (int s = 1; s <= Reader::kSlots; ++s) w.slots[s] = std::string(r.THING[s].view());
-  w.DC = r.DC;
-  w.LIMIT = r.LIMIT;
-  w.FILECOUNT = r.FILECOUNT;
-  w.MORE = r.MORE;
-  w.LESS = r.LESS;
+  for (int s = 1; s <= LineWindow::kSlots; ++s) w.slots[s] = std::string(r.window.THING[s].view());
+  w.DC = r.window.DC;
+  w.LIMIT = r.window.LIMIT;
+  w.FILECOUNT = r.window.FILECOUNT;
+  w.MORE = r.window.MORE;
+  w.LESS = r.window.LESS;
   const text::TextFile::Position at = r.INFILE.tell();
   w.file_line = at.line;
   w.file_offset = at.offset;

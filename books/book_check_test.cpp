@@ -1,7 +1,7 @@
 // `reader --check`: each slip a book's writer makes is reported on its own
 // line with the line it is on, a clean book passes, and the count says which.
 
-#include "reader/book_check.h"
+#include "books/book_check.h"
 
 #include <sys/stat.h>
 
@@ -16,7 +16,7 @@
 
 #include "testkit/temp_dir.h"
 
-namespace reader {
+namespace books {
 namespace {
 
 namespace fs = std::filesystem;
@@ -45,7 +45,7 @@ class Book {
   // The problem lines of a check and its count; the summary line is checked
   // against the count.
   std::vector<std::string> check(int* count = nullptr) const {
-    books::BookDirectory directory(path().string());
+    BookDirectory directory(path().string());
     std::ostringstream out;
     const int problems = check_book(directory, out);
     if (count) *count = problems;
@@ -195,4 +195,4 @@ TEST(BookCheckTest, AMissingBookCfgIsOneProblem) {
 }
 
 }  // namespace
-}  // namespace reader
+}  // namespace books

@@ -8,9 +8,12 @@
 
 #include "books/book_files.h"
 
-namespace reader {
+namespace books {
 
 // Writes the problems of `book` to `out` and returns how many there were.
-int check_book(const books::BookFiles& book, std::ostream& out);
+// Three checks, one after the other: book.cfg's own lines (title box,
+// options, chapter titles, tabs), the line its file names start on, and the
+// text of every chapter file it names.
+int check_book(const BookFiles& book, std::ostream& out);
 
-}  // namespace reader
+}  // namespace books
