@@ -1,17 +1,29 @@
 #!/usr/bin/env python3
-"""Paging latency of the real reader over a pseudo-terminal.
+"""Start-up and paging latency of the real reader over a pseudo-terminal.
 
 Runs the reader binary on a book whose one chapter is a large file of
 numbered lines ("line 1" ... with LF ends, READER_BENCH_CHAPTER_BYTES big,
-default 1G, cached under $TMPDIR/reader_bench), sound off, in an 80 x 25
-pseudo-terminal. At three places in the chapter (its start, its middle,
-reached with a search, and its end) it sends paging keys one at a time and
-times each from the key's write to the last byte of the screen update it
-causes: the output is taken as settled once no byte has come for the quiet
-time. The quiet time itself is not counted. Prints the p50, p90 and max per
-key and place, and exits 1 when a p90 is over the goal.
+default 1G, cached under $TMPDIR/reader_bench), in an 80 x 25
+pseudo-terminal, and `less` on the same file beside it.
 
-Usage: bench/paging_latency.py [path/to/reader] [--repeat N] [--goal-ms MS]
+- Start: from the program's start to the last byte of its first screen (the
+  reader's menu, less's first page), for the reader with the sound off, with
+  the sound on but no audio device, and for less.
+- Keys: at three places in the chapter (its start, its middle, reached with
+  a search, and its end) it sends paging keys one at a time, sound off, and
+  times each from the key's write to the last byte of the screen update it
+  causes. The same keys at the chapter's start then run with the sound on
+  but no audio device, and in less.
+
+Output is taken as settled once no byte has come for the quiet time, which
+is not counted. Prints the p50, p90 and max per key and place, and exits 1
+when a p90 of the reader's is over the goal.
+
+"No audio device" is SDL_AUDIODRIVER naming a driver SDL does not have: the
+reader loads SDL and finds nothing to play on, as on a machine without
+sound.
+
+Usage: bench/paging_latency.py [path/to/reader] [--repeat N] [--starts N] [--goal-ms MS]
 """
 
 import argparse
@@ -76,8 +88,15 @@ def numbered_chapter(size):
     return path, lines
 
 
-def make_book(folder, chapter):
-    config = ["", "PAGING BENCH", "", "", "", "no sound", "", "The chapter"] + [""] * 19 + ["chap1.txt"]
+NO_AUDIO_DEVICE = {"SDL_AUDIODRIVER": "no-such-driver"}
+# less as a person would start it: no preprocessor, no history file, no
+# options from the environment.
+LESS_ENV = {"LESS": "", "LESSOPEN": "", "LESSCLOSE": "", "LESSHISTFILE": "-"}
+
+
+def make_book(folder, chapter, sound):
+    option = "" if sound else "no sound"
+    config = ["", "PAGING BENCH", "", "", "", option, "", "The chapter"] + [""] * 19 + ["chap1.txt"]
     with open(os.path.join(folder, "book.cfg"), "w") as out:
         out.write("\n".join(config) + "\n")
     try:
@@ -87,15 +106,26 @@ def make_book(folder, chapter):
 
 
 class Terminal:
-    """The reader in a pseudo-terminal of 80 x 25."""
+    """A program (the reader, or less) in a pseudo-terminal of 80 x 25."""
 
-    def __init__(self, reader, book):
+    def __init__(self, argv, env=None):
+        self.started = time.monotonic()
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.environ.update({"TERM": "xterm", "LANG": "C.UTF-8", "LC_ALL": ""})
-            os.execv(reader, [reader, book])
+            os.environ.update(env or {})
+            # The child's size is set before it runs, so its first screen is 80 x 25.
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+            os.execvp(argv[0], argv)
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.seen = b""
+        self.last_byte = self.started  # when the last byte came
+
+    def first_screen(self, pattern):
+        """Seconds from the start to the last byte of the first screen, which shows `pattern`."""
+        self.wait_for(pattern)
+        self.read_until_quiet()
+        return self.last_byte - self.started
 
     def read_until_quiet(self, quiet=QUIET_S, timeout=60.0):
         """Reads until `quiet` passes without output; gives the time of the last byte."""
@@ -112,6 +142,7 @@ class Terminal:
             if not data:
                 return last
             last = time.monotonic()
+            self.last_byte = last
             self.seen = (self.seen + data)[-65536:]
         raise RuntimeError("the reader did not settle within %s s" % timeout)
 
@@ -158,26 +189,72 @@ def measure(term, place, keys, repeat, results):
                 results.setdefault((place, key), []).append(latency * 1e3)
 
 
+START_KEYS = ["PgDn", "PgDn", "Down", "PgUp", "Up", "Home"]
+
+
+def start_times(argv, env, pattern, runs, results, name):
+    for _ in range(runs):
+        term = Terminal(argv, env)
+        try:
+            results.setdefault(("startup", name), []).append(term.first_screen(pattern) * 1e3)
+        finally:
+            term.close()
+
+
+def reader_keys_at_start(reader, book, env, place, repeat, results):
+    """The paging keys at the chapter's start, in a reader of its own."""
+    term = Terminal([reader, book], env)
+    try:
+        term.wait_for(rb"QUIT")
+        term.send(b"\r")
+        term.wait_for(rb"Press <F1> for Help")
+        term.read_until_quiet()
+        measure(term, place, START_KEYS, repeat, results)
+    finally:
+        term.close()
+
+
+def less_keys_at_start(chapter, repeat, results):
+    term = Terminal(["less", chapter], LESS_ENV)
+    try:
+        term.wait_for(rb"line 24\b")
+        term.read_until_quiet()
+        measure(term, "less", START_KEYS, repeat, results)
+    finally:
+        term.close()
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("reader", nargs="?", default=os.path.join(here, "..", "build-release", "reader", "reader"))
     parser.add_argument("--repeat", type=int, default=30)
+    parser.add_argument("--starts", type=int, default=20, help="starts timed for each program")
     parser.add_argument("--goal-ms", type=float, default=3.0)
     args = parser.parse_args()
 
     chapter, lines = numbered_chapter(chapter_bytes())
+    reader = os.path.abspath(args.reader)
     results = {}
-    with tempfile.TemporaryDirectory(prefix="paging-bench-") as book:
-        make_book(book, chapter)
-        term = Terminal(os.path.abspath(args.reader), book)
+    with tempfile.TemporaryDirectory(prefix="paging-bench-") as book, \
+            tempfile.TemporaryDirectory(prefix="paging-bench-sound-") as sound_book:
+        make_book(book, chapter, sound=False)
+        make_book(sound_book, chapter, sound=True)
+        # Start-up, the three in turn so that a drift of the machine's speed
+        # touches each alike.
+        for _ in range(args.starts):
+            start_times([reader, book], None, rb"QUIT", 1, results, "reader, sound off")
+            start_times([reader, sound_book], NO_AUDIO_DEVICE, rb"QUIT", 1, results, "reader, sound on, no device")
+            start_times(["less", chapter], LESS_ENV, rb"line 24\b", 1, results, "less (first page)")
+
+        term = Terminal([reader, book])
         try:
             term.wait_for(rb"QUIT")
             term.send(b"\r")
             term.wait_for(rb"Press <F1> for Help")
             term.read_until_quiet()
             # Paging keys move within the window and across its moves.
-            measure(term, "start", ["PgDn", "PgDn", "Down", "PgUp", "Up", "Home"], args.repeat, results)
+            measure(term, "start", START_KEYS, args.repeat, results)
 
             # The middle, through a search that lands on its match.
             middle = lines // 2
@@ -199,16 +276,22 @@ def main():
         finally:
             term.close()
 
+        reader_keys_at_start(reader, sound_book, NO_AUDIO_DEVICE, "no-dev", args.repeat, results)
+        less_keys_at_start(chapter, args.repeat, results)
+
     print("chapter: %s (%d lines, %d bytes)" % (os.path.basename(chapter), lines, os.path.getsize(chapter)))
-    print("%-8s %-24s %6s %9s %9s %9s" % ("place", "key", "n", "p50 ms", "p90 ms", "max ms"))
+    print("places: startup = from the program's start to its first screen; start/middle/end = the reader's")
+    print("        keys there, sound off; no-dev = the reader, sound on, no audio device; less = less on the file")
+    print("%-8s %-28s %6s %9s %9s %9s" % ("place", "key", "n", "p50 ms", "p90 ms", "max ms"))
     over = False
     for (place, key), values in results.items():
         p90 = percentile(values, 90)
-        print("%-8s %-24s %6d %9.2f %9.2f %9.2f" % (place, key, len(values), percentile(values, 50), p90, max(values)))
-        if len(values) > 1 and p90 > args.goal_ms:
+        print("%-8s %-28s %6d %9.2f %9.2f %9.2f" % (place, key, len(values), percentile(values, 50), p90, max(values)))
+        if place not in ("startup", "less") and len(values) > 1 and p90 > args.goal_ms:
             over = True
-    everything = [v for (place, key), values in results.items() if len(values) > 1 for v in values]
-    print("all repeated keys: p90 %.2f ms over %d keys (goal %.1f ms)" % (percentile(everything, 90), len(everything),
+    everything = [v for (place, key), values in results.items() if place not in ("startup", "less") and len(values) > 1
+                  for v in values]
+    print("all the reader's repeated keys: p90 %.2f ms over %d keys (goal %.1f ms)" % (percentile(everything, 90), len(everything),
                                                                           args.goal_ms))
     return 1 if over else 0
 

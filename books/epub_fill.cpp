@@ -51,6 +51,34 @@ void append_word(std::string& out, std::string_view word) {
   }
 }
 
+// A word of a paragraph, measured as it was found.
+struct Word {
+  std::string_view text;  // its bytes: no blank, no line break
+  std::size_t columns;    // screen columns it takes
+  bool ascii;             // only ASCII bytes, so no no-break space in it
+};
+
+// The word starting at `at` (not a blank or a line break), measured in the
+// same walk that finds its end.
+Word word_at(std::string_view text, std::size_t at) {
+  const std::size_t start = at;
+  std::size_t columns = 0;
+  bool ascii = true;
+  while (at < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    if (c == ' ' || c == '\n') break;
+    if (c < 0x80) {
+      ++columns, ++at;
+      continue;
+    }
+    ascii = false;
+    const Glyph glyph = glyph_at(text, at);
+    columns += glyph.columns;
+    at += glyph.size;
+  }
+  return {text.substr(start, at - start), columns, ascii};
+}
+
 // Fills one line's worth of text between forced breaks.
 class LineFiller {
  public:
@@ -60,17 +88,17 @@ class LineFiller {
     start_line(first_prefix);
   }
 
-  void add(std::string_view gap, std::string_view word) {
-    const std::size_t word_columns = text_columns(word);
+  void add(std::string_view gap, const Word& word) {
     const std::size_t gap_columns = used_ > 0 ? gap.size() : 0;
-    if (used_ > 0 && used_ + gap_columns + word_columns > room_) next_line();
+    if (used_ > 0 && used_ + gap_columns + word.columns > room_) next_line();
     if (used_ > 0) out_.append(gap), used_ += gap.size();
-    if (used_ + word_columns <= room_) {
-      append_word(out_, word);
-      used_ += word_columns;
+    if (used_ + word.columns <= room_) {
+      if (word.ascii) out_.append(word.text);
+      else append_word(out_, word.text);
+      used_ += word.columns;
       return;
     }
-    cut_word(word);
+    cut_word(word.text);
   }
   void next_line() {
     widest_ = std::max(widest_, used_);
@@ -132,24 +160,26 @@ std::size_t text_columns(std::string_view utf8) {
 std::size_t fill_paragraph(std::string_view paragraph, std::string_view first_prefix,
                            std::string_view rest_prefix, std::string& out, std::size_t width) {
   LineFiller filler(out, first_prefix, rest_prefix, width);
+  // One walk over the paragraph: each blank run and each word is passed
+  // once, the word measured as its end is found.
+  const std::size_t size = paragraph.size();
   std::size_t at = 0;
-  while (at < paragraph.size()) {
+  while (at < size) {
     if (paragraph[at] == '\n') {
       filler.next_line();
       ++at;
       continue;
     }
-    const std::size_t word_start = paragraph.find_first_not_of(' ', at);
-    if (word_start == std::string_view::npos) break;
+    std::size_t word_start = at;
+    while (word_start < size && paragraph[word_start] == ' ') ++word_start;
+    if (word_start == size) break;
     if (paragraph[word_start] == '\n') {
       at = word_start;
       continue;
     }
-    std::size_t word_end = paragraph.find_first_of(" \n", word_start);
-    if (word_end == std::string_view::npos) word_end = paragraph.size();
-    filler.add(paragraph.substr(at, word_start - at),
-               paragraph.substr(word_start, word_end - word_start));
-    at = word_end;
+    const Word word = word_at(paragraph, word_start);
+    filler.add(paragraph.substr(at, word_start - at), word);
+    at = word_start + word.text.size();
   }
   return filler.finish();
 }

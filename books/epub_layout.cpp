@@ -295,14 +295,28 @@ void DocumentLayout::add_text(std::string_view raw) {
     pre_ += text;
     return;
   }
-  for (char c : text) {
-    if (is_markup_space(c)) {
-      if (!paragraph_.empty() && paragraph_.back() != ' ' && paragraph_.back() != '\n')
-        paragraph_ += ' ';
-    } else {
-      paragraph_ += c;
+  // Text goes in by spans: a span ends only where a run of markup spaces
+  // is not one plain blank after a word, and such a run becomes one blank,
+  // none at a paragraph's or a forced line's start.
+  const std::size_t size = text.size();
+  std::size_t span = 0;
+  std::size_t at = 0;
+  while (at < size) {
+    if (!is_markup_space(text[at])) {
+      ++at;
+      continue;
     }
+    std::size_t end = at + 1;
+    while (end < size && is_markup_space(text[end])) ++end;
+    if (text[at] == ' ' && end == at + 1 && end < size && at > span) {
+      at = end;  // one blank between words: it stays in the span as it is
+      continue;
+    }
+    paragraph_.append(text, span, at - span);
+    if (!paragraph_.empty() && paragraph_.back() != ' ' && paragraph_.back() != '\n') paragraph_ += ' ';
+    at = span = end;
   }
+  paragraph_.append(text, span, size - span);
 }
 
 void DocumentLayout::add_inline_break() {
