@@ -43,7 +43,6 @@ std::optional<std::uint64_t> parse_hash(std::string_view field) {
 
 // One book's line, without its LF.
 std::optional<PlaceEntry> parse_entry(std::string_view line) {
-  PlaceEntry entry;
   const auto size = take_until(line, ' ');
   const auto hash = take_until(line, ' ');
   const auto chapter = take_until(line, ' ');
