@@ -47,21 +47,19 @@ struct ReadPlaces {
   Status status;                    // ok, or why `entries` is empty
 };
 
-// Reads at most `limit` + 1 bytes, so that a file grown past the limit
-// since fstat() is still seen as too large. 0 or errno.
+// Appends at most `limit` + 1 bytes of the file to `text`, so that a file
+// grown past the limit since fstat() is still seen as too large. 0 or errno.
 int read_bounded(int fd, std::size_t limit, std::string& text) {
-  text.resize(limit + 1);
-  std::size_t have = 0;
-  while (have < text.size()) {
-    const ssize_t got = read(fd, text.data() + have, text.size() - have);
+  char chunk[4096];
+  while (text.size() <= limit) {
+    const ssize_t got = read(fd, chunk, std::min(sizeof chunk, limit + 1 - text.size()));
     if (got < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
     if (got == 0) break;
-    have += static_cast<std::size_t>(got);
+    text.append(chunk, static_cast<std::size_t>(got));
   }
-  text.resize(have);
   return 0;
 }
 
@@ -80,6 +78,7 @@ ReadPlaces read_places(int folder_fd) {
   if (about.st_uid != geteuid()) return {{}, failed(Problem::kNotOwned)};
   if (static_cast<std::uint64_t>(about.st_size) > kMaxPlacesFileBytes) return {{}, failed(Problem::kTooLarge)};
   std::string text;
+  text.reserve(static_cast<std::size_t>(about.st_size));
   if (const int error = read_bounded(file.get(), kMaxPlacesFileBytes, text)) {
     return {{}, failed(Problem::kUnreadable, error)};
   }

@@ -12,6 +12,8 @@
 // never followed or read as places; it counts as no places at all and is
 // replaced by a fresh file on the next remember. What went wrong comes back
 // as a Status with a short text the reader can show on its status line.
+// The folder may be reached through symbolic links (home folders often
+// are); the places file itself never is.
 
 #include <filesystem>
 #include <optional>

@@ -133,6 +133,14 @@ TEST_F(PlaceStoreTest, LeavesTheModeOfAFolderThatWasThere) {
   EXPECT_EQ(mode_of(folder()), 0755u);
 }
 
+TEST_F(PlaceStoreTest, AFolderReachedThroughALinkIsUsed) {
+  fs::create_directories(temp_.path() / "dotfiles" / "reader");
+  fs::create_directory_symlink(temp_.path() / "dotfiles", temp_.path() / "state");
+  ASSERT_TRUE(store().remember(kNovel, {1, 2}).ok());
+  EXPECT_EQ(store().recall(kNovel).place, (Place{1, 2}));
+  EXPECT_TRUE(fs::is_regular_file(temp_.path() / "dotfiles" / "reader" / kPlacesFileName));
+}
+
 // A full file of kMaxBooks books, book n at place {n, n}, book 1 the most
 // recently used.
 std::vector<PlaceEntry> full_list() {

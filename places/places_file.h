@@ -28,7 +28,7 @@ inline constexpr std::string_view kPlacesHeader = "reader places 1";
 // How many books the file holds at most; the least recently used go first.
 inline constexpr std::size_t kMaxBooks = 1000;
 // How many bytes of a places file are ever read: well above what kMaxBooks
-// lines take (under 80 bytes each), far below what could hurt.
+// lines take (80 bytes each at the most), far below what could hurt.
 inline constexpr std::size_t kMaxPlacesFileBytes = 1 << 20;
 
 // Where the reader was in a book. The numbers are the reader's own (which

@@ -32,6 +32,7 @@ TEST_P(PlacesFolderTest, FollowsTheBaseDirectoryRules) {
 INSTANTIATE_TEST_SUITE_P(
     Environment, PlacesFolderTest,
     ::testing::Values(FolderCase{"XDG_STATE_HOME set", "/var/state", "/home/ann", "/var/state/reader"},
+                      FolderCase{"XDG_STATE_HOME with a trailing slash", "/var/state/", "/home/ann", "/var/state/reader"},
                       FolderCase{"XDG_STATE_HOME set without HOME", "/var/state", nullptr, "/var/state/reader"},
                       FolderCase{"XDG_STATE_HOME empty", "", "/home/ann", "/home/ann/.local/state/reader"},
                       FolderCase{"XDG_STATE_HOME relative", "state", "/home/ann", "/home/ann/.local/state/reader"},
