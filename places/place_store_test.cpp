@@ -3,15 +3,17 @@
 // file is replaced whole, leaving no temporary file; the oldest book goes
 // beyond kMaxBooks; a places file that cannot be trusted is ignored and then
 // replaced; a folder that cannot be written fails softly; and two stores
-// writing at once always leave a whole file.
+// writing at once, in threads or in processes, always leave a whole file.
 
 #include "places/place_store.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -197,7 +199,7 @@ TEST_P(BadPlacesFileTest, IsIgnoredAndThenReplacedByAFreshFile) {
   ASSERT_TRUE(saved.ok()) << saved.text();
   struct stat about;
   ASSERT_EQ(lstat(file().c_str(), &about), 0);
-  EXPECT_TRUE(S_ISREG(about.st_mode));
+  ASSERT_TRUE(S_ISREG(about.st_mode)) << "not replaced: reading it could block";
   EXPECT_EQ(about.st_uid, geteuid());
   EXPECT_EQ(about.st_mode & 07777, 0600u);
   EXPECT_EQ(read_text(file()), format_places({{kManual, {4, 40}}}));
@@ -333,35 +335,89 @@ TEST_F(PlaceStoreTest, AFileThatCannotBeReadIsNotThrownAway) {
   });
 }
 
-// Two stores on one folder, each in its own thread, remember their own books
-// as fast as they can while a third store keeps recalling: every file any of
-// them reads is whole, and the file left at the end is one a writer wrote.
-TEST_F(PlaceStoreTest, TwoStoresWritingAtOnceNeverCorruptTheFile) {
-  constexpr std::uint64_t kWrites = 40;
-  std::atomic<int> writing{2};
-  std::atomic<int> bad_reads{0};
-  std::atomic<int> failed_writes{0};
-  // Writer w's book n is {w, n}, kept at place {w, n}.
-  auto writer = [&](std::uint64_t w) {
-    PlaceStore places = store();
-    for (std::uint64_t n = 0; n < kWrites; ++n) {
-      if (!places.remember({w, n}, {w, n}).ok()) ++failed_writes;
+// How two writers run at once: as threads of this process, or as two
+// processes, as two readers started on the same book would.
+enum class Writers { kThreads, kProcesses };
+
+const char* writers_name(Writers how) { return how == Writers::kThreads ? "threads" : "processes"; }
+void PrintTo(Writers how, std::ostream* out) { *out << writers_name(how); }
+
+// How many places each writer remembers.
+constexpr std::uint64_t kWrites = 40;
+
+// Writer w's stores books {w, 0} ... {w, kWrites - 1}, book {w, n} at place
+// {w, n}, each with a store of its own on `folder`; gives how many failed.
+int write_books(const fs::path& folder, std::uint64_t w) {
+  PlaceStore places(folder);
+  int failed = 0;
+  for (std::uint64_t n = 0; n < kWrites; ++n) failed += places.remember({w, n}, {w, n}).ok() ? 0 : 1;
+  return failed;
+}
+
+// Writers 1 and 2, started at once and running until they are done.
+class TwoWriters {
+ public:
+  TwoWriters(Writers how, const fs::path& folder) : how_(how) {
+    for (std::uint64_t w = 1; w <= 2; ++w) {
+      if (how_ == Writers::kThreads) {
+        threads_.emplace_back([this, folder, w] {
+          failed_ += write_books(folder, w);
+          --running_threads_;
+        });
+      } else if (const pid_t child = fork(); child == 0) {
+        _exit(std::min(write_books(folder, w), 100));
+      } else {
+        children_.push_back(child);
+      }
     }
-    --writing;
-  };
+  }
+  ~TwoWriters() { wait(); }
+
+  bool running() {
+    if (how_ == Writers::kThreads) return running_threads_ > 0;
+    for (pid_t& child : children_) {
+      int status = 0;
+      if (child > 0 && waitpid(child, &status, WNOHANG) == child) {
+        failed_ += WIFEXITED(status) ? WEXITSTATUS(status) : 1000;
+        child = 0;
+      }
+    }
+    return std::any_of(children_.begin(), children_.end(), [](pid_t child) { return child > 0; });
+  }
+  // How many writes failed, once both writers are done.
+  int wait() {
+    for (std::thread& thread : threads_)
+      if (thread.joinable()) thread.join();
+    while (running()) {}
+    return failed_;
+  }
+
+ private:
+  Writers how_;
+  std::vector<std::thread> threads_;
+  std::atomic<int> running_threads_{2};  // the threads still writing
+  std::vector<pid_t> children_;          // the processes still writing, 0 once reaped
+  std::atomic<int> failed_{0};           // the writes that failed
+};
+
+class TwoWritersTest : public PlaceStoreTest, public ::testing::WithParamInterface<Writers> {};
+
+// Two stores remember their own books as fast as they can while a third
+// keeps recalling a book both keep: every file it reads is whole and holds
+// that book, and the file left at the end is one a writer wrote.
+TEST_P(TwoWritersTest, NeverCorruptTheFile) {
   ASSERT_TRUE(store().remember(kNovel, {9, 9}).ok());
-  std::thread first(writer, 1);
-  std::thread second(writer, 2);
+  TwoWriters writers(GetParam(), folder());
   const PlaceStore watcher = store();
   int reads = 0;
-  while (writing > 0) {
-    if (!watcher.recall(kNovel).status.ok()) ++bad_reads;
+  int bad_reads = 0;
+  while (writers.running()) {
+    const Recalled recalled = watcher.recall(kNovel);
+    if (!recalled.status.ok() || recalled.place != Place{9, 9}) ++bad_reads;
     ++reads;
   }
-  first.join();
-  second.join();
+  EXPECT_EQ(writers.wait(), 0);
   EXPECT_EQ(bad_reads, 0) << "of " << reads << " reads";
-  EXPECT_EQ(failed_writes, 0);
   EXPECT_EQ(names_in(folder()), std::set<std::string>{kPlacesFileName});
   const auto entries = entries_on_disk();
   ASSERT_FALSE(entries.empty());
@@ -374,6 +430,9 @@ TEST_F(PlaceStoreTest, TwoStoresWritingAtOnceNeverCorruptTheFile) {
     EXPECT_EQ(entry.place, (Place{entry.book.size, entry.book.hash}));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Writers, TwoWritersTest, ::testing::Values(Writers::kThreads, Writers::kProcesses),
+                         [](const auto& info) { return std::string(writers_name(info.param)); });
 
 }  // namespace
 }  // namespace places
