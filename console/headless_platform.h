@@ -39,6 +39,8 @@ class HeadlessPlatform : public Platform {
   // Adds a resize of the terminal to `size`, made when the program next
   // waits for a key (that wait then goes on for the next key).
   void resize_to(TerminalSize size);
+  // Makes the terminal `size` now, as it was when the program started.
+  void set_size(TerminalSize size) { size_ = size; }
   // Adds a key typed at virtual time at_ms (type-ahead once that time comes).
   void press_at(PcKey key, std::uint64_t at_ms);
   std::size_t keys_left() const { return script_.size(); }
