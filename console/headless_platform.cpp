@@ -4,12 +4,14 @@
 
 namespace console {
 
-void HeadlessPlatform::press(PcKey key) { script_.push_back({key, std::nullopt}); }
+void HeadlessPlatform::press(PcKey key) { script_.push_back({key, std::nullopt, std::nullopt}); }
 
-void HeadlessPlatform::press_at(PcKey key, std::uint64_t at_ms) { script_.push_back({key, at_ms}); }
+void HeadlessPlatform::press_at(PcKey key, std::uint64_t at_ms) { script_.push_back({key, at_ms, std::nullopt}); }
+
+void HeadlessPlatform::resize_to(TerminalSize size) { script_.push_back({PcKey::resized(), std::nullopt, size}); }
 
 void HeadlessPlatform::show(const ScreenModel& screen) {
-  shown_ = screen;
+  shown_ = screen_fits(screen, size_) ? screen_on_terminal(screen, size_) : screen;
   ++times_shown_;
 }
 
@@ -22,6 +24,7 @@ PcKey HeadlessPlatform::read_key() {
   if (on_key_wait) on_key_wait(shown_);
   ScriptedKey next = script_.front();
   script_.pop_front();
+  if (next.resize) size_ = *next.resize;
   if (next.at_ms) now_ms_ = std::max(now_ms_, *next.at_ms);
   last_event_ms_ = now_ms_;
   return next.key;

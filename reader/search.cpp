@@ -20,8 +20,8 @@ void Reader::SEARCH() {
   window.DC = 1;
   FOUND = false;
   con_.CLRSCR();
-  kit_.WHOLEBOX(kPromptLeft, kPromptTop, kPromptWidth, kSearchPromptRows);
-  kit_.TEXTWINDOW(kPromptLeft, kPromptTop, kPromptWidth, kSearchPromptRows);
+  kit_.WHOLEBOX(kPromptLeft, prompt_top(), kPromptWidth, kSearchPromptRows);
+  kit_.TEXTWINDOW(kPromptLeft, prompt_top(), kPromptWidth, kSearchPromptRows);
   kit_.CENTERTEXT(1, "What are you looking for? ");
   con_.GOTOXY(1, 2);
   // The phrase is edited inside the box's second row; past the row's width
