@@ -67,7 +67,7 @@ TEST_F(OpenBookTest, AWideTextFileOpensAsTheSameBook) {
   for (const std::string& bytes : cases) {
     const FileBook book = open_file_book(write("wide.txt", bytes));
     ASSERT_NE(book.files, nullptr) << book.error;
-    EXPECT_EQ(first_line(*book.files, "chapter02"), "Chapter 2") << testing::PrintToString(bytes.substr(0, 6));
+    EXPECT_EQ(first_line(*book.files, "chapter02"), "Chapter 2") << ::testing::PrintToString(bytes.substr(0, 6));
   }
 }
 
