@@ -184,16 +184,7 @@ class TextScan {
         ++p;
       }
     }
-    const char* start = p;
-    const std::size_t consumed = scan_lines(p, base, end, offset, last);
-    // Tabs count in the text scanned, up to where it ended.
-    std::uint64_t scanned_to = offset + consumed;
-    if (ended_) scanned_to = std::min(scanned_to, bounds_.end);
-    const std::uint64_t start_at = offset + static_cast<std::uint64_t>(start - base);
-    if (!has_tab_ && scanned_to > start_at) {
-      has_tab_ = std::memchr(start, '\t', static_cast<std::size_t>(scanned_to - start_at)) != nullptr;
-    }
-    return consumed;
+    return scan_lines(p, base, end, offset, last);
   }
 
   bool ended() const { return ended_; }
@@ -221,6 +212,7 @@ class TextScan {
     std::string prefix;    // for a line longer than a chunk: its first bytes
     std::size_t length;    // its length in bytes
     bool high;             // it holds a byte above ASCII
+    bool tab = false;      // for a line longer than a chunk: a tab in what was read of it
   };
 
   // Takes the lines of the chunk from `p`; gives the bytes consumed.
@@ -234,7 +226,7 @@ class TextScan {
       if (!last && (stop.at == end || cr_at_end)) {
         if (p != base) return static_cast<std::size_t>(p - base);
         if (stop.at == end) {
-          long_line_ = Line{offset, std::string(p, std::min(kLongPrefix, size)), size, stop.high};
+          long_line_ = Line{offset, std::string(p, std::min(kLongPrefix, size)), size, stop.high, holds_tab(p, size)};
           return size;
         }
         skip_lf_ = true;  // a line filling the chunk ended at its last byte, a CR
@@ -256,6 +248,7 @@ class TextScan {
     prefix.append(p, std::min(length, kLongPrefix - std::min(kLongPrefix, prefix.size())));
     long_line_->length += length;
     long_line_->high = long_line_->high || stop.high;
+    long_line_->tab = long_line_->tab || holds_tab(p, length);
     if (!last && stop.at == end) return end;
     if (!last && stop.at + 1 == end && *stop.at == text::kCarriageReturn) skip_lf_ = true;
     Line line = std::move(*long_line_);
@@ -308,6 +301,10 @@ class TextScan {
     const char lead = first < line.size() ? line[first] : ' ';
     if (pending_heading_ && blank) accept_heading();
     pending_heading_.reset();
+    // Tabs count in the text, and a footer line is none of it: the line is
+    // judged whole, however many chunks it came in.
+    const bool footer = lead == '*' && is_gutenberg_mark(line, "END OF");
+    if (!footer) has_tab_ = has_tab_ || whole.tab || holds_tab(text.data(), text.size());
     widest_line_ = std::max(widest_line_, whole.length);
     if (!wide_utf8_ && whole.length > text::kWrapColumns) wide_utf8_ = wider_than_screen(line);
     if (lead == '*') {
@@ -331,6 +328,8 @@ class TextScan {
     previous_blank_ = blank;
     return true;
   }
+
+  static bool holds_tab(const char* bytes, std::size_t n) { return std::memchr(bytes, '\t', n) != nullptr; }
 
   void take_header(std::string_view line) {
     if (title_.empty()) title_ = header_value(line, "Title:");

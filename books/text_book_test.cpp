@@ -169,7 +169,7 @@ TEST(TextBookTest, AUtf8FileIsReadAsItStands) {
 std::string random_text(std::mt19937& random) {
   static const std::vector<std::string> pieces = {
       "Chapter 1\n", "CHAPTER II.\r\n", "Part Three\r", "\n", "\r\n", "\r", "  \n", "prose line\n",
-      "Title: Some Book\n", "Author: Some One\r\n", "*** START OF IT ***\n", "*** END OF IT ***\n",
+      "Title: Some Book\n", "Author: Some One\r\n", "*** START OF IT ***\n", "*** END OF IT ***\n", "*** END OF\tTHE TAB ***\n",
       std::string(150, 'w') + "\n", "a\ttab\n", "caf\xC3\xA9\n", "caf\xE9\n", "\xEF\xBB\xBF", "\x1A"};
   std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
   std::uniform_int_distribution<int> count(0, 60);
@@ -189,6 +189,22 @@ std::string described(const TextBookLayout& book) {
     out += std::to_string(c.begin) + "-" + std::to_string(c.end) + " " + c.title + ";";
   }
   return out;
+}
+
+// A footer line longer than a chunk, holding a tab: the tab is no part of
+// the text, whether the line came whole or in pieces.
+TEST(TextFileScanTest, ATabInTheFooterLineDoesNotWrapTheTextHoweverItIsRead) {
+  const std::string text = "Some prose.\n*** END OF\tTHE PROJECT GUTENBERG EBOOK ***\nlicence\tafter\n";
+  const int fd = memfd_create("text_book_test", MFD_CLOEXEC);
+  ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  EXPECT_FALSE(lay_out_text_book(text, "t.txt").rules.wrap);
+  for (std::size_t chunk : {std::size_t{8}, std::size_t{16}, kTextChunkBytes}) {
+    int error = 0;
+    const auto by_chunks = lay_out_text_file(fd, "t.txt", error, chunk);
+    ASSERT_TRUE(by_chunks.has_value()) << error;
+    EXPECT_FALSE(by_chunks->rules.wrap) << "chunk " << chunk;
+  }
+  ::close(fd);
 }
 
 TEST(TextFileScanTest, ReadingByChunksFindsWhatReadingWholeFinds) {
