@@ -33,6 +33,15 @@ constexpr std::size_t kPageRowWidth = console::ScreenModel::kColumns;
 // Far longer than any line worth reading whole; longer lines are measured
 // only this far.
 constexpr std::size_t kLongestMeasured = 1 << 16;
+// Lines are read one character past that: a line that long is longer than
+// measured.
+constexpr std::size_t kReadForMeasure = kLongestMeasured + 1;
+
+// A line's length in characters as a message says it.
+std::string characters(std::size_t length) {
+  if (length > kLongestMeasured) return "more than " + std::to_string(kLongestMeasured) + " characters";
+  return std::to_string(length) + " characters";
+}
 
 // Reports one problem at a time to the stream and counts them. Names and
 // titles in what it writes are the book's bytes: every line is made safe to
@@ -65,7 +74,7 @@ std::vector<std::string> raw_lines(int fd, std::size_t most) {
   std::vector<std::string> lines;
   while (lines.size() < most && !file.eof()) {
     lines.emplace_back();
-    file.read_raw_line(lines.back(), kLongestMeasured);
+    file.read_raw_line(lines.back(), kReadForMeasure);
   }
   return lines;
 }
@@ -130,11 +139,10 @@ void check_chapter_text(Report& report, const std::string& name, int fd) {
   file.attach(fd);
   std::string line;
   for (int number = 1; !file.eof(); ++number) {
-    file.read_line(line, kLongestMeasured);
+    file.read_line(line, kReadForMeasure);
     if (line.size() >= kPageRowWidth)
       report.problem(name, number,
-                     "a line of " + std::to_string(line.size()) +
-                         " characters: a line of " + std::to_string(kPageRowWidth) +
+                     "a line of " + characters(line.size()) + ": a line of " + std::to_string(kPageRowWidth) +
                          " or more pushes a page row off the screen");
     check_tabs(report, name, number, line);
   }
@@ -150,7 +158,7 @@ std::vector<int> check_config_lines(Report& report, const ConfigLines& lines) {
     const std::size_t width = lines.shown(n).size();
     if (width > kTitleColumns)
       report.problem(config_name, n,
-                     "a title line of " + std::to_string(width) + " characters: only the first " +
+                     "a title line of " + characters(width) + ": only the first " +
                          std::to_string(kTitleColumns) + " show");
   }
   check_options(report, lines);
@@ -161,8 +169,8 @@ std::vector<int> check_config_lines(Report& report, const ConfigLines& lines) {
     if (title.empty()) continue;
     title_lines.push_back(n);
     if (title.size() > kRightHalfTitle) {
-      std::string message = "a chapter title of " + std::to_string(title.size()) +
-                            " characters is wider than the menu's right half (" +
+      std::string message = "a chapter title of " + characters(title.size()) +
+                            " is wider than the menu's right half (" +
                             std::to_string(kRightHalfTitle) + " at most)";
       if (title.size() > kChapterTitleKept)
         message += "; only its first " + std::to_string(kChapterTitleKept) + " are kept";

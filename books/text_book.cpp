@@ -200,6 +200,8 @@ class TextScan {
     std::string line;
   };
   const std::vector<Heading>& headings() const { return headings_; }
+  // The last heading past kMaxTextChapters, read as text of the last chapter.
+  const std::optional<Heading>& last_past_cap() const { return last_past_cap_; }
   const std::string& title() const { return title_; }
   const std::string& author() const { return author_; }
   // True when some line takes more than 79 columns, read in a single-byte
@@ -338,6 +340,7 @@ class TextScan {
 
   void accept_heading() {
     if (headings_.size() < kMaxTextChapters) headings_.push_back(std::move(*pending_heading_));
+    else last_past_cap_ = std::move(*pending_heading_);
     pending_heading_.reset();
   }
 
@@ -354,6 +357,7 @@ class TextScan {
   bool previous_blank_ = true;  // the line before was blank (the file's start counts as one)
   std::optional<Heading> pending_heading_;  // a heading line waiting for a blank line after it
   std::vector<Heading> headings_;           // the headings found, in file order
+  std::optional<Heading> last_past_cap_;    // the last heading past the cap, if any
   std::string title_;           // the header's "Title:" value
   std::string author_;          // the header's "Author:" value
   bool has_tab_ = false;        // some line holds a tab
@@ -409,6 +413,11 @@ TextBookLayout lay_out(const TextScan& scan, std::uint64_t size, std::string_vie
     const std::uint64_t end = i + 1 < headings.size() ? headings[i + 1].begin : bounds.end;
     book.chapters.push_back({begin, end, to_utf8(headings[i].line, book.rules)});
   }
+  // Past the cap the last chapter runs on to the text's end: it is named by
+  // the last heading it holds, so that its menu entry ("FIRST - LAST") says
+  // how far it reaches.
+  if (scan.last_past_cap() && !book.chapters.empty())
+    book.chapters.back().title = to_utf8(scan.last_past_cap()->line, book.rules);
   return book;
 }
 
@@ -420,7 +429,11 @@ bool is_chapter_heading(std::string_view line) {
   if (space == std::string_view::npos || !is_heading_word(line.substr(0, space))) return false;
   std::string_view rest = trim(line.substr(space));
   const std::size_t token_end = rest.find_first_of(" \t.:,;");
-  return is_chapter_number(rest.substr(0, token_end));
+  if (!is_chapter_number(rest.substr(0, token_end))) return false;
+  // What follows the number is a title or a mark, not a sentence going on
+  // in small letters ("Part one of the story.").
+  const std::string_view after = trim(rest.substr(std::min(token_end, rest.size())));
+  return after.empty() || !(after[0] >= 'a' && after[0] <= 'z');
 }
 
 TextBookLayout lay_out_text_book(std::string_view bytes, std::string_view file_name) {

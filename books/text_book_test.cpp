@@ -36,6 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HeadingCase{"VOLUME 3", true}, HeadingCase{"Letter 4", true},
                       HeadingCase{"Chapter", false}, HeadingCase{"chapter 1", false},
                       HeadingCase{"Part of the house was dark.", false}, HeadingCase{"Book keeping", false},
+                      HeadingCase{"Part one of the story.", false}, HeadingCase{"Book two. the end", true},
                       HeadingCase{"CHAPTERS 1", false}, HeadingCase{"Chapter 1234567", false},
                       HeadingCase{"Chapter XIVa", false}));
 
@@ -110,7 +111,11 @@ TEST(TextBookTest, TextAfterAControlZIsNotPartOfTheBook) {
 TEST(TextBookTest, HeadingsPastTheLimitStayTextOfTheLastChapter) {
   std::string file;
   for (std::size_t i = 0; i < kMaxTextChapters + 5; ++i) file += "\nChapter " + std::to_string(i % 999 + 1) + "\n";
-  EXPECT_EQ(lay_out_text_book(file, "x").chapters.size(), kMaxTextChapters);
+  const TextBookLayout book = lay_out_text_book(file, "x");
+  EXPECT_EQ(book.chapters.size(), kMaxTextChapters);
+  // It runs to the end, and its title says so: the last heading it holds.
+  EXPECT_EQ(book.chapters.back().end, file.size());
+  EXPECT_EQ(book.chapters.back().title, "Chapter " + std::to_string((kMaxTextChapters + 4) % 999 + 1));
 }
 
 TEST(TextBookTest, LinesWrapOnlyWhenSomeLineIsTooWideOrHoldsATab) {
