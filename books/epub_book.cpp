@@ -14,6 +14,7 @@
 #include "books/epub_xml.h"
 #include "books/epub_zip.h"
 #include "text/read_fully.h"
+#include "text/safe_text.h"
 
 namespace books {
 namespace {
@@ -39,12 +40,10 @@ struct ChapterStart {
 // may make them long.
 constexpr std::size_t max_error_length = 200;
 
-// A refusal: one line, whatever the names in it hold.
+// A refusal: one line, safe to print, whatever the names in it hold.
 EpubResult failure(std::string why) {
-  for (char& c : why)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
   if (why.size() > max_error_length) why = why.substr(0, max_error_length - 3) + "...";
-  return EpubResult{std::nullopt, std::move(why)};
+  return EpubResult{std::nullopt, text::safe_to_print(why)};
 }
 
 // True when META-INF/encryption.xml names a document of the spine: its text

@@ -212,7 +212,9 @@ TEST_F(EpubBookTest, NamesFromTheFileKeepTheReasonOnOneShortLine) {
                                        "\"/></rootfiles></container>"});
   };
   EXPECT_EQ(error_reading(container_naming("bad&#10;name&#13;.opf")),
-            "the package document bad?name?.opf is missing");
+            "the package document bad\\nname\\r.opf is missing");
+  EXPECT_EQ(error_reading(container_naming("csi&#x9b;2J.opf")),
+            "the package document csi\\x9b2J.opf is missing");
   const std::string error = error_reading(container_naming(std::string(5000, 'n')));
   EXPECT_EQ(error.size(), 200u);
   EXPECT_TRUE(error.ends_with("nnn...")) << error;

@@ -196,16 +196,7 @@ class TextScan {
         ++p;
       }
     }
-    const char* start = p;
-    const std::size_t consumed = scan_lines(p, base, end, offset, last);
-    // Tabs count in the text scanned, up to where it ended.
-    std::uint64_t scanned_to = offset + consumed;
-    if (ended_) scanned_to = std::min(scanned_to, bounds_.end);
-    const std::uint64_t start_at = offset + static_cast<std::uint64_t>(start - base);
-    if (!has_tab_ && scanned_to > start_at) {
-      has_tab_ = std::memchr(start, '\t', static_cast<std::size_t>(scanned_to - start_at)) != nullptr;
-    }
-    return consumed;
+    return scan_lines(p, base, end, offset, last);
   }
 
   bool ended() const { return ended_; }
@@ -231,6 +222,8 @@ class TextScan {
     }
     return kept;
   }
+  // The last heading past kMaxTextChapters, read as text of the last chapter.
+  const std::optional<Heading>& last_past_cap() const { return last_past_cap_; }
   const std::string& title() const { return title_; }
   // The text's first line, when it stands as a title: at most 60
   // characters, no heading, and a blank line after it.
@@ -246,6 +239,7 @@ class TextScan {
     std::string prefix;    // for a line longer than a chunk: its first bytes
     std::size_t length;    // its length in bytes
     bool high;             // it holds a byte above ASCII
+    bool tab = false;      // for a line longer than a chunk: a tab in what was read of it
   };
 
   // Takes the lines of the chunk from `p`; gives the bytes consumed.
@@ -259,7 +253,7 @@ class TextScan {
       if (!last && (stop.at == end || cr_at_end)) {
         if (p != base) return static_cast<std::size_t>(p - base);
         if (stop.at == end) {
-          long_line_ = Line{offset, std::string(p, std::min(kLongPrefix, size)), size, stop.high};
+          long_line_ = Line{offset, std::string(p, std::min(kLongPrefix, size)), size, stop.high, holds_tab(p, size)};
           return size;
         }
         skip_lf_ = true;  // a line filling the chunk ended at its last byte, a CR
@@ -281,6 +275,7 @@ class TextScan {
     prefix.append(p, std::min(length, kLongPrefix - std::min(kLongPrefix, prefix.size())));
     long_line_->length += length;
     long_line_->high = long_line_->high || stop.high;
+    long_line_->tab = long_line_->tab || holds_tab(p, length);
     if (!last && stop.at == end) return end;
     if (!last && stop.at + 1 == end && *stop.at == text::kCarriageReturn) skip_lf_ = true;
     Line line = std::move(*long_line_);
@@ -337,6 +332,10 @@ class TextScan {
     const std::optional<Heading> underlined = underlined_heading(line, blank);
     previous_ = blank ? std::nullopt : std::optional<Heading>(Heading{whole.begin, std::string(trim_blanks(line))});
     if (!previous_blank_ || whole.length > kLongestHeading) previous_.reset();
+    // Tabs count in the text, and a footer line is none of it: the line is
+    // judged whole, however many chunks it came in.
+    const bool footer = lead == '*' && is_gutenberg_mark(line, "END OF");
+    if (!footer) has_tab_ = has_tab_ || whole.tab || holds_tab(text.data(), text.size());
     widest_line_ = std::max(widest_line_, whole.length);
     if (!wide_utf8_ && whole.length > text::kWrapColumns) wide_utf8_ = wider_than_screen(line);
     if (lead == '*') {
@@ -393,6 +392,8 @@ class TextScan {
     }
   }
 
+  static bool holds_tab(const char* bytes, std::size_t n) { return std::memchr(bytes, '\t', n) != nullptr; }
+
   void take_header(std::string_view line) {
     if (title_.empty()) title_ = header_value(line, "Title:");
     if (author_.empty()) author_ = header_value(line, "Author:");
@@ -409,6 +410,8 @@ class TextScan {
         last_roman_ = roman;
         ++roman_headings_;
       }
+    } else if (in_order) {
+      last_past_cap_ = std::move(*pending_heading_);
     }
     pending_heading_.reset();
   }
@@ -432,6 +435,7 @@ class TextScan {
   enum class Opening { kLooking, kCandidate, kDone };
   Opening opening_ = Opening::kLooking;  // where the scan is in the text's first lines
   std::string opening_title_;   // the text's first line, while it may be the title
+  std::optional<Heading> last_past_cap_;    // the last heading past the cap, if any
   std::string title_;           // the header's "Title:" value
   std::string author_;          // the header's "Author:" value
   bool has_tab_ = false;        // some line holds a tab
@@ -488,6 +492,11 @@ TextBookLayout lay_out(const TextScan& scan, std::uint64_t size, std::string_vie
     const std::uint64_t end = i + 1 < headings.size() ? headings[i + 1].begin : bounds.end;
     book.chapters.push_back({begin, end, text::utf8_of_line(headings[i].line, book.rules)});
   }
+  // Past the cap the last chapter runs on to the text's end: it is named by
+  // the last heading it holds, so that its menu entry ("FIRST - LAST") says
+  // how far it reaches.
+  if (scan.last_past_cap() && !book.chapters.empty())
+    book.chapters.back().title = text::utf8_of_line(scan.last_past_cap()->line, book.rules);
   return book;
 }
 

@@ -42,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HeadingCase{"VOLUME 3", true}, HeadingCase{"Letter 4", true},
                       HeadingCase{"Chapter", false}, HeadingCase{"chapter 1", false},
                       HeadingCase{"Part of the house was dark.", false}, HeadingCase{"Book keeping", false},
+                      HeadingCase{"Book two. the end", true},
                       HeadingCase{"CHAPTERS 1", false}, HeadingCase{"Chapter 1234567", false},
                       HeadingCase{"Chapter XIVa", false}, HeadingCase{"Part one of the story.", false},
                       HeadingCase{"Part One", true}, HeadingCase{"Chapter 2 In Which We Go On", true}));
@@ -182,7 +183,11 @@ TEST(TextBookTest, TextAfterAControlZIsNotPartOfTheBook) {
 TEST(TextBookTest, HeadingsPastTheLimitStayTextOfTheLastChapter) {
   std::string file;
   for (std::size_t i = 0; i < kMaxTextChapters + 5; ++i) file += "\nChapter " + std::to_string(i % 999 + 1) + "\n";
-  EXPECT_EQ(lay_out_text_book(file, "x").chapters.size(), kMaxTextChapters);
+  const TextBookLayout book = lay_out_text_book(file, "x");
+  EXPECT_EQ(book.chapters.size(), kMaxTextChapters);
+  // It runs to the end, and its title says so: the last heading it holds.
+  EXPECT_EQ(book.chapters.back().end, file.size());
+  EXPECT_EQ(book.chapters.back().title, "Chapter " + std::to_string((kMaxTextChapters + 4) % 999 + 1));
 }
 
 TEST(TextBookTest, LinesWrapOnlyWhenSomeLineIsTooWideOrHoldsATab) {
@@ -242,8 +247,8 @@ std::string random_text(std::mt19937& random) {
   static const std::vector<std::string> pieces = {
       "Chapter 1\n", "CHAPTER II.\r\n", "Part Three\r", "\n", "\r\n", "\r", "  \n", "prose line\n",
       "Title: Some Book\n", "Author: Some One\r\n", "*** START OF IT ***\n", "*** END OF IT ***\n",
-      std::string(150, 'w') + "\n", "a\ttab\n", "caf\xC3\xA9\n", "caf\xE9\n", "\xEF\xBB\xBF", "\x1A",
-      "I.\n", "II\r\n", "III.\n", "Usage\n", "=====\n", "-----\r\n"};
+      "*** END OF\tTHE TAB ***\n", std::string(150, 'w') + "\n", "a\ttab\n", "caf\xC3\xA9\n", "caf\xE9\n",
+      "\xEF\xBB\xBF", "\x1A", "I.\n", "II\r\n", "III.\n", "Usage\n", "=====\n", "-----\r\n"};
   std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
   std::uniform_int_distribution<int> count(0, 60);
   std::string text;
@@ -262,6 +267,22 @@ std::string described(const TextBookLayout& book) {
     out += std::to_string(c.begin) + "-" + std::to_string(c.end) + " " + c.title + ";";
   }
   return out;
+}
+
+// A footer line longer than a chunk, holding a tab: the tab is no part of
+// the text, whether the line came whole or in pieces.
+TEST(TextFileScanTest, ATabInTheFooterLineDoesNotWrapTheTextHoweverItIsRead) {
+  const std::string text = "Some prose.\n*** END OF\tTHE PROJECT GUTENBERG EBOOK ***\nlicence\tafter\n";
+  const int fd = memfd_create("text_book_test", MFD_CLOEXEC);
+  ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  EXPECT_FALSE(lay_out_text_book(text, "t.txt").rules.wrap);
+  for (std::size_t chunk : {std::size_t{8}, std::size_t{16}, kTextChunkBytes}) {
+    int error = 0;
+    const auto by_chunks = lay_out_text_file(fd, "t.txt", error, chunk);
+    ASSERT_TRUE(by_chunks.has_value()) << error;
+    EXPECT_FALSE(by_chunks->rules.wrap) << "chunk " << chunk;
+  }
+  ::close(fd);
 }
 
 TEST(TextFileScanTest, ReadingByChunksFindsWhatReadingWholeFinds) {

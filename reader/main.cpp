@@ -24,6 +24,7 @@
 #include "printing/lp_printer.h"
 #include "printing/running_lp.h"
 #include "reader/reader.h"
+#include "text/safe_text.h"
 
 #ifndef READER_VERSION
 #define READER_VERSION "unknown"
@@ -33,9 +34,11 @@ namespace {
 
 using reader::CommandLine;
 
-// Ends the program here: one line on stderr, and the exit status.
+// Ends the program here: one line on stderr, and the exit status. Paths,
+// names and reasons from outside are in messages: the line is made safe to
+// print on the terminal first.
 int fail(int exit_code, const std::string& message) {
-  std::fprintf(stderr, "reader: %s\n", message.c_str());
+  std::fprintf(stderr, "reader: %s\n", text::safe_to_print(message).c_str());
   return exit_code;
 }
 
@@ -71,7 +74,7 @@ int run_on_terminal(books::BookFiles& book, bool sound_on) {
     return fail(1, failure.what());
   }
   console::reraise(stop_signal);
-  if (!end.message.empty()) std::fprintf(stderr, "reader: %s\n", end.message.c_str());
+  if (!end.message.empty()) return fail(end.code, end.message);
   return end.code;
 }
 
