@@ -1,7 +1,5 @@
 #include "books/text_book.h"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -10,7 +8,7 @@
 #include <limits>
 #include <optional>
 
-#include "console/pc_utf8.h"
+#include "console/pc_text.h"
 #include "text/blanks.h"
 #include "text/encoding.h"
 #include "text/line_scan.h"
@@ -84,12 +82,24 @@ std::size_t utf8_columns(std::string_view line) {
       std::count_if(line.begin(), line.end(), [](char c) { return (static_cast<std::uint8_t>(c) & 0xC0) != 0x80; }));
 }
 
-// True when a line of UTF-8 takes more than 79 columns: each character
-// (a lead byte and its continuation bytes) takes one.
+// True when a line of UTF-8 takes more than 79 columns: each character as
+// many as its PC text (a transliterated letter may take several), a byte
+// that is not UTF-8 one.
 bool wider_than_screen(std::string_view line) {
   std::size_t columns = 0;
+  text::Utf8Decoder decoder;
   for (char c : line) {
-    if ((static_cast<std::uint8_t>(c) & 0xC0) != 0x80 && ++columns > text::kWrapColumns) return true;
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte < 0x80) {
+      decoder.reset();
+      ++columns;
+    } else if (const auto step = decoder.feed(byte); step == text::Utf8Decoder::Step::kCodePoint) {
+      columns += console::pc_text_for(decoder.code_point()).size;
+    } else if (step == text::Utf8Decoder::Step::kInvalid) {
+      decoder.reset();
+      ++columns;
+    }
+    if (columns > text::kWrapColumns) return true;
   }
   return false;
 }
@@ -337,7 +347,11 @@ class TextScan {
     const bool footer = lead == '*' && is_gutenberg_mark(line, "END OF");
     if (!footer) has_tab_ = has_tab_ || whole.tab || holds_tab(text.data(), text.size());
     widest_line_ = std::max(widest_line_, whole.length);
-    if (!wide_utf8_ && whole.length > text::kWrapColumns) wide_utf8_ = wider_than_screen(line);
+    // A line of ASCII takes a column a byte; one with other characters may
+    // take up to kLongestPcText a character.
+    if (!wide_utf8_ && (whole.length > text::kWrapColumns ||
+                        (whole.high && whole.length * console::kLongestPcText > text::kWrapColumns)))
+      wide_utf8_ = wider_than_screen(line);
     if (lead == '*') {
       if (!started_ && is_gutenberg_mark(line, "START OF")) {
         started_ = true;

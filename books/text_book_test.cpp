@@ -197,6 +197,15 @@ TEST(TextBookTest, LinesWrapOnlyWhenSomeLineIsTooWideOrHoldsATab) {
   EXPECT_FALSE(lay_out_text_book(std::string(79, 'a') + "\n", "x").rules.wrap);
   EXPECT_TRUE(lay_out_text_book(std::string(80, 'a') + "\n", "x").rules.wrap);
   EXPECT_TRUE(lay_out_text_book("a\tb\n", "x").rules.wrap);
+  // A transliterated letter takes the columns of its Latin letters: ж is "zh".
+  const auto letters = [](const char* letter, int n) {
+    std::string line;
+    for (int i = 0; i < n; ++i) line += letter;
+    return line + "\n";
+  };
+  EXPECT_FALSE(lay_out_text_book(letters("\xD0\xB6", 39), "x").rules.wrap) << "78 columns";
+  EXPECT_TRUE(lay_out_text_book(letters("\xD0\xB6", 40), "x").rules.wrap) << "80 columns";
+  EXPECT_TRUE(lay_out_text_book(letters("\xD1\x89", 20), "x").rules.wrap) << "shch: 80 columns in 40 bytes";
   // In a single-byte encoding every byte is a column.
   std::string latin1 = std::string(70, 'a');
   for (int i = 0; i < 10; ++i) latin1 += "\xA9";  // as UTF-8 these would count as no columns
