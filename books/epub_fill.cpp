@@ -3,6 +3,9 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "console/pc_text.h"
@@ -58,11 +61,31 @@ struct Word {
   bool ascii;             // only ASCII bytes, so no no-break space in it
 };
 
+// Bytes of `text` from `at` that are plain ASCII other than a blank or a
+// line break, counted eight at a time: a word's common case.
+std::size_t plain_run(std::string_view text, std::size_t at) {
+  if constexpr (std::endian::native != std::endian::little) return 0;
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  constexpr std::uint64_t highs = 0x8080808080808080u;
+  // Flags the bytes of `v` that are zero; the lowest flag is always exact.
+  const auto zero_bytes = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+  const std::size_t start = at;
+  while (at + 8 <= text.size()) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, text.data() + at, 8);
+    const std::uint64_t stops = zero_bytes(bytes ^ (ones * ' ')) | zero_bytes(bytes ^ (ones * '\n')) | (bytes & highs);
+    if (stops != 0) return at - start + static_cast<std::size_t>(std::countr_zero(stops)) / 8;
+    at += 8;
+  }
+  return at - start;
+}
+
 // The word starting at `at` (not a blank or a line break), measured in the
 // same walk that finds its end.
 Word word_at(std::string_view text, std::size_t at) {
   const std::size_t start = at;
-  std::size_t columns = 0;
+  std::size_t columns = plain_run(text, at);
+  at += columns;
   bool ascii = true;
   while (at < text.size()) {
     const unsigned char c = static_cast<unsigned char>(text[at]);
