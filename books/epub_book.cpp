@@ -121,12 +121,20 @@ void append_slice(std::string& text, std::string_view slice) {
 }
 
 // The text from `start` to `end` (or to the book's end), documents apart by
-// one blank line, with no blank lines at either end.
-std::string chapter_text(const std::vector<SpineDocument>& documents, const ChapterStart& start,
+// one blank line, with no blank lines at either end. A chapter that starts
+// a document no later chapter takes from gets that document's text itself,
+// not a copy (the caller lets the documents before `end` go afterwards).
+std::string chapter_text(std::vector<SpineDocument>& documents, const ChapterStart& start,
                          const ChapterStart* end) {
   std::string text;
   const std::size_t last = end ? end->document : documents.size() - 1;
-  for (std::size_t i = start.document; i <= last && i < documents.size(); ++i) {
+  std::size_t first_copied = start.document;
+  if (start.offset == 0 && start.document < documents.size() && (!end || end->document > start.document)) {
+    text = std::move(documents[start.document].document.text);
+    text.erase(0, std::min(text.find_first_not_of('\n'), text.size()));
+    ++first_copied;
+  }
+  for (std::size_t i = first_copied; i <= last && i < documents.size(); ++i) {
     std::string_view whole = documents[i].document.text;
     const std::size_t from = i == start.document ? start.offset : 0;
     const std::size_t to = end && i == end->document ? end->offset : whole.size();
@@ -137,16 +145,22 @@ std::string chapter_text(const std::vector<SpineDocument>& documents, const Chap
   return text;
 }
 
-std::vector<LaidOutChapter> chapters_from(const std::vector<SpineDocument>& documents,
+// The chapters' texts, cut from the documents' texts; each document's text
+// goes as soon as every chapter that takes from it is made, so the book's
+// text is held about once, not twice.
+std::vector<LaidOutChapter> chapters_from(std::vector<SpineDocument>& documents,
                                           std::vector<ChapterStart> starts) {
   if (starts.empty()) starts.push_back({0, 0, file_stem(documents.front().path)});
   // What comes before the first entry (a cover, a title page) opens the first chapter.
   starts.front().document = 0;
   starts.front().offset = 0;
   std::vector<LaidOutChapter> chapters;
+  std::size_t kept_from = 0;  // the documents before this one are let go
   for (std::size_t i = 0; i < starts.size(); ++i) {
     const ChapterStart* end = i + 1 < starts.size() ? &starts[i + 1] : nullptr;
     chapters.push_back({starts[i].title, chapter_text(documents, starts[i], end)});
+    const std::size_t needed_from = end ? end->document : documents.size();
+    for (; kept_from < needed_from; ++kept_from) std::string().swap(documents[kept_from].document.text);
   }
   return chapters;
 }
@@ -180,6 +194,9 @@ SpineResult lay_out_spine(ZipArchive& zip, const Package& package, const EpubLim
     if (document.too_expanded) return {{}, "entity expansion too large"};
     if (document.too_long)
       return {{}, "the book's laid-out text passes " + size_in_words(max_text) + ": too large to open"};
+    // Grown by appending, the text may hold twice its size: it is kept for
+    // the book, so at its size.
+    document.text.shrink_to_fit();
     total += document.text.size();
     result.documents.push_back({path, std::move(document)});
   }

@@ -101,6 +101,17 @@ TEST_F(EpubBookTest, AnEntryIntoTheMiddleOfADocumentSplitsIt) {
             "[Two]Chapter Two\n===========\n\nLast text.\n");
 }
 
+TEST_F(EpubBookTest, AChapterRunsOnThroughTheWholeDocumentsAfterIt) {
+  EpubMaker maker = three_documents();
+  maker.nav({{"One", "one.xhtml"}, {"Section", "one.xhtml#s2"}});
+  const LaidOutBook book = read(maker);
+  // The first chapter takes the cover whole and one.xhtml up to the
+  // section; the section runs on into two.xhtml, a blank line between.
+  EXPECT_EQ(chapter_summary(book),
+            "[One][image: Cover]\n\nChapter One\n===========\n\nFirst text.\n"
+            "[Section]A Section\n---------\n\nSecond text.\n\nChapter Two\n===========\n\nLast text.\n");
+}
+
 TEST_F(EpubBookTest, NcxWhenThereIsNoNavigationDocument) {
   EpubMaker maker = three_documents();
   maker.ncx({{"Opening", "one.xhtml"}, {"Closing", "two.xhtml#nowhere"}});
