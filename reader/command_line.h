@@ -2,8 +2,8 @@
 // The reader's command line: `reader` reads the book in the current
 // directory, `reader PATH` the book at PATH (a book directory, or a text or
 // EPUB file); --help and --version print and end; --wrap wraps long lines of
-// a book directory's chapters; --check looks a book directory over instead
-// of reading it. Anything else is a usage error (exit code 2, nothing drawn).
+// a book directory's chapters; --classic keeps the 80 x 25 screen in any
+// terminal; --check looks a book directory over instead of reading it. Anything else is a usage error (exit code 2, nothing drawn).
 // Parsing only reads the words: whether PATH exists is for the caller.
 
 #include <string>
@@ -16,6 +16,7 @@ struct CommandLine {
   Action action = Action::Read;
   std::string book_path = ".";  // the book directory or file to open
   bool wrap = false;            // --wrap: wrap a book directory's long lines too
+  bool classic = false;         // --classic: the 80 x 25 screen whatever the terminal's size
   std::string error;            // one line, for Action::Error
 };
 

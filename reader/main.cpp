@@ -92,8 +92,10 @@ int main(int argc, char** argv) {
   reader::ProgramEnd end;
   int stop_signal = 0;
   try {
-    console::TerminalPlatform platform(speaker);
-    reader::Reader program(platform, *book, printer);
+    console::TerminalPlatform platform(speaker, line.classic ? console::ScreenFit::kClassic
+                                                             : console::ScreenFit::kFitTerminal);
+    reader::Reader program(platform, *book, printer,
+                           line.classic ? reader::ScreenSize::kClassic : reader::ScreenSize::kFitTerminal);
     end = program.run();
     platform.restore();
   } catch (const console::PlatformStop& stop) {
