@@ -3,15 +3,18 @@
 
 Runs the reader binary on a book whose one chapter is a large file of
 numbered lines ("line 1" ... with LF ends, READER_BENCH_CHAPTER_BYTES big,
-default 1G, cached under $TMPDIR/reader_bench), sound off, in an 80 x 25
-pseudo-terminal. At three places in the chapter (its start, its middle,
+default 1G, cached under $TMPDIR/reader_bench), sound off, in a
+pseudo-terminal of each size asked for (by default 80 x 25, the classic
+screen, and 200 x 60, where the page has 59 rows), one after the other in
+the same run. At three places in the chapter (its start, its middle,
 reached with a search, and its end) it sends paging keys one at a time and
 times each from the key's write to the last byte of the screen update it
 causes: the output is taken as settled once no byte has come for the quiet
 time. The quiet time itself is not counted. Prints the p50, p90 and max per
-key and place, and exits 1 when a p90 is over the goal.
+size, key and place, and exits 1 when a p90 is over the goal.
 
 Usage: bench/paging_latency.py [path/to/reader] [--repeat N] [--goal-ms MS]
+                               [--sizes 80x25,200x60]
 """
 
 import argparse
@@ -87,14 +90,17 @@ def make_book(folder, chapter):
 
 
 class Terminal:
-    """The reader in a pseudo-terminal of 80 x 25."""
+    """The reader in a pseudo-terminal of columns x rows."""
 
-    def __init__(self, reader, book):
+    def __init__(self, reader, book, columns, rows):
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.environ.update({"TERM": "xterm", "LANG": "C.UTF-8", "LC_ALL": ""})
+            # The child sets the size before the reader starts, so its first
+            # screen is drawn for it.
+            fcntl.ioctl(sys.stdin.fileno(), termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
             os.execv(reader, [reader, book])
-        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
         self.seen = b""
 
     def read_until_quiet(self, quiet=QUIET_S, timeout=60.0):
@@ -150,6 +156,40 @@ def percentile(values, p):
     return ordered[min(len(ordered) - 1, int(p / 100.0 * len(ordered)))]
 
 
+def measure_at(reader, book, lines, columns, rows, repeat):
+    """Every place and key at one terminal size: {(place, key): [ms, ...]}."""
+    results = {}
+    term = Terminal(reader, book, columns, rows)
+    try:
+        term.wait_for(rb"QUIT")
+        term.send(b"\r")
+        term.wait_for(rb"Press <F1> for Help")
+        term.read_until_quiet()
+        # Paging keys move within the window and across its moves.
+        measure(term, "start", ["PgDn", "PgDn", "Down", "PgUp", "Up", "Home"], repeat, results)
+
+        # The middle, through a search that lands on its match.
+        middle = lines // 2
+        term.seen = b""
+        term.send(b"s")
+        term.wait_for(rb"What are you looking for")
+        term.send(b"line %d\r" % middle)
+        term.wait_for(rb"to continue search")
+        term.seen = b""
+        term.send(b" ")
+        term.wait_for(rb"Press <F1> for Help")
+        term.read_until_quiet()
+        measure(term, "middle", ["PgDn", "PgDn", "Down", "PgUp", "Up", "PgUp"], repeat, results)
+
+        # End from the middle counts the rest of the chapter once.
+        results[("middle", "End (counts the rest)")] = [term.key_latency("End", quiet=2.0) * 1e3]
+        measure(term, "end", ["PgUp", "PgUp", "Up", "PgDn", "Down", "End"], repeat, results)
+        results[("end", "Home")] = [term.key_latency("Home") * 1e3]
+    finally:
+        term.close()
+    return results
+
+
 def measure(term, place, keys, repeat, results):
     for _ in range(repeat):
         for key in keys:
@@ -164,52 +204,33 @@ def main():
     parser.add_argument("reader", nargs="?", default=os.path.join(here, "..", "build-release", "reader", "reader"))
     parser.add_argument("--repeat", type=int, default=30)
     parser.add_argument("--goal-ms", type=float, default=3.0)
+    parser.add_argument("--sizes", default="80x25,200x60", help="terminal sizes, COLUMNSxROWS, comma-separated")
     args = parser.parse_args()
+    sizes = [tuple(int(n) for n in size.split("x")) for size in args.sizes.split(",")]
 
     chapter, lines = numbered_chapter(chapter_bytes())
-    results = {}
+    by_size = {}
     with tempfile.TemporaryDirectory(prefix="paging-bench-") as book:
         make_book(book, chapter)
-        term = Terminal(os.path.abspath(args.reader), book)
-        try:
-            term.wait_for(rb"QUIT")
-            term.send(b"\r")
-            term.wait_for(rb"Press <F1> for Help")
-            term.read_until_quiet()
-            # Paging keys move within the window and across its moves.
-            measure(term, "start", ["PgDn", "PgDn", "Down", "PgUp", "Up", "Home"], args.repeat, results)
-
-            # The middle, through a search that lands on its match.
-            middle = lines // 2
-            term.seen = b""
-            term.send(b"s")
-            term.wait_for(rb"What are you looking for")
-            term.send(b"line %d\r" % middle)
-            term.wait_for(rb"to continue search")
-            term.seen = b""
-            term.send(b" ")
-            term.wait_for(rb"Press <F1> for Help")
-            term.read_until_quiet()
-            measure(term, "middle", ["PgDn", "PgDn", "Down", "PgUp", "Up", "PgUp"], args.repeat, results)
-
-            # End from the middle counts the rest of the chapter once.
-            results[("middle", "End (counts the rest)")] = [term.key_latency("End", quiet=2.0) * 1e3]
-            measure(term, "end", ["PgUp", "PgUp", "Up", "PgDn", "Down", "End"], args.repeat, results)
-            results[("end", "Home")] = [term.key_latency("Home") * 1e3]
-        finally:
-            term.close()
+        for columns, rows in sizes:
+            by_size[(columns, rows)] = measure_at(os.path.abspath(args.reader), book, lines, columns, rows,
+                                                  args.repeat)
 
     print("chapter: %s (%d lines, %d bytes)" % (os.path.basename(chapter), lines, os.path.getsize(chapter)))
-    print("%-8s %-24s %6s %9s %9s %9s" % ("place", "key", "n", "p50 ms", "p90 ms", "max ms"))
+    print("%-8s %-8s %-24s %6s %9s %9s %9s" % ("size", "place", "key", "n", "p50 ms", "p90 ms", "max ms"))
     over = False
-    for (place, key), values in results.items():
-        p90 = percentile(values, 90)
-        print("%-8s %-24s %6d %9.2f %9.2f %9.2f" % (place, key, len(values), percentile(values, 50), p90, max(values)))
-        if len(values) > 1 and p90 > args.goal_ms:
-            over = True
-    everything = [v for (place, key), values in results.items() if len(values) > 1 for v in values]
-    print("all repeated keys: p90 %.2f ms over %d keys (goal %.1f ms)" % (percentile(everything, 90), len(everything),
-                                                                          args.goal_ms))
+    for (columns, rows), results in by_size.items():
+        size = "%dx%d" % (columns, rows)
+        for (place, key), values in results.items():
+            p90 = percentile(values, 90)
+            print("%-8s %-8s %-24s %6d %9.2f %9.2f %9.2f" % (size, place, key, len(values), percentile(values, 50),
+                                                            p90, max(values)))
+            if len(values) > 1 and p90 > args.goal_ms:
+                over = True
+    for (columns, rows), results in by_size.items():
+        everything = [v for values in results.values() if len(values) > 1 for v in values]
+        print("%dx%d: all repeated keys: p50 %.2f ms, p90 %.2f ms over %d keys (goal %.1f ms)" % (
+            columns, rows, percentile(everything, 50), percentile(everything, 90), len(everything), args.goal_ms))
     return 1 if over else 0
 
 
