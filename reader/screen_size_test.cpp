@@ -306,6 +306,23 @@ TEST(Resize, KeepsTheTopLineAndComesBackToThe80x25Screen) {
   }
 }
 
+// A resize while the search prompt shows: the search goes on as typed, and
+// the page is made for the new size when the viewer next waits.
+TEST(Resize, DuringTheSearchPromptTakesEffectBackOnThePage) {
+  Viewer v({200, 60}, numbered_lines(kChapterLines));
+  v.session.press(key('S'));
+  v.session.resize_to({80, 24});
+  for (char c : std::string("line 700")) v.session.press(key(c));
+  v.session.press(Enter);
+  v.session.press(Esc);  // cancels at the match
+  v.run({key('x')});
+  const Reader& r = v.session.reader();
+  EXPECT_EQ(r.window.page(), 23);
+  EXPECT_EQ(v.shown().rows(), 24);
+  EXPECT_EQ(line_on(v.shown(), 1), 690) << "the match screen's top line, ten above the match";
+  EXPECT_EQ(v.problem, "");
+}
+
 TEST(Classic, KeepsThe80x25ScreenOnALargeTerminal) {
   Viewer v({200, 60}, numbered_lines(kChapterLines), ScreenSize::kClassic);
   v.run({PgDn});
