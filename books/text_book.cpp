@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 
+#include "books/gutenberg.h"
 #include "console/pc_utf8.h"
 #include "text/blanks.h"
 #include "text/encoding.h"
@@ -148,14 +149,6 @@ struct TextBounds {
   std::uint64_t begin = 0;
   std::uint64_t end = 0;
 };
-
-bool is_gutenberg_mark(std::string_view line, std::string_view what) {
-  line = trim_blanks(line);
-  if (!starts_with(line, "***")) return false;
-  line.remove_prefix(3);
-  line = trim_blanks(line);
-  return starts_with(line, what);
-}
 
 // The value of a header line "Name: value", or "" when the line is not one.
 std::string_view header_value(std::string_view line, std::string_view name) {
@@ -340,7 +333,7 @@ class TextScan {
     widest_line_ = std::max(widest_line_, whole.length);
     if (!wide_utf8_ && whole.length > text::kWrapColumns) wide_utf8_ = wider_than_screen(line);
     if (lead == '*') {
-      if (!started_ && is_gutenberg_mark(line, "START OF")) {
+      if (!started_ && is_gutenberg_mark(line, kGutenbergStart)) {
         started_ = true;
         bounds_.begin = next;
         headings_.clear();
@@ -353,7 +346,7 @@ class TextScan {
         previous_blank_ = true;
         return true;
       }
-      if (is_gutenberg_mark(line, "END OF")) {
+      if (is_gutenberg_mark(line, kGutenbergEnd)) {
         bounds_.end = whole.begin;
         return false;
       }
