@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
-#include <random>
+#include <functional>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -112,15 +114,16 @@ inline constexpr int kTemporaryNameTries = 16;
 
 // A new file of mode 0600 in the folder under a name no other writer has
 // (O_EXCL makes sure; O_NOFOLLOW refuses a link planted under that name).
-// Sets `name`; -1 with errno on failure.
+// The name is made of this process, this thread, the time and the attempt,
+// so writers rarely meet and one that does tries again. Sets `name`; -1 with
+// errno on failure.
 int create_temporary(int folder_fd, std::string& name) {
-  std::random_device random;
+  const std::uint64_t writer = static_cast<std::uint64_t>(getpid()) * 0x9e3779b97f4a7c15ull ^
+                               std::hash<std::thread::id>()(std::this_thread::get_id());
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-    const std::uint64_t tag = (std::uint64_t{random()} << 32) ^ random();
-    char suffix[17];
-    for (int i = 15, bits = 0; i >= 0; --i, bits += 4) suffix[i] = "0123456789abcdef"[(tag >> bits) & 0xf];
-    suffix[16] = '\0';
-    name = std::string(kPlacesFileName) + ".new-" + suffix;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    const std::uint64_t tag = writer ^ (static_cast<std::uint64_t>(now) * 31 + static_cast<std::uint64_t>(attempt));
+    name = std::string(kPlacesFileName) + ".new-" + std::to_string(tag);
     const int fd = openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0 || errno != EEXIST) return fd;
   }

@@ -313,6 +313,7 @@ TEST_F(PlaceStoreTest, AFolderWithoutWritePermissionFailsSoftlyAndKeepsTheFile) 
     chmod(folder().c_str(), 0500);
     const Recalled recalled = store().recall(kNovel);
     const Status saved = store().remember(kManual, {3, 4});
+    chmod(folder().c_str(), 0700);  // so that the temporary directory can go
     return holds(recalled.place == Place{1, 1}, "the place is recalled") &&
            holds(saved.problem == Problem::kUnwritable, "saving fails: " + saved.text()) &&
            holds(saved.text() == "places not saved: Permission denied", saved.text()) &&
