@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 
+#include "books/gutenberg.h"
 #include "console/pc_text.h"
 #include "text/blanks.h"
 #include "text/encoding.h"
@@ -158,14 +159,6 @@ struct TextBounds {
   std::uint64_t begin = 0;
   std::uint64_t end = 0;
 };
-
-bool is_gutenberg_mark(std::string_view line, std::string_view what) {
-  line = trim_blanks(line);
-  if (!starts_with(line, "***")) return false;
-  line.remove_prefix(3);
-  line = trim_blanks(line);
-  return starts_with(line, what);
-}
 
 // The value of a header line "Name: value", or "" when the line is not one.
 std::string_view header_value(std::string_view line, std::string_view name) {
@@ -353,7 +346,7 @@ class TextScan {
                         (whole.high && whole.length * console::kLongestPcText > text::kWrapColumns)))
       wide_utf8_ = wider_than_screen(line);
     if (lead == '*') {
-      if (!started_ && is_gutenberg_mark(line, "START OF")) {
+      if (!started_ && is_gutenberg_mark(line, kGutenbergStart)) {
         started_ = true;
         bounds_.begin = next;
         headings_.clear();
@@ -366,7 +359,7 @@ class TextScan {
         previous_blank_ = true;
         return true;
       }
-      if (is_gutenberg_mark(line, "END OF")) {
+      if (is_gutenberg_mark(line, kGutenbergEnd)) {
         bounds_.end = whole.begin;
         return false;
       }
