@@ -10,6 +10,9 @@
 
 namespace books::config {
 
+// The name the file is opened by, in every book.
+inline constexpr std::string_view kFileName = "book.cfg";
+
 inline constexpr int kTitleLines = 5;
 inline constexpr std::size_t kTitleColumns = 34;  // of a title line, what shows
 inline constexpr int kSoundLine = 6;

@@ -33,6 +33,7 @@ TEST(CommandLineTest, ArgumentsAndWhatTheyDo) {
       {{dir, dir}, Action::Error, "."},
       {{"--wrap", dir}, Action::Read, dir, true},
       {{"--check", dir}, Action::Check, dir},
+      {{"--text", dir}, Action::Text, dir},
       {{"--", "--wrap"}, Action::Read, "--wrap"},
   };
   for (const Case& c : cases) {

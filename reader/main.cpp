@@ -17,6 +17,7 @@
 #include "console/terminal/terminal_platform.h"
 #include "console/terminal/terminal_type.h"
 #include "books/book_files.h"
+#include "books/book_text.h"
 #include "books/open_book.h"
 #include "reader/book_check.h"
 #include "reader/book_path.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
       return 2;
     case CommandLine::Action::Read:
     case CommandLine::Action::Check:
+    case CommandLine::Action::Text:
       break;
   }
   const reader::BookPath path = reader::classify_book_path(line.book_path);
@@ -73,6 +75,13 @@ int main(int argc, char** argv) {
     // The check needs no terminal: it reports on stdout and ends.
     if (line.action == CommandLine::Action::Check) return reader::check_book(*directory, std::cout) == 0 ? 0 : 1;
     book = std::move(directory);
+  }
+  // Neither does the text: it goes to stdout, for a pipe.
+  if (line.action == CommandLine::Action::Text) {
+    std::string error;
+    if (books::write_book_text(*book, std::cout, error)) return 0;
+    std::fprintf(stderr, "reader: %s\n", error.c_str());
+    return 1;
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fprintf(stderr, "reader: standard input and output must be a terminal\n");
