@@ -7,7 +7,8 @@
   Written the same byte for byte on every run.
 - with --pandoc: books/testdata/pandoc-sample.epub, made by pandoc from
   pandoc-sample.md (a real EPUB writer's output: it differs on every run, as
-  pandoc stamps the time and a fresh identifier), copied to the fuzz seeds.
+  pandoc stamps the time and a fresh identifier), copied to the fuzz seeds,
+  and pandoc-sample.txt, pandoc's plain text of the same source.
 
 The other EPUBs the tests read are written at run time by
 books/epub_test_maker.h.
@@ -57,6 +58,10 @@ def write_small(path):
 def write_pandoc():
     output = os.path.join(HERE, "pandoc-sample.epub")
     subprocess.run(["pandoc", "pandoc-sample.md", "-o", "pandoc-sample.epub"], cwd=HERE, check=True)
+    # Its text as pandoc writes it plain: what the reader's text of the EPUB
+    # is compared with, word for word.
+    subprocess.run(["pandoc", "pandoc-sample.md", "-s", "-t", "plain", "-o", "pandoc-sample.txt"], cwd=HERE,
+                   check=True)
     shutil.copyfile(output, os.path.join(SEEDS, "pandoc-sample.epub"))
 
 
