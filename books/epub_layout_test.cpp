@@ -87,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "<dl><dt>term</dt><dd>meaning</dd></dl>",
                    "  1. first\n\n     more\n\n  2. second\n\nterm\n\n    meaning\n"},
         LayoutCase{"ComposedForm", "<p>e\u0301t\u00e9</p>", "\u00e9t\u00e9\n"},
+        LayoutCase{"ATextNodeOfOnlyASoftHyphenAddsNothing", "<p>co<b>\u00ad</b>operate</p>", "cooperate\n"},
         LayoutCase{"ScriptsStylesAndHiddenNeverShown",
                    "<script>var x = 1;</script><style>p {}</style>"
                    "<nav hidden=\"hidden\">landmarks</nav><p>Shown.</p>",
