@@ -15,6 +15,7 @@
 #include "books/epub_xml.h"
 #include "books/epub_zip.h"
 #include "text/read_fully.h"
+#include "text/safe_text.h"
 
 namespace books {
 namespace {
@@ -42,12 +43,10 @@ struct ChapterStart {
 // may make them long.
 constexpr std::size_t max_error_length = 200;
 
-// A refusal: one line, whatever the names in it hold.
+// A refusal: one line, safe to print, whatever the names in it hold.
 EpubResult failure(std::string why) {
-  for (char& c : why)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
   if (why.size() > max_error_length) why = why.substr(0, max_error_length - 3) + "...";
-  return EpubResult{std::nullopt, std::move(why)};
+  return EpubResult{std::nullopt, text::safe_to_print(why)};
 }
 
 // True when META-INF/encryption.xml names a document of the spine: its text
@@ -125,12 +124,25 @@ void append_slice(std::string& text, std::string_view slice) {
 }
 
 // The text from `start` to `end` (or to the book's end), documents apart by
-// one blank line, with no blank lines at either end.
-std::string chapter_text(const std::vector<SpineDocument>& documents, const ChapterStart& start,
+// one blank line, with no blank lines at either end. A chapter that starts
+// a document no later chapter takes from gets that document's text itself,
+// not a copy (the caller lets the documents before `end` go afterwards).
+std::string chapter_text(std::vector<SpineDocument>& documents, const ChapterStart& start,
                          const ChapterStart* end) {
   std::string text;
   const std::size_t last = end ? end->document : documents.size() - 1;
-  for (std::size_t i = start.document; i <= last && i < documents.size(); ++i) {
+  std::size_t first_copied = start.document;
+  // A chapter that starts a whole document, kept whole, takes that
+  // document's text instead of a copy: no later chapter reads from it.
+  if (start.offset == 0 && start.document < documents.size() && (!end || end->document > start.document)) {
+    SpineDocument& first = documents[start.document];
+    if (first.linear && first.kept.begin == 0 && first.kept.end >= first.document.text.size()) {
+      text = std::move(first.document.text);
+      text.erase(0, std::min(text.find_first_not_of('\n'), text.size()));
+      ++first_copied;
+    }
+  }
+  for (std::size_t i = first_copied; i <= last && i < documents.size(); ++i) {
     if (!documents[i].linear) continue;
     std::string_view whole = documents[i].document.text;
     const KeptRange kept = documents[i].kept;
@@ -172,6 +184,9 @@ void cut_to_kept(std::vector<SpineDocument>& documents, std::vector<ChapterStart
   });
 }
 
+// The chapters' texts, cut from the documents' texts; each document's text
+// goes as soon as every chapter that takes from it is made, so the book's
+// text is held about once, not twice.
 std::vector<LaidOutChapter> chapters_from(std::vector<SpineDocument>& documents,
                                           std::vector<ChapterStart> starts) {
   cut_to_kept(documents, starts);
@@ -181,9 +196,12 @@ std::vector<LaidOutChapter> chapters_from(std::vector<SpineDocument>& documents,
   starts.front().document = std::min(starts.front().document, first_in_order(documents));
   starts.front().offset = 0;
   std::vector<LaidOutChapter> chapters;
+  std::size_t kept_from = 0;  // the documents before this one are let go
   for (std::size_t i = 0; i < starts.size(); ++i) {
     const ChapterStart* end = i + 1 < starts.size() ? &starts[i + 1] : nullptr;
     chapters.push_back({starts[i].title, chapter_text(documents, starts[i], end)});
+    const std::size_t needed_from = end ? end->document : documents.size();
+    for (; kept_from < needed_from; ++kept_from) std::string().swap(documents[kept_from].document.text);
   }
   return chapters;
 }
@@ -217,6 +235,9 @@ SpineResult lay_out_spine(ZipArchive& zip, const Package& package, const EpubLim
     if (document.too_expanded) return {{}, "entity expansion too large"};
     if (document.too_long)
       return {{}, "the book's laid-out text passes " + size_in_words(max_text) + ": too large to open"};
+    // Grown by appending, the text may hold twice its size: it is kept for
+    // the book, so at its size.
+    document.text.shrink_to_fit();
     total += document.text.size();
     result.documents.push_back({path, std::move(document), !package.non_linear.contains(path)});
   }

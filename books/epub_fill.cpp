@@ -3,6 +3,9 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "console/pc_text.h"
@@ -58,11 +61,68 @@ struct Word {
   bool ascii;             // only ASCII bytes, so no no-break space in it
 };
 
+// Eight bytes at a time: the bytes are looked at as one little-endian word.
+constexpr bool kWordAtATime = std::endian::native == std::endian::little;
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighs = 0x8080808080808080u;
+
+std::uint64_t eight_bytes(std::string_view text, std::size_t at) {
+  std::uint64_t bytes;
+  std::memcpy(&bytes, text.data() + at, 8);
+  return bytes;
+}
+
+// Flags (the high bit) the bytes of `bytes` equal to `c`. The lowest flag is
+// always exact; one above a true flag may be false (a byte one more than c).
+std::uint64_t bytes_equal(std::uint64_t bytes, char c) {
+  const std::uint64_t v = bytes ^ (kOnes * static_cast<unsigned char>(c));
+  return (v - kOnes) & ~v & kHighs;
+}
+
+// Bytes of `text` from `at` that are plain ASCII other than a blank or a
+// line break, counted eight at a time: a word's common case.
+std::size_t plain_run(std::string_view text, std::size_t at) {
+  if constexpr (!kWordAtATime) return 0;
+  const std::size_t start = at;
+  while (at + 8 <= text.size()) {
+    const std::uint64_t bytes = eight_bytes(text, at);
+    const std::uint64_t stops = bytes_equal(bytes, ' ') | bytes_equal(bytes, '\n') | (bytes & kHighs);
+    if (stops != 0) return at - start + static_cast<std::size_t>(std::countr_zero(stops)) / 8;
+    at += 8;
+  }
+  return at - start;
+}
+
+// True when `text` is plain: ASCII only, no line break, words one blank
+// apart, no blank at either end. Its lines can then be cut at blanks found
+// by position, a column being a byte. (A false "no" only costs speed.)
+bool is_plain(std::string_view text) {
+  if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
+  std::size_t at = 0;
+  bool blank_before = false;  // the byte before `at` is a blank
+  if constexpr (kWordAtATime) {
+    for (; at + 8 <= text.size(); at += 8) {
+      const std::uint64_t bytes = eight_bytes(text, at);
+      if ((bytes & kHighs) != 0 || bytes_equal(bytes, '\n') != 0) return false;
+      const std::uint64_t blanks = bytes_equal(bytes, ' ');
+      if ((blanks & (blanks >> 8)) != 0 || (blank_before && (blanks & 0x80) != 0)) return false;
+      blank_before = (blanks >> 63) != 0;
+    }
+  }
+  for (; at < text.size(); ++at) {
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    if (c >= 0x80 || c == '\n' || (c == ' ' && blank_before)) return false;
+    blank_before = c == ' ';
+  }
+  return true;
+}
+
 // The word starting at `at` (not a blank or a line break), measured in the
 // same walk that finds its end.
 Word word_at(std::string_view text, std::size_t at) {
   const std::size_t start = at;
-  std::size_t columns = 0;
+  std::size_t columns = plain_run(text, at);
+  at += columns;
   bool ascii = true;
   while (at < text.size()) {
     const unsigned char c = static_cast<unsigned char>(text[at]);
@@ -99,6 +159,28 @@ class LineFiller {
       return;
     }
     cut_word(word.text);
+  }
+  // Fills lines straight from plain `text` (see is_plain), on a line not
+  // yet begun: each line takes the most words that fit, found by cutting at
+  // the last blank within the room. Stops before a word wider than a line
+  // and returns how much of `text` it took; the rest is for add().
+  std::size_t add_plain_lines(std::string_view text) {
+    std::size_t at = 0;
+    for (;;) {
+      const std::size_t left = text.size() - at;
+      if (left <= room_) {
+        out_.append(text.substr(at));
+        used_ = left;
+        return text.size();
+      }
+      std::size_t cut = at + room_;
+      while (cut > at && text[cut] != ' ') --cut;
+      if (cut == at) return at;
+      out_.append(text.substr(at, cut - at));
+      used_ = cut - at;
+      next_line();
+      at = cut + 1;
+    }
   }
   void next_line() {
     widest_ = std::max(widest_, used_);
@@ -163,7 +245,7 @@ std::size_t fill_paragraph(std::string_view paragraph, std::string_view first_pr
   // One walk over the paragraph: each blank run and each word is passed
   // once, the word measured as its end is found.
   const std::size_t size = paragraph.size();
-  std::size_t at = 0;
+  std::size_t at = is_plain(paragraph) ? filler.add_plain_lines(paragraph) : 0;
   while (at < size) {
     if (paragraph[at] == '\n') {
       filler.next_line();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -93,6 +95,58 @@ TEST(FillParagraph, ForcedBreaksAndKeptGapsBetweenWords) {
   std::string out;
   fill_paragraph("one  two\nthree\n\nfour", "", "", out);
   EXPECT_EQ(out, "one  two\nthree\n\nfour\n");
+}
+
+// Random paragraphs of ASCII words one blank apart, filled under two
+// prefixes at several widths: every line holds the most words that fit.
+TEST(FillParagraph, EveryLineTakesTheMostWordsThatFit) {
+  std::mt19937 random(21);
+  for (int round = 0; round < 300; ++round) {
+    const std::size_t width = std::vector<std::size_t>{12, 30, 79}[round % 3];
+    const std::string first_prefix = round % 2 ? "  1. " : "";
+    const std::string rest_prefix = round % 2 ? "     " : "";
+    std::vector<std::string> words(1 + random() % 60);
+    std::string paragraph;
+    for (std::string& word : words) {
+      word = std::string(1 + random() % 7, static_cast<char>('a' + random() % 26));
+      paragraph += (paragraph.empty() ? "" : " ") + word;
+    }
+    std::string out;
+    const std::size_t widest = fill_paragraph(paragraph, first_prefix, rest_prefix, out, width);
+    const std::vector<std::string> lines = lines_of(out);
+    ASSERT_FALSE(lines.empty());
+    std::string joined;
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string& prefix = i == 0 ? first_prefix : rest_prefix;
+      ASSERT_EQ(lines[i].compare(0, prefix.size(), prefix), 0) << lines[i];
+      const std::string text = lines[i].substr(prefix.size());
+      const std::size_t room = width - prefix.size();
+      ASSERT_FALSE(text.empty());
+      EXPECT_LE(text.size(), room) << text;
+      EXPECT_NE(text.front(), ' ');
+      EXPECT_NE(text.back(), ' ');
+      if (i + 1 < lines.size()) {
+        const std::string next = lines[i + 1].substr(rest_prefix.size());
+        const std::size_t next_word = std::min(next.find(' '), next.size());
+        EXPECT_GT(text.size() + 1 + next_word, room)
+            << "the next line's first word would have fitted after: " << text;
+      }
+      longest = std::max(longest, text.size());
+      joined += (joined.empty() ? "" : " ") + text;
+    }
+    EXPECT_EQ(joined, paragraph);
+    EXPECT_EQ(widest, longest);
+  }
+}
+
+TEST(FillParagraph, AWordWiderThanTheLineAfterFullLinesIsCutThere) {
+  std::string out;
+  std::string paragraph = repeated("abcd ", 30) + std::string(100, 'z') + " end";
+  fill_paragraph(paragraph, "", "", out);
+  // 16 words of 4 make exactly 79 columns; the long word starts a line.
+  EXPECT_EQ(out, repeated("abcd ", 15) + "abcd\n" + repeated("abcd ", 13) + "abcd\n" + std::string(79, 'z') +
+                     "\n" + std::string(21, 'z') + " end\n");
 }
 
 TEST(CutPreformatted, KeepsLinesAndExpandsTabsToEightColumnStops) {

@@ -207,13 +207,16 @@ TEST(Layout, NestedQuotesStopIndentingAtTheCap) {
   EXPECT_EQ(document.text, "before\n\n" + std::string(40, ' ') + "deep text\n\nafter\n");
 }
 
-// Past libxml2's depth limit (no XML_PARSE_HUGE) the parsers stop; what came
-// before is still read, in bounded time, and the walk needs no deep stack.
-TEST(Layout, MarkupNestedPastTheDepthLimitKeepsWhatCameBefore) {
+// Past libxml2's depth limit (no XML_PARSE_HUGE) the nesting is capped
+// before parsing: all the text is read, in bounded time, and the walk needs
+// no deep stack.
+TEST(Layout, MarkupNestedPastTheDepthLimitKeepsAllItsText) {
   const LaidOutDocument document = lay_out(nested("<blockquote><ul><li>", "</li></ul></blockquote>",
                                                   100000));
   expect_lines_fit(document.text);
   EXPECT_EQ(document.text.substr(0, 7), "before\n");
+  EXPECT_NE(document.text.find("deep text"), std::string::npos);
+  EXPECT_TRUE(document.text.ends_with("after\n"));
 }
 
 TEST(Layout, StopsOnceTheTextPassesItsLimit) {

@@ -86,6 +86,24 @@ expect_lines check_slip out 2
 expect_text check_slip out "book.cfg:6: 'No Sound' is not exactly \"no sound\""
 expect_text check_slip out "1 problem"
 
+# Names from outside reach the terminal escaped: a path, and a chapter name
+# in book.cfg, that would set the window title and clear the screen.
+expect_no_escape() { ! grep -q -P '[\x00-\x08\x0b-\x1f\x7f]' "$work/$1.$2" || fail "$1: std$2 holds a control byte: $(od -c "$work/$1.$2" | head -3)"; }
+hostile=$'\e]0;X\a\e[2Jzz'
+run hostile_path "$work/$hostile"
+expect_status hostile_path 2
+expect_lines hostile_path err 1
+expect_text hostile_path err '\e]0;X\x07\e[2Jzz'
+expect_no_escape hostile_path err
+mkdir -p "$work/hostile"
+printf 'T\n\n\n\n\n\n\nOne\n' >"$work/hostile/book.cfg"
+for _ in $(seq 19); do printf '\n' >>"$work/hostile/book.cfg"; done
+printf '%s\n' "$hostile" >>"$work/hostile/book.cfg"
+run check_hostile --check "$work/hostile"
+expect_status check_hostile 1
+expect_text check_hostile out "the chapter file '\e]0;X\x07\e[2Jzz' cannot be opened: no such file"
+expect_no_escape check_hostile out
+
 # A book directory that cannot be opened says why, before any terminal is
 # needed; as root nothing is refused, so an ordinary user tries it.
 mkdir -p "$work/closed"

@@ -14,7 +14,7 @@ PACKAGES=(
   libncurses-dev libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  libzip-dev libxml2-dev libuchardet-dev libutf8proc-dev
+  libzip-dev libxml2-dev libuchardet-dev libutf8proc-dev libicu-dev
   tmux cups-client procps strace zip python3
 )
 
