@@ -15,7 +15,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libzip-dev libxml2-dev libuchardet-dev libutf8proc-dev libicu-dev
-  tmux cups-client procps strace zip python3
+  tmux cups-client procps strace zip unzip python3
 )
 
 ensure_packages() {
