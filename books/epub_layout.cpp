@@ -106,6 +106,7 @@ class DocumentLayout {
   void finish_pre();
   void finish_row();
   void flush_table();
+  void mark_first_line(std::size_t start);
   void enter_note(xmlNode* node, const std::string& name);
   void leave_note(const std::string& name);
   const std::string& indent() const { return indents_.back(); }
@@ -477,7 +478,9 @@ void DocumentLayout::finish_pre() {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   if (!text.empty()) {
     start_output();
+    const std::size_t start = out_.size();
     cut_preformatted(text, indent(), out_);
+    mark_first_line(start);
     if (out_.size() > max_text_) result_.too_long = true;
   }
   want_blank_ = true;
@@ -497,9 +500,23 @@ void DocumentLayout::finish_row() {
 void DocumentLayout::flush_table() {
   if (table_rows_.empty()) return;
   start_output();
+  const std::size_t start = out_.size();
   lay_out_table(table_rows_, indent(), out_, max_text_);
+  mark_first_line(start);
   table_rows_.clear();
   if (out_.size() > max_text_) result_.too_long = true;
+}
+
+// A table or preformatted text that opens a list item or a note: its first
+// line, written from `start` at the item's margin, gets the item's marker
+// in place of the margin, which is as wide.
+void DocumentLayout::mark_first_line(std::size_t start) {
+  const std::string& margin = indent();
+  if (item_prefix_.empty() || item_prefix_.size() != margin.size() ||
+      out_.compare(start, margin.size(), margin) != 0)
+    return;
+  out_.replace(start, margin.size(), item_prefix_);
+  item_prefix_.clear();
 }
 
 // A note starts with its label: the one its reference showed, else its

@@ -79,6 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"TableInATableCellIsTextOfTheCell",
                    "<table><tr><td>outer</td><td><table><tr><td>in</td><td>ner</td></tr></table></td></tr></table>",
                    "outer  in ner\n"},
+        LayoutCase{"ATableOrCodeOpeningAListItemTakesItsMarker",
+                   "<ol><li><table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table></li>"
+                   "<li><pre>make\n  install</pre></li></ol>",
+                   "  1. a  b\n     c\n\n  2. make\n       install\n"},
         LayoutCase{"RowsWithoutATableAreATableOfTheirOwn", "<tr><td>a</td><td>b</td></tr><p>c</p>",
                    "a  b\n\nc\n"},
         LayoutCase{"EntitiesAndCharacterReferences", "<p>a &amp; b &#233; &#x2014;</p>",
