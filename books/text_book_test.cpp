@@ -275,8 +275,10 @@ std::string described(const TextBookLayout& book) {
 
 TEST(TextFileScanTest, ReadingByChunksFindsWhatReadingWholeFinds) {
   std::mt19937 random(1342);
-  for (int i = 0; i < 300; ++i) {
-    const std::string text = random_text(random);
+  for (int i = 0; i < 600; ++i) {
+    // Past a licence header's end the scan passes plain lines in 64-byte
+    // steps, which reading by tiny chunks never does: the two must agree.
+    const std::string text = (i % 2 == 0 ? "*** START OF IT ***\n" : "") + random_text(random);
     const int fd = memfd_create("text_book_test", MFD_CLOEXEC);
     ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     const std::string whole = described(lay_out_text_book(text, "t.txt"));
