@@ -79,6 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"TableInATableCellIsTextOfTheCell",
                    "<table><tr><td>outer</td><td><table><tr><td>in</td><td>ner</td></tr></table></td></tr></table>",
                    "outer  in ner\n"},
+        LayoutCase{"ASpanningCellKeepsTheCellsAfterItInTheirColumns",
+                   "<table><tr><th>a</th><th>b</th><th>c</th></tr>"
+                   "<tr><td colspan=\"2\">wide</td><td>z</td></tr>"
+                   "<tr><td colspan=\"99999999999\">x</td><td colspan=\"-3\">y</td></tr></table>",
+                   "a     b  c\n----  -  -  -\nwide     z\nx           y\n"},
         LayoutCase{"ATableOrCodeOpeningAListItemTakesItsMarker",
                    "<ol><li><table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table></li>"
                    "<li><pre>make\n  install</pre></li></ol>",
