@@ -3,11 +3,10 @@
 #include <utf8proc.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
+#include "books/eight_bytes.h"
 #include "console/pc_text.h"
 
 namespace books {
@@ -61,33 +60,18 @@ struct Word {
   bool ascii;             // only ASCII bytes, so no no-break space in it
 };
 
-// Eight bytes at a time: the bytes are looked at as one little-endian word.
-constexpr bool kWordAtATime = std::endian::native == std::endian::little;
-constexpr std::uint64_t kOnes = 0x0101010101010101u;
-constexpr std::uint64_t kHighs = 0x8080808080808080u;
-
-std::uint64_t eight_bytes(std::string_view text, std::size_t at) {
-  std::uint64_t bytes;
-  std::memcpy(&bytes, text.data() + at, 8);
-  return bytes;
-}
-
-// Flags (the high bit) the bytes of `bytes` equal to `c`. The lowest flag is
-// always exact; one above a true flag may be false (a byte one more than c).
-std::uint64_t bytes_equal(std::uint64_t bytes, char c) {
-  const std::uint64_t v = bytes ^ (kOnes * static_cast<unsigned char>(c));
-  return (v - kOnes) & ~v & kHighs;
-}
+using eight_bytes::equal_to;
+using eight_bytes::kHighs;
 
 // Bytes of `text` from `at` that are plain ASCII other than a blank or a
 // line break, counted eight at a time: a word's common case.
 std::size_t plain_run(std::string_view text, std::size_t at) {
-  if constexpr (!kWordAtATime) return 0;
+  if constexpr (!eight_bytes::kUsable) return 0;
   const std::size_t start = at;
   while (at + 8 <= text.size()) {
-    const std::uint64_t bytes = eight_bytes(text, at);
-    const std::uint64_t stops = bytes_equal(bytes, ' ') | bytes_equal(bytes, '\n') | (bytes & kHighs);
-    if (stops != 0) return at - start + static_cast<std::size_t>(std::countr_zero(stops)) / 8;
+    const std::uint64_t bytes = eight_bytes::load(text, at);
+    const std::uint64_t stops = equal_to(bytes, ' ') | equal_to(bytes, '\n') | (bytes & kHighs);
+    if (stops != 0) return at - start + eight_bytes::first_flagged(stops);
     at += 8;
   }
   return at - start;
@@ -100,11 +84,11 @@ bool is_plain(std::string_view text) {
   if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
   std::size_t at = 0;
   bool blank_before = false;  // the byte before `at` is a blank
-  if constexpr (kWordAtATime) {
+  if constexpr (eight_bytes::kUsable) {
     for (; at + 8 <= text.size(); at += 8) {
-      const std::uint64_t bytes = eight_bytes(text, at);
-      if ((bytes & kHighs) != 0 || bytes_equal(bytes, '\n') != 0) return false;
-      const std::uint64_t blanks = bytes_equal(bytes, ' ');
+      const std::uint64_t bytes = eight_bytes::load(text, at);
+      if ((bytes & kHighs) != 0 || equal_to(bytes, '\n') != 0) return false;
+      const std::uint64_t blanks = equal_to(bytes, ' ');
       if ((blanks & (blanks >> 8)) != 0 || (blank_before && (blanks & 0x80) != 0)) return false;
       blank_before = (blanks >> 63) != 0;
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "books/eight_bytes.h"
 #include "books/epub_fill.h"
 #include "books/epub_notes.h"
 #include "books/epub_package.h"
@@ -80,6 +81,42 @@ constexpr long max_column_span = 16;
 std::size_t column_span(const std::string& value) {
   const long long span = std::strtoll(value.c_str(), nullptr, 10);
   return static_cast<std::size_t>(std::clamp<long long>(span, 1, max_column_span));
+}
+
+// Where the run of words that starts at `at` (a byte that is no markup
+// space, after one that is none either or after a collapsed run) ends: the
+// first markup space that is not one blank between two words. Such a run
+// goes into a paragraph as it stands. Eight bytes at a time where none of
+// them is a blank beside a blank or another markup space.
+std::size_t words_end(std::string_view text, std::size_t at) {
+  namespace eight = eight_bytes;
+  const std::size_t size = text.size();
+  while (at < size) {
+    if constexpr (eight::kUsable) {
+      if (at + 8 < size) {
+        const std::uint64_t bytes = eight::load(text, at);
+        const std::uint64_t blanks = eight::equal_to(bytes, ' ');
+        const std::uint64_t others = eight::equal_to(bytes, '\t') | eight::equal_to(bytes, '\n') |
+                                     eight::equal_to(bytes, '\r') | eight::equal_to(bytes, '\f');
+        // Each blank needs a word byte on both sides: inside the eight, and
+        // at either edge the bytes beside them.
+        const bool edges_ok = !((blanks & 0x80) && text[at - 1] == ' ') && !((blanks >> 63) && is_markup_space(text[at + 8]));
+        if (others == 0 && (blanks & (blanks >> 8)) == 0 && edges_ok) {
+          at += 8;
+          continue;
+        }
+      }
+    }
+    if (!is_markup_space(text[at])) {
+      ++at;
+      continue;
+    }
+    const bool one_blank = text[at] == ' ' && at + 1 < size && !is_markup_space(text[at + 1]) &&
+                           !is_markup_space(text[at - 1]);
+    if (!one_blank) return at;
+    ++at;
+  }
+  return size;
 }
 
 class DocumentLayout {
@@ -375,28 +412,28 @@ void DocumentLayout::leave(xmlNode* node, Role role) {
 }
 
 void DocumentLayout::add_text(std::string_view raw) {
-  const std::string text = composed_text(raw);
+  // ASCII is composed already and holds no soft hyphen: only other text is
+  // cleaned up, in a copy.
+  const bool ascii = eight_bytes::all_ascii(raw);
+  const std::string cleaned = ascii ? std::string() : composed_text(raw);
+  const std::string_view text = ascii ? raw : std::string_view(cleaned);
   if (pre_depth_ > 0) {
     pre_ += text;
     return;
   }
   // Text goes in by spans: a span ends only where a run of markup spaces
-  // is not one plain blank after a word, and such a run becomes one blank,
+  // is not one plain blank between words, and such a run becomes one blank,
   // none at a paragraph's or a forced line's start.
   const std::size_t size = text.size();
   std::size_t span = 0;
   std::size_t at = 0;
   while (at < size) {
     if (!is_markup_space(text[at])) {
-      ++at;
+      at = words_end(text, at);
       continue;
     }
     std::size_t end = at + 1;
     while (end < size && is_markup_space(text[end])) ++end;
-    if (text[at] == ' ' && end == at + 1 && end < size && at > span) {
-      at = end;  // one blank between words: it stays in the span as it is
-      continue;
-    }
     paragraph_.append(text, span, at - span);
     if (!paragraph_.empty() && paragraph_.back() != ' ' && paragraph_.back() != '\n') paragraph_ += ' ';
     at = span = end;

@@ -134,6 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "See the note on page 1 of the long appendix and a reference whose face is a\n"
                    "whole phrase.\n"},
         LayoutCase{"ComposedForm", "<p>e\u0301t\u00e9</p>", "\u00e9t\u00e9\n"},
+        LayoutCase{"ATextNodeOfOnlyASoftHyphenAddsNothing", "<p>co<b>\u00ad</b>operate</p>", "cooperate\n"},
         LayoutCase{"ScriptsStylesAndHiddenNeverShown",
                    "<script>var x = 1;</script><style>p {}</style>"
                    "<nav hidden=\"hidden\">landmarks</nav><p>Shown.</p>",

@@ -32,6 +32,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       line.classic = true;
     } else if (!options_done && arg == "--check") {
       line.action = CommandLine::Action::Check;
+    } else if (!options_done && arg == "--text") {
+      line.action = CommandLine::Action::Text;
     } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
       return only(CommandLine::Action::Error, "unknown option '" + arg + "'");
     } else if (have_path) {

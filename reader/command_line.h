@@ -4,7 +4,8 @@
 // EPUB file); --help and --version print and end; --wrap wraps long lines of
 // a book directory's chapters; --sound starts a book made from a file with
 // its sound cues on; --classic keeps the 80 x 25 screen in any terminal;
-// --check looks a book directory over instead of reading it. Anything else
+// --check looks a book directory over instead of reading it; --text writes
+// the book's text to standard output instead of showing it. Anything else
 // is a usage error (exit code 2, nothing drawn).
 // Parsing only reads the words: whether PATH exists is for the caller.
 
@@ -14,7 +15,7 @@
 namespace reader {
 
 struct CommandLine {
-  enum class Action { Read, Check, Help, Version, Error };
+  enum class Action { Read, Check, Text, Help, Version, Error };
   Action action = Action::Read;
   std::string book_path = ".";  // the book directory or file to open
   bool wrap = false;            // --wrap: wrap a book directory's long lines too

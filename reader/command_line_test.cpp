@@ -34,6 +34,7 @@ TEST(CommandLineTest, ArgumentsAndWhatTheyDo) {
       {{dir, dir}, Action::Error, "."},
       {{"--wrap", dir}, Action::Read, dir, true},
       {{"--check", dir}, Action::Check, dir},
+      {{"--text", dir}, Action::Text, dir},
       {{"--", "--wrap"}, Action::Read, "--wrap"},
       {{"--classic", dir}, Action::Read, dir, false, true},
       {{dir, "--classic", "--wrap"}, Action::Read, dir, true, true},

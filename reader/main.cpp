@@ -19,6 +19,7 @@
 #include "console/terminal/terminal_type.h"
 #include "books/book_check.h"
 #include "books/book_files.h"
+#include "books/book_text.h"
 #include "reader/book_path.h"
 #include "reader/command_line.h"
 #include "printing/lp_printer.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
       return fail(2, line.error + " (try 'reader --help')");
     case CommandLine::Action::Read:
     case CommandLine::Action::Check:
+    case CommandLine::Action::Text:
       break;
   }
   reader::ChosenBook book = reader::open_book(line);
@@ -106,6 +108,16 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
       return fail(1, "out of memory");
     }
+  }
+  // Neither does the text: it goes to stdout, for a pipe.
+  if (line.action == CommandLine::Action::Text) {
+    std::string error;
+    try {
+      if (books::write_book_text(*book.files, std::cout, error)) return 0;
+    } catch (const std::bad_alloc&) {
+      error = "out of memory";
+    }
+    return fail(1, error);
   }
   return run_on_terminal(*book.files, line.sound_at_start(book.from_file), line.classic);
 }

@@ -26,6 +26,7 @@ constexpr OwnWords kOwnWords[] = {
     {"reader/main.cpp", "usage_text()"},     // --help, from the user text
     {"reader/main.cpp", "READER_VERSION"},   // --version
     {"reader/main.cpp", "check_book("},      // hands the stream to the check, which writes safely
+    {"reader/main.cpp", "write_book_text("}, // hands the stream to the book's text, written safely
 };
 
 bool own_words(const std::string& file, const std::string& line) {

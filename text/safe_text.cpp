@@ -15,10 +15,10 @@ void add_escaped(std::string& out, char32_t code) {
 }
 
 // One character, decoded; `bytes` is how it stood in the text.
-void add_character(std::string& out, char32_t code, std::string_view bytes) {
+void add_character(std::string& out, char32_t code, std::string_view bytes, Tab tab) {
   switch (code) {
     case 0x1B: out += "\\e"; return;
-    case '\t': out += "\\t"; return;
+    case '\t': out += tab == Tab::kKept ? "\t" : "\\t"; return;
     case '\n': out += "\\n"; return;
     case '\r': out += "\\r"; return;
     default: break;
@@ -30,7 +30,7 @@ void add_character(std::string& out, char32_t code, std::string_view bytes) {
 
 }  // namespace
 
-std::string safe_to_print(std::string_view outside) {
+std::string safe_to_print(std::string_view outside, Tab tab) {
   std::string out;
   out.reserve(outside.size());
   Utf8Decoder decoder;
@@ -42,7 +42,7 @@ std::string safe_to_print(std::string_view outside) {
     while (at < outside.size() && step == Utf8Decoder::Step::kPending)
       step = decoder.feed(static_cast<std::uint8_t>(outside[at++]));
     if (step == Utf8Decoder::Step::kCodePoint) {
-      add_character(out, decoder.code_point(), outside.substr(start, at - start));
+      add_character(out, decoder.code_point(), outside.substr(start, at - start), tab);
       start = at;
     } else {
       // Invalid or cut short: the first byte is escaped, and decoding starts

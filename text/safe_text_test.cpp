@@ -38,5 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
         SafeCase{"overlong and surrogate forms", "\xC0\xAF \xED\xA0\x80", "\\xc0\\xaf \\xed\\xa0\\x80"}),
     [](const ::testing::TestParamInfo<SafeCase>& info) { return testkit::case_name(info.param.name); });
 
+TEST(SafeTextTest, ALineOfABooksTextKeepsItsTabsAndLosesItsEscapes) {
+  EXPECT_EQ(safe_to_print("Name\tPrice\x1b[2J\x07", Tab::kKept), "Name\tPrice\\e[2J\\x07");
+}
+
 }  // namespace
 }  // namespace text

@@ -7,7 +7,8 @@
   Written the same byte for byte on every run.
 - with --pandoc: the EPUBs in books/testdata made by pandoc, each from the
   .md of its name (a real EPUB writer's output: it differs on every run, as
-  pandoc stamps the time and a fresh identifier), copied to the fuzz seeds.
+  pandoc stamps the time and a fresh identifier), copied to the fuzz seeds,
+  and pandoc-sample.txt, pandoc's plain text of pandoc-sample.md.
 
 The other EPUBs the tests read are written at run time by
 books/epub_test_maker.h.
@@ -67,6 +68,10 @@ def write_pandoc():
         output = name + ".epub"
         subprocess.run(["pandoc", name + ".md", *options, "-o", output], cwd=HERE, check=True)
         shutil.copyfile(os.path.join(HERE, output), os.path.join(SEEDS, output))
+    # The sample's text as pandoc writes it plain: what the reader's text of
+    # the EPUB is compared with, word for word.
+    subprocess.run(["pandoc", "pandoc-sample.md", "-s", "-t", "plain", "-o", "pandoc-sample.txt"], cwd=HERE,
+                   check=True)
 
 
 def main(argv):
