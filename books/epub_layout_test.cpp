@@ -128,6 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"NotesWithoutReferencesNumberedByTheirList",
                    "<div class=\"footnotes\"><ol start=\"3\"><li id=\"x\">First.</li><li>Second.</li></ol></div>",
                    "[3] First.\n[4] Second.\n"},
+        LayoutCase{"SuperscriptLinksAreNoteReferencesButSuperscriptsAloneAreNot",
+                   "<p>E = mc<sup>2</sup>, said<a href=\"notes.xhtml#n1\"><sup>1</sup></a> he"
+                   "<sup> <a href=\"#n2\">[2]</a> </sup> twice<sup><a href=\"#n3\">3</a>x</sup>.</p>",
+                   "E = mc2, said[1] he [2] twice3x.\n"},
         LayoutCase{"AnOrdinaryLinkStaysText",
                    "<p>See <a href=\"#fn1\">the note on page 1 of the long appendix</a> and "
                    "<a class=\"footnote-ref\" href=\"#x\">a reference whose face is a whole phrase</a>.</p>",
