@@ -248,7 +248,7 @@ class TextScan {
   const std::string& author() const { return author_; }
   // True when some line takes more than 79 columns, read in a single-byte
   // encoding (one column a byte) or in UTF-8.
-  bool wide(bool single_byte) const { return single_byte ? widest_line_ > text::kWrapColumns : wide_utf8_; }
+  bool wide(bool single_byte) const { return single_byte ? wide_bytes_ : wide_utf8_; }
 
  private:
   struct Line {
@@ -352,9 +352,8 @@ class TextScan {
   // and lines of ASCII text that are no heading, title or licence mark.
   void pass_plain_lines(const text::PlainRun& run) {
     line_number_ += run.lines;
-    widest_line_ = std::max(widest_line_, run.widest);
     // In ASCII a byte is a column.
-    if (run.widest > text::kWrapColumns) wide_utf8_ = true;
+    if (run.wide) wide_bytes_ = wide_utf8_ = true;
     previous_blank_ = run.after_blank;
   }
 
@@ -382,7 +381,7 @@ class TextScan {
     previous_.reset();
     if (!blank && previous_blank_ && whole.length <= kLongestHeading)
       previous_ = Heading{whole.begin, std::string(trim_blanks(line))};
-    widest_line_ = std::max(widest_line_, whole.length);
+    wide_bytes_ = wide_bytes_ || whole.length > text::kWrapColumns;
     // A line of ASCII takes a column a byte; one with other characters may
     // take up to kLongestPcText a character.
     if (!wide_utf8_ && (whole.length > text::kWrapColumns ||
@@ -485,7 +484,7 @@ class TextScan {
   std::string author_;          // the header's "Author:" value
   bool has_tab_ = false;        // some line holds a tab
   std::string high_lines_;      // the first lines with bytes above ASCII, LF-ended
-  std::size_t widest_line_ = 0;  // the longest line in bytes
+  bool wide_bytes_ = false;      // some line is longer than 79 bytes
   bool wide_utf8_ = false;       // some line read as UTF-8 takes more than 79 columns
 };
 

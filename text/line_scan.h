@@ -57,7 +57,7 @@ BulkCount count_line_ends(const char* begin, const char* end, std::uint64_t limi
 struct PlainRun {
   const char* at;        // where the pass stopped: a line start
   std::uint64_t lines;   // lines passed
-  std::size_t widest;    // the longest of them in bytes, line end left out (0 when none)
+  bool wide;             // one of them is longer than 79 bytes (kWrapColumns), line end left out
   bool after_blank;      // the last line passed is blank (empty, or blanks only)
 };
 

@@ -95,7 +95,7 @@ PlainRun plain_lines_one_by_one(const std::string& bytes, std::size_t begin) {
     while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t')) ++at;
     return at < bytes.size() ? bytes[at] : '\0';
   };
-  PlainRun run{bytes.data() + begin, 0, 0, false};
+  PlainRun run{bytes.data() + begin, 0, false, false};
   std::size_t s = begin;
   while (s < limit) {
     const std::size_t t = bytes.find_first_of("\r\n", s);
@@ -114,7 +114,7 @@ PlainRun plain_lines_one_by_one(const std::string& bytes, std::size_t begin) {
         if (next_lead == '\0' || next_lead == '=' || next_lead == '-' || next_lead == '*') break;
       }
     }
-    run.widest = std::max(run.widest, t - s);
+    run.wide = run.wide || t - s > 79;
     ++run.lines;
     run.after_blank = blank;
     s = next;
@@ -126,10 +126,11 @@ PlainRun plain_lines_one_by_one(const std::string& bytes, std::size_t begin) {
 // Random lines of every kind the pass must stop at or look into (blank,
 // indented, '*', '=', '-', heading capitals after a blank line, high
 // bytes, Ctrl-Z) among plain ones, with every line end, from random line
-// starts: the same stop, count, widest line and last blank.
+// starts: the same stop, count, long lines and last blank.
 TEST(PassPlainLinesTest, StopsWhereALineByLineReadingStops) {
   const std::vector<std::string> plain = {"prose goes on here", "x", "and so on", std::string(150, 'w'),
-                                         "a*b=c-d", "word\tword", "", "", "  ", " indented", "\tindented"};
+                                         "a*b=c-d", "word\tword", "", "", "  ", " indented", "\tindented",
+                                         std::string(70, ' '), std::string(130, ' ') + "x"};
   const std::vector<std::string> odd = {"Chapter 1", "IV.", "*** END", "  *** END", "=====", "- item", "  ---",
                                        "caf\xC3\xA9", "\x1A", "\xE9t\xE9", "Title"};
   const std::vector<std::string> ends = {"\n", "\r\n", "\r"};
@@ -146,9 +147,9 @@ TEST(PassPlainLinesTest, StopsWhereALineByLineReadingStops) {
     const std::size_t begin = starts[rng() % starts.size()];
     const PlainRun want = plain_lines_one_by_one(bytes, begin);
     const PlainRun got = pass_plain_lines(bytes.data() + begin, bytes.data() + bytes.size());
-    ASSERT_EQ(got.at - bytes.data(), want.at - bytes.data()) << "round " << round << ", from " << begin;
+    ASSERT_EQ(got.at - bytes.data(), want.at - bytes.data()) << "round " << round << ", from " << begin << ": " << ::testing::PrintToString(bytes.substr(begin));
     ASSERT_EQ(got.lines, want.lines) << "round " << round;
-    ASSERT_EQ(got.widest, want.widest) << "round " << round;
+    ASSERT_EQ(got.wide, want.wide) << "round " << round;
     ASSERT_EQ(got.after_blank, want.after_blank) << "round " << round;
   }
 }
