@@ -445,11 +445,19 @@ __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, con
   return run;
 }
 
-[[maybe_unused]] PlainRun pass_plain_baseline(const char* begin, const char* end) {
-#if defined(__SSE2__)
-  return pass_plain(begin, end, plain_masks_sse2);
-#else
+PlainRun pass_plain_portable(const char* begin, const char* end) {
   return pass_plain(begin, end, plain_masks_portable);
+}
+
+#if defined(__SSE2__)
+PlainRun pass_plain_sse2(const char* begin, const char* end) { return pass_plain(begin, end, plain_masks_sse2); }
+#endif
+
+PlainRun pass_plain_baseline(const char* begin, const char* end) {
+#if defined(__SSE2__)
+  return pass_plain_sse2(begin, end);
+#else
+  return pass_plain_portable(begin, end);
 #endif
 }
 
@@ -473,6 +481,17 @@ PlainPass best_plain_pass() {
 PlainRun pass_plain_lines(const char* begin, const char* end) {
   static const PlainPass pass = best_plain_pass();
   return pass(begin, end);
+}
+
+PlainPasses plain_pass_variants() {
+  PlainPasses passes{pass_plain_portable, nullptr, nullptr};
+#if defined(__SSE2__)
+  passes.sse2 = pass_plain_sse2;
+#endif
+#if defined(READER_HAVE_AVX2_COUNT)
+  if (__builtin_cpu_supports("avx2")) passes.avx2 = pass_plain_avx2;
+#endif
+  return passes;
 }
 
 }  // namespace text

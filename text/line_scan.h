@@ -74,4 +74,14 @@ struct PlainRun {
 // bytes are no longer left before `end`.
 PlainRun pass_plain_lines(const char* begin, const char* end);
 
+// The same pass by each chunk scan, so that tests can hold every one to
+// the same answers: the portable scan always, SSE2 and AVX2 where this
+// build has them and the processor runs them (null otherwise).
+struct PlainPasses {
+  PlainRun (*portable)(const char*, const char*);
+  PlainRun (*sse2)(const char*, const char*);
+  PlainRun (*avx2)(const char*, const char*);
+};
+PlainPasses plain_pass_variants();
+
 }  // namespace text

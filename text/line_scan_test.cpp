@@ -146,11 +146,17 @@ TEST(PassPlainLinesTest, StopsWhereALineByLineReadingStops) {
     if (starts.empty()) continue;
     const std::size_t begin = starts[rng() % starts.size()];
     const PlainRun want = plain_lines_one_by_one(bytes, begin);
-    const PlainRun got = pass_plain_lines(bytes.data() + begin, bytes.data() + bytes.size());
-    ASSERT_EQ(got.at - bytes.data(), want.at - bytes.data()) << "round " << round << ", from " << begin << ": " << ::testing::PrintToString(bytes.substr(begin));
-    ASSERT_EQ(got.lines, want.lines) << "round " << round;
-    ASSERT_EQ(got.wide, want.wide) << "round " << round;
-    ASSERT_EQ(got.after_blank, want.after_blank) << "round " << round;
+    const PlainPasses variants = plain_pass_variants();
+    for (const auto& [name, pass] : {std::pair{"chosen", &pass_plain_lines}, std::pair{"portable", variants.portable},
+                                     std::pair{"SSE2", variants.sse2}, std::pair{"AVX2", variants.avx2}}) {
+      if (pass == nullptr) continue;
+      const PlainRun got = pass(bytes.data() + begin, bytes.data() + bytes.size());
+      ASSERT_EQ(got.at - bytes.data(), want.at - bytes.data())
+          << name << ", round " << round << ", from " << begin << ": " << ::testing::PrintToString(bytes.substr(begin));
+      ASSERT_EQ(got.lines, want.lines) << name << ", round " << round;
+      ASSERT_EQ(got.wide, want.wide) << name << ", round " << round;
+      ASSERT_EQ(got.after_blank, want.after_blank) << name << ", round " << round;
+    }
   }
 }
 
