@@ -82,6 +82,14 @@ std::size_t utf8_columns(std::string_view line) {
       std::count_if(line.begin(), line.end(), [](char c) { return (static_cast<std::uint8_t>(c) & 0xC0) != 0x80; }));
 }
 
+// Whether a line after a blank line (`line` from its first non-blank) needs
+// the scan's close look: it may be a heading, or a title that `next`
+// underlines.
+bool needs_look_after_blank(std::string_view line, std::string_view next) {
+  if (may_start_heading(line[0]) && (is_chapter_heading(line) || roman_heading_value(line) != 0)) return true;
+  return !next.empty() && underlines(next, utf8_columns(trim_blanks(line)));
+}
+
 // True when a line of UTF-8 takes more than 79 columns: each character as
 // many as its PC text (a transliterated letter may take several), a byte
 // that is not UTF-8 one.
@@ -265,7 +273,7 @@ class TextScan {
     text::LineStopScanner stops(end);
     while (!ended_ && p < end) {
       if (may_pass_plain_lines(p, end)) {
-        const text::PlainRun run = text::pass_plain_lines(p, end);
+        const text::PlainRun run = text::pass_plain_lines(p, end, needs_look_after_blank);
         if (run.lines > 0) {
           pass_plain_lines(run);
           p = run.at;

@@ -247,7 +247,8 @@ struct PlainMasks {
   // LF) or one below them all: 0x2A and below. A line that starts with
   // another of those (a quote, a bracket) gets a look it does not need.
   std::uint64_t odd = 0;
-  std::uint64_t bad = 0;  // a byte no passed line holds: 0x80 or above, Ctrl-Z
+  std::uint64_t star = 0;  // a '*'
+  std::uint64_t bad = 0;   // a byte no passed line holds: 0x80 or above, Ctrl-Z
 };
 
 [[maybe_unused]] PlainMasks plain_masks_portable(const char* p) {
@@ -258,6 +259,7 @@ struct PlainMasks {
     if (c == kCarriageReturn) m.cr |= bit;
     if (c == kLineFeed) m.lf |= bit;
     if (static_cast<unsigned char>(c) <= '*') m.odd |= bit;
+    if (c == '*') m.star |= bit;
     if (static_cast<unsigned char>(c) >= 0x80 || c == kEndOfFile) m.bad |= bit;
   }
   return m;
@@ -272,6 +274,7 @@ PlainMasks plain_masks_sse2(const char* p) {
     const __m128i lf = _mm_cmpeq_epi8(v, _mm_set1_epi8(kLineFeed));
     // Signed: a byte of 0x80 or above is below too, and bad anyway.
     const __m128i odd = _mm_cmplt_epi8(v, _mm_set1_epi8('*' + 1));
+    m.star |= bits_of(_mm_cmpeq_epi8(v, _mm_set1_epi8('*'))) << (16 * i);
     m.cr |= bits_of(cr) << (16 * i);
     m.lf |= bits_of(lf) << (16 * i);
     m.odd |= bits_of(odd) << (16 * i);
@@ -302,6 +305,7 @@ __attribute__((target("avx2"), always_inline)) inline PlainMasks plain_masks_avx
   m.cr = bits_of(cr_a, cr_b);
   m.lf = bits_of(lf_a, lf_b);
   m.odd = bits_of(odd_avx2(a), odd_avx2(b));
+  m.star = bits_of(equal_avx2(a, '*'), equal_avx2(b, '*'));
   m.bad = bits_of(_mm256_or_si256(a, equal_avx2(a, kEndOfFile)), _mm256_or_si256(b, equal_avx2(b, kEndOfFile)));
   return m;
 }
@@ -323,29 +327,27 @@ const char* after_line_end(const char* text_end, const char* end) {
   return text_end + 1 + (*text_end == kCarriageReturn && text_end + 1 < end && text_end[1] == kLineFeed ? 1 : 0);
 }
 
-bool starts_heading(char lead) {
-  switch (lead) {
-    case 'B': case 'C': case 'D': case 'I': case 'L': case 'M': case 'P': case 'V': case 'X':
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool underline_mark(char lead) { return lead == '=' || lead == '-' || lead == '*'; }
-
 // Whether the line at `line`, after a blank line, may be passed: it is
-// blank too (looked at in its turn), or text that neither starts like a
-// heading or a licence mark nor is underlined by the line after it.
-// `text_end` is where its text ends when the caller knows it, else null.
-bool passes_after_blank(const char* line, const char* text_end, const char* end) {
-  const char lead = lead_of(line, end).first;
-  if (lead == '\0' || lead == '*' || starts_heading(lead)) return false;
+// blank too (looked at in its turn), or text that is no licence mark and
+// that the caller's `needs_look` does not want to see, given the line
+// after it. `text_end` is where its text ends when the caller knows it,
+// else null. A line or a next line that runs on to `end` is looked at.
+bool passes_after_blank(const char* line, const char* text_end, const char* end, NeedsLook needs_look) {
+  const auto [lead, lead_at] = lead_of(line, end);
+  if (lead == '\0' || lead == '*') return false;
   if (is_line_end(lead)) return true;
   if (text_end == nullptr) text_end = find_line_stop(line, end).at;
   if (text_end == end || !is_line_end(*text_end)) return false;
-  const char next_lead = lead_of(after_line_end(text_end, end), end).first;
-  return next_lead != '\0' && !underline_mark(next_lead);
+  const char* next = after_line_end(text_end, end);
+  const char next_lead = lead_of(next, end).first;
+  if (next_lead == '\0') return false;
+  std::string_view next_line;
+  if (next_lead == '=' || next_lead == '-' || next_lead == '*') {
+    const char* next_end = find_line_stop(next, end).at;
+    if (next_end == end) return false;
+    next_line = std::string_view(next, static_cast<std::size_t>(next_end - next));
+  }
+  return !needs_look(std::string_view(lead_at, static_cast<std::size_t>(text_end - lead_at)), next_line);
 }
 
 // The set bits of `bits` below bit `n` (n from 0 to 64 and more).
@@ -364,7 +366,8 @@ int highest(std::uint64_t bits) { return 63 - std::countl_zero(bits); }
 // longer than a chunk is the only one that can be longer than 79 bytes:
 // only the first line end of each chunk is measured.
 template <typename Masks>
-__attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, const char* end, Masks masks) {
+__attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, const char* end, NeedsLook needs_look,
+                                                          Masks masks) {
   PlainRun run{begin, 0, false, false};
   const char* line_start = begin;      // the start of the line running into the chunk
   const char* last_end = nullptr;      // the text end of the last line passed
@@ -405,7 +408,8 @@ __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, con
       last_blank = text_end;
       *next = after_line_end(text_end, end);
       const std::uint64_t later = text_ends & ~below(~std::uint64_t{0}, *next - p);
-      return passes_after_blank(*next, later != 0 && *next - p < 64 ? p + std::countr_zero(later) : nullptr, end);
+      return passes_after_blank(*next, later != 0 && *next - p < 64 ? p + std::countr_zero(later) : nullptr, end,
+                                needs_look);
     };
     if (blank_ahead != nullptr && blank_ahead < p + 64) {
       const char* next = nullptr;
@@ -414,7 +418,12 @@ __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, con
       if (!passes) return finish(next);
     }
     const char* limit = bad_line != nullptr ? bad_line : p + 64;
-    for (std::uint64_t odd = starts & m.odd; odd != 0; odd &= odd - 1) {
+    // A line whose first byte is below '*' + 1 but no '*' and no line end
+    // (a blank, a quote), with a byte above '*' after it, is text that
+    // needs no look: its first non-blank is no '*'.
+    const std::uint64_t odd_next = (m.odd >> 1) | (std::uint64_t{static_cast<unsigned char>(p[64]) <= '*'} << 63);
+    const std::uint64_t quiet = starts & m.odd & ~(m.cr | m.lf | m.star) & ~odd_next;
+    for (std::uint64_t odd = starts & m.odd & ~quiet; odd != 0; odd &= odd - 1) {
       const char* at = p + std::countr_zero(odd);
       if (at >= limit) break;
       const auto [lead, lead_at] = lead_of(at, end);
@@ -445,29 +454,31 @@ __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, con
   return run;
 }
 
-PlainRun pass_plain_portable(const char* begin, const char* end) {
-  return pass_plain(begin, end, plain_masks_portable);
+PlainRun pass_plain_portable(const char* begin, const char* end, NeedsLook needs_look) {
+  return pass_plain(begin, end, needs_look, plain_masks_portable);
 }
 
 #if defined(__SSE2__)
-PlainRun pass_plain_sse2(const char* begin, const char* end) { return pass_plain(begin, end, plain_masks_sse2); }
+PlainRun pass_plain_sse2(const char* begin, const char* end, NeedsLook needs_look) {
+  return pass_plain(begin, end, needs_look, plain_masks_sse2);
+}
 #endif
 
-PlainRun pass_plain_baseline(const char* begin, const char* end) {
+PlainRun pass_plain_baseline(const char* begin, const char* end, NeedsLook needs_look) {
 #if defined(__SSE2__)
-  return pass_plain_sse2(begin, end);
+  return pass_plain_sse2(begin, end, needs_look);
 #else
-  return pass_plain_portable(begin, end);
+  return pass_plain_portable(begin, end, needs_look);
 #endif
 }
 
 #if defined(READER_HAVE_AVX2_COUNT)
-__attribute__((target("avx2"))) PlainRun pass_plain_avx2(const char* begin, const char* end) {
-  return pass_plain(begin, end, plain_masks_avx2);
+__attribute__((target("avx2"))) PlainRun pass_plain_avx2(const char* begin, const char* end, NeedsLook needs_look) {
+  return pass_plain(begin, end, needs_look, plain_masks_avx2);
 }
 #endif
 
-using PlainPass = PlainRun (*)(const char*, const char*);
+using PlainPass = PlainRun (*)(const char*, const char*, NeedsLook);
 
 PlainPass best_plain_pass() {
 #if defined(READER_HAVE_AVX2_COUNT)
@@ -478,9 +489,9 @@ PlainPass best_plain_pass() {
 
 }  // namespace
 
-PlainRun pass_plain_lines(const char* begin, const char* end) {
+PlainRun pass_plain_lines(const char* begin, const char* end, NeedsLook needs_look) {
   static const PlainPass pass = best_plain_pass();
-  return pass(begin, end);
+  return pass(begin, end, needs_look);
 }
 
 PlainPasses plain_pass_variants() {

@@ -84,6 +84,13 @@ TEST(LineStopScannerTest, StopsWhereEachLinesOwnScanStops) {
   }
 }
 
+// A caller's choice of the lines after blank lines to look at: those that
+// start with a capital of a heading word or a Roman numeral, and those
+// that the next line may underline.
+bool wants_a_look(std::string_view line, std::string_view next) {
+  return std::string_view("BCDILMPVX").find(line[0]) != std::string_view::npos || !next.empty();
+}
+
 // The plain-line pass by the plainest reading of its rules: line after
 // line, each looked at whole, while its end lies in the 64-byte steps the
 // pass takes.
@@ -109,9 +116,16 @@ PlainRun plain_lines_one_by_one(const std::string& bytes, std::size_t begin) {
     if (!blank) {
       if (lead == '*') break;
       if (run.after_blank) {
-        if (std::string_view("BCDILMPVX").find(lead) != std::string_view::npos) break;
         const char next_lead = lead_at(next);
-        if (next_lead == '\0' || next_lead == '=' || next_lead == '-' || next_lead == '*') break;
+        if (next_lead == '\0') break;
+        std::string_view next_line;
+        if (next_lead == '=' || next_lead == '-' || next_lead == '*') {
+          const std::size_t next_end = bytes.find_first_of(std::string_view("\r\n\x1A", 3), next);
+          if (next_end == std::string::npos) break;
+          next_line = std::string_view(bytes).substr(next, next_end - next);
+        }
+        const std::size_t from = bytes.find_first_not_of(" \t", s);
+        if (wants_a_look(std::string_view(bytes).substr(from, t - from), next_line)) break;
       }
     }
     run.wide = run.wide || t - s > 79;
@@ -150,7 +164,7 @@ TEST(PassPlainLinesTest, StopsWhereALineByLineReadingStops) {
     for (const auto& [name, pass] : {std::pair{"chosen", &pass_plain_lines}, std::pair{"portable", variants.portable},
                                      std::pair{"SSE2", variants.sse2}, std::pair{"AVX2", variants.avx2}}) {
       if (pass == nullptr) continue;
-      const PlainRun got = pass(bytes.data() + begin, bytes.data() + bytes.size());
+      const PlainRun got = pass(bytes.data() + begin, bytes.data() + bytes.size(), wants_a_look);
       ASSERT_EQ(got.at - bytes.data(), want.at - bytes.data())
           << name << ", round " << round << ", from " << begin << ": " << ::testing::PrintToString(bytes.substr(begin));
       ASSERT_EQ(got.lines, want.lines) << name << ", round " << round;
