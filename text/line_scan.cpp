@@ -5,14 +5,15 @@
 #include <cstddef>
 #include <utility>
 
-#include "text/line_rules.h"
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
+
+#include "text/blanks.h"
+#include "text/line_rules.h"
 
 namespace text {
 namespace {
@@ -311,13 +312,12 @@ __attribute__((target("avx2"), always_inline)) inline PlainMasks plain_masks_avx
 }
 #endif
 
-bool is_blank_byte(char c) { return c == ' ' || c == '\t'; }
 bool is_line_end(char c) { return c == kCarriageReturn || c == kLineFeed; }
 
 // The first byte from `p` that is not a blank (a line end when the line is
 // blank), and where it stands; 0 at `end` when the bytes before it hold none.
 std::pair<char, const char*> lead_of(const char* p, const char* end) {
-  while (p < end && is_blank_byte(*p)) ++p;
+  while (p < end && is_blank(*p)) ++p;
   return {p < end ? *p : '\0', p};
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Block scans for line ends: the bytes CR (13), LF (10) and Ctrl-Z (26).
 // They look at 16 or 64 bytes at a time so that reading and counting lines
-// costs little more than moving the bytes.
+// costs little more than moving the bytes; the plain-line pass does the
+// same for the opening scan of a text file, which need look closely only
+// at the few lines it stops at.
 
 #include <cstddef>
 #include <cstdint>
