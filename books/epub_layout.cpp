@@ -582,7 +582,7 @@ void DocumentLayout::enter_note(xmlNode* node, const std::string& name) {
   }
   const std::string marker = label.empty() ? "" : "[" + label + "] ";
   item_prefix_ = indent() + marker;
-  push_indent(marker.size());
+  push_indent(text_columns(marker));  // a label may hold letters above ASCII
 }
 
 void DocumentLayout::leave_note(const std::string& name) {

@@ -125,6 +125,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "<aside epub:type=\"footnote\" id=\"n1\"><p><a href=\"#r1\">\u2191</a> The note.</p></aside>"
                    "<p>After.</p>",
                    "Text[a].\n\n[a] The note.\n\nAfter.\n"},
+        LayoutCase{"ANoteLabelAboveAsciiHangsItsLinesByColumns",
+                   "<p>x<a role=\"doc-noteref\" href=\"#n\">\u00e9</a></p><aside role=\"doc-footnote\" id=\"n\">"
+                   "<p>word word word word word word word word word word word word word word word word</p></aside>",
+                   "x[\u00e9]\n\n[\u00e9] word word word word word word word word word word word word word word word\n"
+                   "    word\n"},
         LayoutCase{"NotesWithoutReferencesNumberedByTheirList",
                    "<div class=\"footnotes\"><ol start=\"3\"><li id=\"x\">First.</li><li>Second.</li></ol></div>",
                    "[3] First.\n[4] Second.\n"},
