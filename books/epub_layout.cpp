@@ -402,6 +402,7 @@ void DocumentLayout::leave(xmlNode* node, Role role) {
       break;
     case Role::Block:
       block_boundary();
+      keep_close_ = false;  // a term left without a definition: what follows stands apart
       break;
     case Role::Space:
       add_text(" ");

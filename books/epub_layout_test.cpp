@@ -104,9 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"DefinitionsIndentedByFourUnderTheirTerm",
                    "<dl><dt>Apple</dt><dd>A round fruit.</dd><dt>Pear</dt>"
                    "<dd><p>Narrower at the top.</p><p>Keeps less well.</p></dd><dd>Also a shape.</dd></dl>"
-                   "<p>After.</p>",
+                   "<dl><dt>Lone term</dt></dl><p>After.</p>",
                    "Apple\n    A round fruit.\n\nPear\n    Narrower at the top.\n\n    Keeps less well.\n\n"
-                   "    Also a shape.\n\nAfter.\n"},
+                   "    Also a shape.\n\nLone term\n\nAfter.\n"},
         LayoutCase{"FootnotesAsPandocWritesThem",
                    "<p>Settings live in one file.<a href=\"#fn1\" class=\"footnote-ref\" id=\"fnref1\" "
                    "epub:type=\"noteref\">1</a> Keys too.<a href=\"#fn2\" class=\"footnote-ref\" "
