@@ -142,6 +142,7 @@ class MatchScan {
   // when the reader cancelled there.
   bool try_at(std::size_t column) {
     r_.HOLD = static_cast<int>(column) + 1;
+    r_.match_line = chapter_line(r_.window, r_.window.DC);
     r_.match_last_slot = r_.window.DC;
     if (rule_ == PhraseRule::kWithinLine) {
       r_.SUBSEARCH();
