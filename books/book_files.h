@@ -50,6 +50,10 @@ class BookFiles {
   // Where the book is, for messages (a directory's path); empty when the
   // book has no place worth naming.
   virtual std::string location() const { return {}; }
+  // True for a book made from one file (a text file or an EPUB), whose
+  // search runs through the whole book; false for a book directory, whose
+  // search keeps to the open chapter.
+  virtual bool from_file() const { return false; }
 };
 
 // How long a DOS file name may be.

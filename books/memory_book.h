@@ -32,6 +32,7 @@ class MemoryBook : public BookFiles {
   MemoryBook& operator=(const MemoryBook&) = delete;
 
   OpenedFile open(std::string_view name) const override;
+  bool from_file() const override { return true; }
 
  private:
   struct Served {
