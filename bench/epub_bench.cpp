@@ -6,10 +6,21 @@
 // off at a fragment id), written here.
 //
 // The novel is bench::corpus_novel().
+//
+// Opening a large EPUB as the reader does, to the menu: the novel copied
+// READER_BENCH_EPUB_COPIES times (default 30), a document per chapter, read
+// and written into the in-memory chapter files; beside it `unzip -p FILE |
+// wc -c` on the same file in the same run. Its counters give the chapter
+// files' size and the peak memory the opening added to the process.
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <malloc.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,6 +34,8 @@
 #include "bench/generated_chapter.h"
 #include "books/epub_book.h"
 #include "books/epub_test_maker.h"
+#include "books/menu_layout.h"
+#include "books/open_book.h"
 
 namespace {
 
@@ -142,5 +155,139 @@ BENCHMARK(BM_EpubNovelByPandoc)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_EpubNovelInOneDocument(benchmark::State& state) { read_and_lay_out(state, one_document_epub()); }
 BENCHMARK(BM_EpubNovelInOneDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- A large EPUB opened to the menu, beside unzip -p | wc -c.
+
+int epub_copies() {
+  const char* setting = std::getenv("READER_BENCH_EPUB_COPIES");
+  const int copies = setting ? std::atoi(setting) : 30;
+  return copies > 0 ? copies : 1;
+}
+
+// The novel `copies` times over, a document per chapter (and one for what
+// comes before the first), a nav entry per chapter.
+fs::path large_epub() {
+  const int copies = epub_copies();
+  const fs::path epub = work_dir() / ("novel-x" + std::to_string(copies) + ".epub");
+  if (fs::exists(epub)) return epub;
+  std::vector<std::pair<std::string, std::string>> chapters{{"Opening", ""}};
+  std::istringstream in(novel_text());
+  std::string paragraph;
+  auto end_paragraph = [&] {
+    if (!paragraph.empty()) chapters.back().second += "<p>" + escaped(paragraph) + "</p>\n";
+    paragraph.clear();
+  };
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (is_chapter_line(line)) {
+      end_paragraph();
+      chapters.push_back({line, "<h2>" + line + "</h2>\n"});
+    } else if (line.empty()) {
+      end_paragraph();
+    } else {
+      if (!paragraph.empty()) paragraph += ' ';
+      paragraph += line;
+    }
+  }
+  end_paragraph();
+  books::testing::EpubMaker maker;
+  std::vector<std::pair<std::string, std::string>> toc;
+  for (int copy = 1; copy <= copies; ++copy) {
+    for (std::size_t i = 0; i < chapters.size(); ++i) {
+      char name[48];
+      std::snprintf(name, sizeof name, "c%d-%zu.xhtml", copy, i);
+      maker.document(name, books::testing::xhtml(chapters[i].second));
+      toc.push_back({"Copy " + std::to_string(copy) + ", " + chapters[i].first, name});
+    }
+  }
+  maker.title("Pride and Prejudice, copied").author("Jane Austen").nav(toc);
+  const fs::path partial = epub.string() + ".partial";
+  maker.write(partial);
+  fs::rename(partial, epub);
+  return epub;
+}
+
+// A field of /proc/self/status in bytes ("VmRSS", "VmHWM"), or 0.
+std::size_t status_bytes(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.compare(0, field.size() + 1, field + ":") == 0)
+      return static_cast<std::size_t>(std::stoull(line.substr(field.size() + 1))) * 1024;
+  }
+  return 0;
+}
+
+// Sets the process's peak resident size back to its present size, so a
+// later VmHWM is the peak since now; false where the kernel cannot.
+bool reset_peak_memory() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
+}
+
+void BM_LargeEpubToMenu(benchmark::State& state) {
+  const fs::path epub = large_epub();
+  std::size_t chapter_bytes = 0, entries = 0, peak_added = 0;
+  bool peak_known = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // Heap freed by the last round goes back first, so the peak counts
+    // what this opening needs, not what the last one left in the heap.
+    ::malloc_trim(0);
+    const std::size_t before = status_bytes("VmRSS");
+    peak_known = peak_known && reset_peak_memory();
+    state.ResumeTiming();
+    books::FileBook book = books::open_file_book(epub.string());
+    if (!book.files) {
+      state.SkipWithError(book.error.c_str());
+      return;
+    }
+    // The menu reads book.cfg; the entries are there to be opened.
+    books::OpenedFile config = book.files->open("book.cfg");
+    if (!config.ok()) {
+      state.SkipWithError("no book.cfg");
+      return;
+    }
+    ::close(config.fd);
+    state.PauseTiming();
+    peak_added = std::max(peak_added, status_bytes("VmHWM") - before);
+    chapter_bytes = entries = 0;
+    for (std::size_t entry = 0;; ++entry) {
+      books::OpenedFile file = book.files->open(books::entry_file_name(entry));
+      if (!file.ok()) break;
+      struct stat info {};
+      if (::fstat(file.fd, &info) == 0) chapter_bytes += static_cast<std::size_t>(info.st_size);
+      ::close(file.fd);
+      ++entries;
+    }
+    book.files.reset();
+    state.ResumeTiming();
+  }
+  state.counters["epub_MB"] = static_cast<double>(fs::file_size(epub)) / 1e6;
+  state.counters["chapter_files_MB"] = static_cast<double>(chapter_bytes) / 1e6;
+  state.counters["entries"] = static_cast<double>(entries);
+  if (peak_known) state.counters["peak_added_MB"] = static_cast<double>(peak_added) / 1e6;
+  state.SetBytesProcessed(static_cast<std::int64_t>(chapter_bytes) * state.iterations());
+}
+BENCHMARK(BM_LargeEpubToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The yardstick: every entry of the same file inflated and counted.
+void BM_LargeEpubUnzipToWc(benchmark::State& state) {
+  const fs::path epub = large_epub();
+  const std::string command = "unzip -p '" + epub.string() + "' | wc -c";
+  unsigned long long bytes = 0;
+  for (auto _ : state) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr || std::fscanf(pipe, "%llu", &bytes) != 1) {
+      if (pipe) ::pclose(pipe);
+      state.SkipWithError("cannot run unzip -p | wc -c (is unzip installed?)");
+      return;
+    }
+    ::pclose(pipe);
+  }
+  state.counters["inflated_MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_LargeEpubUnzipToWc)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

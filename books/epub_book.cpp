@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "books/binary_probe.h"
+#include "books/gutenberg.h"
 #include "books/epub_layout.h"
 #include "books/epub_package.h"
 #include "books/epub_toc.h"
 #include "books/epub_xml.h"
 #include "books/epub_zip.h"
 #include "text/read_fully.h"
+#include "text/safe_text.h"
 
 namespace books {
 namespace {
@@ -27,6 +29,8 @@ constexpr std::size_t kMimetypeMost = 256;
 struct SpineDocument {
   std::string path;          // its ZIP name
   LaidOutDocument document;  // its text, headings and anchors
+  bool linear = true;        // in the reading order (not marked linear="no")
+  KeptRange kept{0, std::string::npos};  // the part of its text kept (a Gutenberg licence cut)
 };
 
 // Where a chapter starts: a spine document and an offset in its text.
@@ -40,12 +44,10 @@ struct ChapterStart {
 // may make them long.
 constexpr std::size_t max_error_length = 200;
 
-// A refusal: one line, whatever the names in it hold.
+// A refusal: one line, safe to print, whatever the names in it hold.
 EpubResult failure(std::string why) {
-  for (char& c : why)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
   if (why.size() > max_error_length) why = why.substr(0, max_error_length - 3) + "...";
-  return EpubResult{std::nullopt, std::move(why)};
+  return EpubResult{std::nullopt, text::safe_to_print(why)};
 }
 
 // True when META-INF/encryption.xml names a document of the spine: its text
@@ -154,7 +156,7 @@ std::vector<ChapterStart> heading_starts(const std::vector<SpineDocument>& docum
   std::vector<ChapterStart> starts;
   for (std::size_t i = 0; i < documents.size(); ++i) {
     const LaidOutDocument& document = documents[i].document;
-    if (document.text.empty()) continue;
+    if (document.text.empty() || !documents[i].linear) continue;
     std::string title = document.first_heading;
     if (title.empty()) title = document.title;
     if (title.empty()) title = file_stem(documents[i].path);
@@ -171,15 +173,30 @@ void append_slice(std::string& text, std::string_view slice) {
 }
 
 // The text from `start` to `end` (or to the book's end), documents apart by
-// one blank line, with no blank lines at either end.
-std::string chapter_text(const std::vector<SpineDocument>& documents, const ChapterStart& start,
+// one blank line, with no blank lines at either end. A chapter that starts
+// a document no later chapter takes from gets that document's text itself,
+// not a copy (the caller lets the documents before `end` go afterwards).
+std::string chapter_text(std::vector<SpineDocument>& documents, const ChapterStart& start,
                          const ChapterStart* end) {
   std::string text;
   const std::size_t last = end ? end->document : documents.size() - 1;
-  for (std::size_t i = start.document; i <= last && i < documents.size(); ++i) {
+  std::size_t first_copied = start.document;
+  // A chapter that starts a whole document, kept whole, takes that
+  // document's text instead of a copy: no later chapter reads from it.
+  if (start.offset == 0 && start.document < documents.size() && (!end || end->document > start.document)) {
+    SpineDocument& first = documents[start.document];
+    if (first.linear && first.kept.begin == 0 && first.kept.end >= first.document.text.size()) {
+      text = std::move(first.document.text);
+      text.erase(0, std::min(text.find_first_not_of('\n'), text.size()));
+      ++first_copied;
+    }
+  }
+  for (std::size_t i = first_copied; i <= last && i < documents.size(); ++i) {
+    if (!documents[i].linear) continue;
     std::string_view whole = documents[i].document.text;
-    const std::size_t from = i == start.document ? start.offset : 0;
-    const std::size_t to = end && i == end->document ? end->offset : whole.size();
+    const KeptRange kept = documents[i].kept;
+    const std::size_t from = std::max(kept.begin, i == start.document ? start.offset : 0);
+    const std::size_t to = std::min({kept.end, whole.size(), end && i == end->document ? end->offset : whole.size()});
     if (from < to) append_slice(text, whole.substr(from, to - from));
   }
   while (text.size() >= 2 && text[text.size() - 1] == '\n' && text[text.size() - 2] == '\n')
@@ -187,16 +204,53 @@ std::string chapter_text(const std::vector<SpineDocument>& documents, const Chap
   return text;
 }
 
-std::vector<LaidOutChapter> chapters_from(const std::vector<SpineDocument>& documents,
+// The first document of the reading order.
+std::size_t first_in_order(const std::vector<SpineDocument>& documents) {
+  for (std::size_t i = 0; i < documents.size(); ++i)
+    if (documents[i].linear) return i;
+  return 0;
+}
+
+// Cuts a Gutenberg licence header and footer from the documents, and the
+// chapter starts that stood in them. A document left out of the reading
+// order comes back into it when a chapter starts there: the table of
+// contents names it.
+void cut_to_kept(std::vector<SpineDocument>& documents, std::vector<ChapterStart>& starts) {
+  for (const ChapterStart& start : starts) documents[start.document].linear = true;
+  std::vector<std::size_t> order;  // the documents read, by index
+  std::vector<std::string_view> texts;
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    if (!documents[i].linear) continue;
+    order.push_back(i);
+    texts.push_back(documents[i].document.text);
+  }
+  const std::vector<KeptRange> kept = gutenberg_kept(texts);
+  for (std::size_t k = 0; k < order.size(); ++k) documents[order[k]].kept = kept[k];
+  std::erase_if(starts, [&](const ChapterStart& start) {
+    const SpineDocument& document = documents[start.document];
+    const bool past_end = document.kept.end < document.document.text.size() && start.offset >= document.kept.end;
+    return start.offset < document.kept.begin || past_end;
+  });
+}
+
+// The chapters' texts, cut from the documents' texts; each document's text
+// goes as soon as every chapter that takes from it is made, so the book's
+// text is held about once, not twice.
+std::vector<LaidOutChapter> chapters_from(std::vector<SpineDocument>& documents,
                                           std::vector<ChapterStart> starts) {
-  if (starts.empty()) starts.push_back({0, 0, file_stem(documents.front().path)});
-  // What comes before the first entry (a cover, a title page) opens the first chapter.
-  starts.front().document = 0;
+  cut_to_kept(documents, starts);
+  if (starts.empty()) starts.push_back({first_in_order(documents), 0, file_stem(documents.front().path)});
+  // What comes before the first entry (a title page) opens the first
+  // chapter; a cover left out of the reading order does not.
+  starts.front().document = std::min(starts.front().document, first_in_order(documents));
   starts.front().offset = 0;
   std::vector<LaidOutChapter> chapters;
+  std::size_t kept_from = 0;  // the documents before this one are let go
   for (std::size_t i = 0; i < starts.size(); ++i) {
     const ChapterStart* end = i + 1 < starts.size() ? &starts[i + 1] : nullptr;
     chapters.push_back({starts[i].title, chapter_text(documents, starts[i], end)});
+    const std::size_t needed_from = end ? end->document : documents.size();
+    for (; kept_from < needed_from; ++kept_from) std::string().swap(documents[kept_from].document.text);
   }
   return chapters;
 }
@@ -230,10 +284,17 @@ SpineResult lay_out_spine(ZipArchive& zip, const Package& package, const EpubLim
     if (document.too_expanded) return {{}, "entity expansion too large"};
     if (document.too_long)
       return {{}, "the book's laid-out text passes " + size_in_words(max_text) + ": too large to open"};
+    // Grown by appending, the text may hold twice its size: it is kept for
+    // the book, so at its size.
+    document.text.shrink_to_fit();
     total += document.text.size();
-    result.documents.push_back({path, std::move(document)});
+    result.documents.push_back({path, std::move(document), !package.non_linear.contains(path)});
   }
   if (result.documents.empty()) result.error = "the spine names no document the EPUB holds";
+  // A book of nothing but documents out of the reading order reads them all.
+  if (std::none_of(result.documents.begin(), result.documents.end(),
+                   [](const SpineDocument& document) { return document.linear; }))
+    for (SpineDocument& document : result.documents) document.linear = true;
   return result;
 }
 

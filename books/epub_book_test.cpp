@@ -101,6 +101,17 @@ TEST_F(EpubBookTest, AnEntryIntoTheMiddleOfADocumentSplitsIt) {
             "[Two]Chapter Two\n===========\n\nLast text.\n");
 }
 
+TEST_F(EpubBookTest, AChapterRunsOnThroughTheWholeDocumentsAfterIt) {
+  EpubMaker maker = three_documents();
+  maker.nav({{"One", "one.xhtml"}, {"Section", "one.xhtml#s2"}});
+  const LaidOutBook book = read(maker);
+  // The first chapter takes the cover whole and one.xhtml up to the
+  // section; the section runs on into two.xhtml, a blank line between.
+  EXPECT_EQ(chapter_summary(book),
+            "[One][image: Cover]\n\nChapter One\n===========\n\nFirst text.\n"
+            "[Section]A Section\n---------\n\nSecond text.\n\nChapter Two\n===========\n\nLast text.\n");
+}
+
 TEST_F(EpubBookTest, NcxWhenThereIsNoNavigationDocument) {
   EpubMaker maker = three_documents();
   maker.ncx({{"Opening", "one.xhtml"}, {"Closing", "two.xhtml#nowhere"}});
@@ -212,7 +223,9 @@ TEST_F(EpubBookTest, NamesFromTheFileKeepTheReasonOnOneShortLine) {
                                        "\"/></rootfiles></container>"});
   };
   EXPECT_EQ(error_reading(container_naming("bad&#10;name&#13;.opf")),
-            "the package document bad?name?.opf is missing");
+            "the package document bad\\nname\\r.opf is missing");
+  EXPECT_EQ(error_reading(container_naming("csi&#x9b;2J.opf")),
+            "the package document csi\\x9b2J.opf is missing");
   const std::string error = error_reading(container_naming(std::string(5000, 'n')));
   EXPECT_EQ(error.size(), 200u);
   EXPECT_TRUE(error.ends_with("nnn...")) << error;

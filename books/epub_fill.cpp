@@ -3,8 +3,10 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
+#include "books/eight_bytes.h"
 #include "console/pc_text.h"
 
 namespace books {
@@ -58,11 +60,53 @@ struct Word {
   bool ascii;             // only ASCII bytes, so no no-break space in it
 };
 
+using eight_bytes::equal_to;
+using eight_bytes::kHighs;
+
+// Bytes of `text` from `at` that are plain ASCII other than a blank or a
+// line break, counted eight at a time: a word's common case.
+std::size_t plain_run(std::string_view text, std::size_t at) {
+  if constexpr (!eight_bytes::kUsable) return 0;
+  const std::size_t start = at;
+  while (at + 8 <= text.size()) {
+    const std::uint64_t bytes = eight_bytes::load(text, at);
+    const std::uint64_t stops = equal_to(bytes, ' ') | equal_to(bytes, '\n') | (bytes & kHighs);
+    if (stops != 0) return at - start + eight_bytes::first_flagged(stops);
+    at += 8;
+  }
+  return at - start;
+}
+
+// True when `text` is plain: ASCII only, no line break, words one blank
+// apart, no blank at either end. Its lines can then be cut at blanks found
+// by position, a column being a byte. (A false "no" only costs speed.)
+bool is_plain(std::string_view text) {
+  if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
+  std::size_t at = 0;
+  bool blank_before = false;  // the byte before `at` is a blank
+  if constexpr (eight_bytes::kUsable) {
+    for (; at + 8 <= text.size(); at += 8) {
+      const std::uint64_t bytes = eight_bytes::load(text, at);
+      if ((bytes & kHighs) != 0 || equal_to(bytes, '\n') != 0) return false;
+      const std::uint64_t blanks = equal_to(bytes, ' ');
+      if ((blanks & (blanks >> 8)) != 0 || (blank_before && (blanks & 0x80) != 0)) return false;
+      blank_before = (blanks >> 63) != 0;
+    }
+  }
+  for (; at < text.size(); ++at) {
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    if (c >= 0x80 || c == '\n' || (c == ' ' && blank_before)) return false;
+    blank_before = c == ' ';
+  }
+  return true;
+}
+
 // The word starting at `at` (not a blank or a line break), measured in the
 // same walk that finds its end.
 Word word_at(std::string_view text, std::size_t at) {
   const std::size_t start = at;
-  std::size_t columns = 0;
+  std::size_t columns = plain_run(text, at);
+  at += columns;
   bool ascii = true;
   while (at < text.size()) {
     const unsigned char c = static_cast<unsigned char>(text[at]);
@@ -99,6 +143,28 @@ class LineFiller {
       return;
     }
     cut_word(word.text);
+  }
+  // Fills lines straight from plain `text` (see is_plain), on a line not
+  // yet begun: each line takes the most words that fit, found by cutting at
+  // the last blank within the room. Stops before a word wider than a line
+  // and returns how much of `text` it took; the rest is for add().
+  std::size_t add_plain_lines(std::string_view text) {
+    std::size_t at = 0;
+    for (;;) {
+      const std::size_t left = text.size() - at;
+      if (left <= room_) {
+        out_.append(text.substr(at));
+        used_ = left;
+        return text.size();
+      }
+      std::size_t cut = at + room_;
+      while (cut > at && text[cut] != ' ') --cut;
+      if (cut == at) return at;
+      out_.append(text.substr(at, cut - at));
+      used_ = cut - at;
+      next_line();
+      at = cut + 1;
+    }
   }
   void next_line() {
     widest_ = std::max(widest_, used_);
@@ -163,7 +229,7 @@ std::size_t fill_paragraph(std::string_view paragraph, std::string_view first_pr
   // One walk over the paragraph: each blank run and each word is passed
   // once, the word measured as its end is found.
   const std::size_t size = paragraph.size();
-  std::size_t at = 0;
+  std::size_t at = is_plain(paragraph) ? filler.add_plain_lines(paragraph) : 0;
   while (at < size) {
     if (paragraph[at] == '\n') {
       filler.next_line();
@@ -184,6 +250,25 @@ std::size_t fill_paragraph(std::string_view paragraph, std::string_view first_pr
   return filler.finish();
 }
 
+namespace {
+
+// The columns a preformatted line takes on one row, tabs expanded.
+std::size_t preformatted_columns(std::string_view line) {
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < line.size();) {
+    if (line[i] == '\r') {
+      ++i;
+      continue;
+    }
+    const Glyph glyph = line[i] == '\t' ? Glyph{1, tab_stop - used % tab_stop} : glyph_at(line, i);
+    used += glyph.columns;
+    i += glyph.size;
+  }
+  return used;
+}
+
+}  // namespace
+
 void cut_preformatted(std::string_view text, std::string_view prefix, std::string& out,
                       std::size_t width) {
   const std::size_t prefix_columns = text_columns(prefix);
@@ -193,6 +278,10 @@ void cut_preformatted(std::string_view text, std::string_view prefix, std::strin
     std::size_t end = text.find('\n', at);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view line = text.substr(at, end - at);
+    // A line too wide goes on over rows that each end in the marker at
+    // the last column, so nothing is cut without a sign.
+    const bool continued = room > 1 && preformatted_columns(line) > room;
+    const std::size_t row_room = continued ? room - 1 : room;
     std::size_t line_start = out.size();
     out.append(prefix);
     std::size_t used = 0;
@@ -203,12 +292,13 @@ void cut_preformatted(std::string_view text, std::string_view prefix, std::strin
       }
       const bool tab = line[i] == '\t';
       Glyph glyph = tab ? Glyph{1, tab_stop - used % tab_stop} : glyph_at(line, i);
-      if (used > 0 && used + glyph.columns > room) {
+      if (used > 0 && used + glyph.columns > row_room) {
+        if (continued) out.append(row_room - std::min(row_room, used), ' ').append(kPreformattedContinues);
         end_line(out, line_start);
         line_start = out.size();
         out.append(prefix);
         used = 0;
-        if (tab) glyph.columns = std::min(tab_stop, room);
+        if (tab) glyph.columns = std::min(tab_stop, row_room);
       }
       if (tab) out.append(glyph.columns, ' ');
       else append_word(out, line.substr(i, glyph.size));

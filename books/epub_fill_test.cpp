@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -95,6 +97,58 @@ TEST(FillParagraph, ForcedBreaksAndKeptGapsBetweenWords) {
   EXPECT_EQ(out, "one  two\nthree\n\nfour\n");
 }
 
+// Random paragraphs of ASCII words one blank apart, filled under two
+// prefixes at several widths: every line holds the most words that fit.
+TEST(FillParagraph, EveryLineTakesTheMostWordsThatFit) {
+  std::mt19937 random(21);
+  for (int round = 0; round < 300; ++round) {
+    const std::size_t width = std::vector<std::size_t>{12, 30, 79}[round % 3];
+    const std::string first_prefix = round % 2 ? "  1. " : "";
+    const std::string rest_prefix = round % 2 ? "     " : "";
+    std::vector<std::string> words(1 + random() % 60);
+    std::string paragraph;
+    for (std::string& word : words) {
+      word = std::string(1 + random() % 7, static_cast<char>('a' + random() % 26));
+      paragraph += (paragraph.empty() ? "" : " ") + word;
+    }
+    std::string out;
+    const std::size_t widest = fill_paragraph(paragraph, first_prefix, rest_prefix, out, width);
+    const std::vector<std::string> lines = lines_of(out);
+    ASSERT_FALSE(lines.empty());
+    std::string joined;
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string& prefix = i == 0 ? first_prefix : rest_prefix;
+      ASSERT_EQ(lines[i].compare(0, prefix.size(), prefix), 0) << lines[i];
+      const std::string text = lines[i].substr(prefix.size());
+      const std::size_t room = width - prefix.size();
+      ASSERT_FALSE(text.empty());
+      EXPECT_LE(text.size(), room) << text;
+      EXPECT_NE(text.front(), ' ');
+      EXPECT_NE(text.back(), ' ');
+      if (i + 1 < lines.size()) {
+        const std::string next = lines[i + 1].substr(rest_prefix.size());
+        const std::size_t next_word = std::min(next.find(' '), next.size());
+        EXPECT_GT(text.size() + 1 + next_word, room)
+            << "the next line's first word would have fitted after: " << text;
+      }
+      longest = std::max(longest, text.size());
+      joined += (joined.empty() ? "" : " ") + text;
+    }
+    EXPECT_EQ(joined, paragraph);
+    EXPECT_EQ(widest, longest);
+  }
+}
+
+TEST(FillParagraph, AWordWiderThanTheLineAfterFullLinesIsCutThere) {
+  std::string out;
+  std::string paragraph = repeated("abcd ", 30) + std::string(100, 'z') + " end";
+  fill_paragraph(paragraph, "", "", out);
+  // 16 words of 4 make exactly 79 columns; the long word starts a line.
+  EXPECT_EQ(out, repeated("abcd ", 15) + "abcd\n" + repeated("abcd ", 13) + "abcd\n" + std::string(79, 'z') +
+                     "\n" + std::string(21, 'z') + " end\n");
+}
+
 TEST(CutPreformatted, KeepsLinesAndExpandsTabsToEightColumnStops) {
   std::string out;
   cut_preformatted("a\tb\n\n  indented\tx", "  ", out);
@@ -102,10 +156,26 @@ TEST(CutPreformatted, KeepsLinesAndExpandsTabsToEightColumnStops) {
   EXPECT_EQ(out, "  a       b\n\n    indented      x\n");
 }
 
-TEST(CutPreformatted, CutsHardAtTheWidth) {
+TEST(CutPreformatted, ALineTooWideGoesOnAfterAMarkerInTheLastColumn) {
   std::string out;
-  cut_preformatted(std::string(100, '#'), "", out);
-  EXPECT_EQ(out, std::string(79, '#') + "\n" + std::string(21, '#') + "\n");
+  cut_preformatted(std::string(79, '#') + "\n" + std::string(200, '=') + "\nend", "", out);
+  // A line of exactly the width fits; a wider one is continued, nothing lost.
+  EXPECT_EQ(out, std::string(79, '#') + "\n" + std::string(78, '=') + "\\\n" + std::string(78, '=') +
+                     "\\\n" + std::string(44, '=') + "\nend\n");
+}
+
+TEST(CutPreformatted, TheMarkerStaysInTheLastColumnAfterAMarginAndWideCharacters) {
+  std::string out;
+  // Forty em dashes, each two columns ("--"), after a margin of five.
+  std::string dashes;
+  for (int i = 0; i < 40; ++i) dashes += "\u2014";
+  cut_preformatted(dashes, "     ", out);
+  const std::string first = out.substr(0, out.find('\n'));
+  EXPECT_EQ(text_columns(first), max_line_columns) << first;
+  EXPECT_TRUE(first.starts_with("     \u2014")) << first;
+  // 36 dashes take 72 of the row's 73 columns: one blank pads to the marker.
+  EXPECT_TRUE(first.ends_with("\u2014 \\")) << first;
+  EXPECT_EQ(out.substr(out.find('\n') + 1), "     \u2014\u2014\u2014\u2014\n");
 }
 
 }  // namespace

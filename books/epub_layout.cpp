@@ -9,7 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "books/eight_bytes.h"
 #include "books/epub_fill.h"
+#include "books/epub_notes.h"
+#include "books/epub_package.h"
+#include "books/epub_table.h"
 #include "books/epub_unicode.h"
 #include "books/epub_xml.h"
 
@@ -23,7 +27,7 @@ constexpr std::size_t max_indent = 40;
 // What an element does to the layout, decided when it is entered and acted
 // on again when it is left.
 enum class Role { Skip, Inline, Block, Heading, List, ListItem, Quote, Pre, Table, Row, Cell, Space,
-                  Break, Image };
+                  Break, Image, NoteRef, Note, Notes, Term, Definition };
 
 bool is_one_of(const std::string& name, std::initializer_list<std::string_view> names) {
   return std::find(names.begin(), names.end(), name) != names.end();
@@ -70,6 +74,42 @@ long list_start(const std::string& value) {
   return static_cast<long>(std::clamp<long long>(start, -max_list_start, max_list_start));
 }
 
+// Where the run of words that starts at `at` (a byte that is no markup
+// space, after one that is none either or after a collapsed run) ends: the
+// first markup space that is not one blank between two words. Such a run
+// goes into a paragraph as it stands. Eight bytes at a time where none of
+// them is a blank beside a blank or another markup space.
+std::size_t words_end(std::string_view text, std::size_t at) {
+  namespace eight = eight_bytes;
+  const std::size_t size = text.size();
+  while (at < size) {
+    if constexpr (eight::kUsable) {
+      if (at + 8 < size) {
+        const std::uint64_t bytes = eight::load(text, at);
+        const std::uint64_t blanks = eight::equal_to(bytes, ' ');
+        const std::uint64_t others = eight::equal_to(bytes, '\t') | eight::equal_to(bytes, '\n') |
+                                     eight::equal_to(bytes, '\r') | eight::equal_to(bytes, '\f');
+        // Each blank needs a word byte on both sides: inside the eight, and
+        // at either edge the bytes beside them.
+        const bool edges_ok = !((blanks & 0x80) && text[at - 1] == ' ') && !((blanks >> 63) && is_markup_space(text[at + 8]));
+        if (others == 0 && (blanks & (blanks >> 8)) == 0 && edges_ok) {
+          at += 8;
+          continue;
+        }
+      }
+    }
+    if (!is_markup_space(text[at])) {
+      ++at;
+      continue;
+    }
+    const bool one_blank = text[at] == ' ' && at + 1 < size && !is_markup_space(text[at + 1]) &&
+                           !is_markup_space(text[at - 1]);
+    if (!one_blank) return at;
+    ++at;
+  }
+  return size;
+}
+
 class DocumentLayout {
  public:
   DocumentLayout(LaidOutDocument& result, int top_level, std::size_t max_text, ExpansionBudget& budget)
@@ -102,6 +142,10 @@ class DocumentLayout {
   void finish_heading(xmlNode* node);
   void finish_pre();
   void finish_row();
+  void flush_table();
+  void mark_first_line(std::size_t start);
+  void enter_note(xmlNode* node, const std::string& name);
+  void leave_note(const std::string& name);
   const std::string& indent() const { return indents_.back(); }
 
   LaidOutDocument& result_;
@@ -111,7 +155,14 @@ class DocumentLayout {
   ExpansionBudget& budget_;        // what entities and kept attributes may still cost
   std::string paragraph_;          // inline text not yet filled, blanks collapsed
   std::string pre_;                // raw text of the open <pre>
-  std::vector<std::string> cells_; // cells of the open table row
+  TableRow row_;                   // cells of the open table row
+  bool row_has_data_ = false;      // the open row has a <td> with text: no header row
+  std::vector<TableRow> table_rows_;  // rows of the open table, laid out when it ends
+  int table_depth_ = 0;            // open <table> elements
+  // The label each note reference showed, by the id of the note it leads to.
+  std::unordered_map<std::string, std::string> note_labels_;
+  int notes_depth_ = 0;            // open sections of notes: their list items are notes
+  bool keep_close_ = false;        // the next output follows directly, no blank line (after a term)
   std::vector<std::string> indents_{""};  // the left margin of each open block
   std::vector<ListState> lists_;   // the open lists, innermost last
   std::string item_prefix_;        // margin and marker for the next line of an item, or ""
@@ -124,6 +175,8 @@ Role DocumentLayout::role_of(xmlNode* node, const std::string& name) const {
   if (is_one_of(name, {"head", "script", "style", "template", "noscript", "svg", "title"}) ||
       has_attribute(node, "hidden"))
     return Role::Skip;
+  if (name == "a" && is_back_link(node)) return Role::Skip;
+  if (name == "a" && !note_reference_label(node).empty()) return Role::NoteRef;
   if (name == "br") return Role::Break;
   if (name == "img" || name == "image") return Role::Image;
   const bool block_like = heading_level(name) > 0 ||
@@ -135,9 +188,13 @@ Role DocumentLayout::role_of(xmlNode* node, const std::string& name) const {
   if (!block_like) return Role::Inline;
   if (inline_only_depth_ > 0) return Role::Space;
   if (heading_level(name) > 0) return Role::Heading;
+  if (is_note(node) || (name == "li" && notes_depth_ > 0)) return Role::Note;
+  if (is_notes_section(node)) return Role::Notes;
+  if (name == "dt") return Role::Term;
+  if (name == "dd") return Role::Definition;
   if (name == "ul" || name == "ol") return Role::List;
   if (name == "li") return Role::ListItem;
-  if (name == "blockquote" || name == "dd") return Role::Quote;
+  if (name == "blockquote") return Role::Quote;
   if (name == "pre") return Role::Pre;
   if (name == "table") return Role::Table;
   if (name == "tr") return Role::Row;
@@ -174,7 +231,11 @@ void DocumentLayout::walk(xmlNode* root) {
     for (xmlNode* child = node->last; child; child = child->prev)
       stack.push_back({child, Role::Inline, false});
   }
-  if (!result_.too_long && !result_.too_expanded) flush_paragraph();
+  if (!result_.too_long && !result_.too_expanded) {
+    flush_paragraph();
+    if (!row_.cells.empty()) finish_row();
+    flush_table();
+  }
 }
 
 bool DocumentLayout::spend(std::size_t bytes) {
@@ -188,6 +249,20 @@ Role DocumentLayout::enter(xmlNode* node) {
   switch (role) {
     case Role::Skip:
       return role;
+    case Role::NoteRef: {
+      const std::string label = note_reference_label(node);
+      const std::string note = fragment_of(attribute(node, "href"));
+      if (spend(label.size() + note.size())) note_labels_.emplace(note, label);
+      add_text("[" + label + "]");
+      return Role::Skip;
+    }
+    case Role::Note:
+      enter_note(node, name);
+      break;
+    case Role::Definition:
+      flush_paragraph();
+      push_indent(quote_indent);
+      break;
     case Role::List:
       // A list inside a list item follows the item's line directly.
       if (lists_.empty()) block_boundary();
@@ -198,10 +273,13 @@ Role DocumentLayout::enter(xmlNode* node) {
     case Role::Block:
     case Role::Quote:
     case Role::Pre:
+    case Role::Term:
+    case Role::Notes:
       block_boundary();
       break;
     case Role::Row:
     case Role::ListItem:
+    case Role::Cell:
       flush_paragraph();
       break;
     case Role::Space:
@@ -226,6 +304,12 @@ Role DocumentLayout::enter(xmlNode* node) {
     case Role::Heading:
     case Role::Cell:
       ++inline_only_depth_;
+      break;
+    case Role::Notes:
+      ++notes_depth_;
+      break;
+    case Role::Table:
+      ++table_depth_;
       break;
     case Role::Quote:
       push_indent(quote_indent);
@@ -252,10 +336,32 @@ void DocumentLayout::leave(xmlNode* node, Role role) {
       --inline_only_depth_;
       finish_heading(node);
       break;
-    case Role::Cell:
+    case Role::Cell: {
       --inline_only_depth_;
-      cells_.push_back(paragraph_);
+      std::string_view cell = paragraph_;
+      while (!cell.empty() && cell.front() == ' ') cell.remove_prefix(1);
+      while (!cell.empty() && cell.back() == ' ') cell.remove_suffix(1);
+      if (!cell.empty() && local_name(node) != "th") row_has_data_ = true;
+      row_.cells.emplace_back(cell);
       paragraph_.clear();
+      break;
+    }
+    case Role::Note:
+      leave_note(local_name(node));
+      break;
+    case Role::Notes:
+      --notes_depth_;
+      block_boundary();
+      break;
+    case Role::Term:
+      // The definition (or a further term) follows on the next line.
+      flush_paragraph();
+      keep_close_ = true;
+      break;
+    case Role::Definition:
+      flush_paragraph();
+      indents_.pop_back();
+      keep_close_ = false;
       break;
     case Role::Row:
       finish_row();
@@ -278,6 +384,10 @@ void DocumentLayout::leave(xmlNode* node, Role role) {
       if (--pre_depth_ == 0) finish_pre();
       break;
     case Role::Table:
+      --table_depth_;
+      flush_table();
+      block_boundary();
+      break;
     case Role::Block:
       block_boundary();
       break;
@@ -290,28 +400,28 @@ void DocumentLayout::leave(xmlNode* node, Role role) {
 }
 
 void DocumentLayout::add_text(std::string_view raw) {
-  const std::string text = composed_text(raw);
+  // ASCII is composed already and holds no soft hyphen: only other text is
+  // cleaned up, in a copy.
+  const bool ascii = eight_bytes::all_ascii(raw);
+  const std::string cleaned = ascii ? std::string() : composed_text(raw);
+  const std::string_view text = ascii ? raw : std::string_view(cleaned);
   if (pre_depth_ > 0) {
     pre_ += text;
     return;
   }
   // Text goes in by spans: a span ends only where a run of markup spaces
-  // is not one plain blank after a word, and such a run becomes one blank,
+  // is not one plain blank between words, and such a run becomes one blank,
   // none at a paragraph's or a forced line's start.
   const std::size_t size = text.size();
   std::size_t span = 0;
   std::size_t at = 0;
   while (at < size) {
     if (!is_markup_space(text[at])) {
-      ++at;
+      at = words_end(text, at);
       continue;
     }
     std::size_t end = at + 1;
     while (end < size && is_markup_space(text[end])) ++end;
-    if (text[at] == ' ' && end == at + 1 && end < size && at > span) {
-      at = end;  // one blank between words: it stays in the span as it is
-      continue;
-    }
     paragraph_.append(text, span, at - span);
     if (!paragraph_.empty() && paragraph_.back() != ' ' && paragraph_.back() != '\n') paragraph_ += ' ';
     at = span = end;
@@ -331,8 +441,9 @@ void DocumentLayout::add_inline_break() {
 }
 
 void DocumentLayout::start_output() {
-  if (want_blank_ && !out_.empty()) out_ += '\n';
+  if (want_blank_ && !out_.empty() && !keep_close_) out_ += '\n';
   want_blank_ = false;
+  keep_close_ = false;
 }
 
 // True when the text has something to see: a paragraph of only blanks,
@@ -404,23 +515,69 @@ void DocumentLayout::finish_pre() {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   if (!text.empty()) {
     start_output();
+    const std::size_t start = out_.size();
     cut_preformatted(text, indent(), out_);
+    mark_first_line(start);
     if (out_.size() > max_text_) result_.too_long = true;
   }
   want_blank_ = true;
 }
 
 void DocumentLayout::finish_row() {
-  std::string row;
-  for (std::string& cell : cells_) {
-    while (!cell.empty() && cell.back() == ' ') cell.pop_back();
-    if (cell.empty()) continue;
-    if (!row.empty()) row += "  ";
-    row += cell;
-  }
-  cells_.clear();
-  paragraph_ = row + ' ' + paragraph_;
+  // Text in a row outside its cells goes before the table, as a browser puts it.
   flush_paragraph();
+  row_.header = !row_has_data_ && std::any_of(row_.cells.begin(), row_.cells.end(),
+                                              [](const std::string& cell) { return !cell.empty(); });
+  table_rows_.push_back(std::move(row_));
+  row_ = {};
+  row_has_data_ = false;
+  if (table_depth_ == 0) flush_table();
+}
+
+void DocumentLayout::flush_table() {
+  if (table_rows_.empty()) return;
+  start_output();
+  const std::size_t start = out_.size();
+  lay_out_table(table_rows_, indent(), out_, max_text_);
+  mark_first_line(start);
+  table_rows_.clear();
+  if (out_.size() > max_text_) result_.too_long = true;
+}
+
+// A table or preformatted text that opens a list item or a note: its first
+// line, written from `start` at the item's margin, gets the item's marker
+// in place of the margin, which is as wide.
+void DocumentLayout::mark_first_line(std::size_t start) {
+  const std::string& margin = indent();
+  if (item_prefix_.empty() || item_prefix_.size() != margin.size() ||
+      out_.compare(start, margin.size(), margin) != 0)
+    return;
+  out_.replace(start, margin.size(), item_prefix_);
+  item_prefix_.clear();
+}
+
+// A note starts with its label: the one its reference showed, else its
+// number in a numbered list of notes; the rest of it hangs under the label.
+void DocumentLayout::enter_note(xmlNode* node, const std::string& name) {
+  if (name == "li") flush_paragraph();
+  else block_boundary();
+  std::string label;
+  const auto shown = note_labels_.find(attribute(node, "id"));
+  if (shown != note_labels_.end()) label = shown->second;
+  if (name == "li" && !lists_.empty() && lists_.back().ordered) {
+    const long number = lists_.back().next++;
+    if (label.empty()) label = std::to_string(number);
+  }
+  const std::string marker = label.empty() ? "" : "[" + label + "] ";
+  item_prefix_ = indent() + marker;
+  push_indent(marker.size());
+}
+
+void DocumentLayout::leave_note(const std::string& name) {
+  flush_paragraph();
+  indents_.pop_back();
+  item_prefix_.clear();
+  if (name != "li") want_blank_ = true;
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #pragma once
 // One (X)HTML content document laid out as plain text: paragraphs filled to
 // 79 columns with a blank line between them, headings underlined, lists,
-// block quotes, preformatted text, line breaks, images by their alt text and
-// table rows one per line. Scripts, styles, the head and hidden elements are
-// never shown. The tree is walked with an explicit stack, so deeply nested
+// block quotes, preformatted text (a line too wide goes on after a marker),
+// line breaks, images by their alt text, tables (books/epub_table.h),
+// footnotes as "[1]" with each note starting with its label
+// (books/epub_notes.h) and definition lists (the term, then its definition
+// indented by 4). Scripts, styles, the head and hidden elements are never
+// shown. The tree is walked with an explicit stack, so deeply nested
 // markup costs memory in proportion to the document, never the C++ stack,
 // and indentation stops growing past a cap so text always has room.
 

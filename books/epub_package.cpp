@@ -125,7 +125,14 @@ PackageResult parse_package(std::string_view opf_bytes, const std::string& path)
       // An image in the spine (a cover) has no text to lay out.
       const bool image = item && item->media_type.starts_with("image/") &&
                          item->media_type != "image/svg+xml";
-      if (item && !image && in_spine.insert(item->path).second) package.spine.push_back(item->path);
+      if (!item || image || item->path == package.nav_path) continue;
+      const bool linear = attribute(itemref, "linear") != "no";
+      if (in_spine.insert(item->path).second) {
+        package.spine.push_back(item->path);
+        if (!linear) package.non_linear.insert(item->path);
+      } else if (linear) {
+        package.non_linear.erase(item->path);
+      }
     }
   }
   if (package.ncx_path.empty())

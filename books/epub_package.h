@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace books {
@@ -26,7 +27,13 @@ struct Package {
   std::vector<ManifestItem> manifest;
   // ZIP names of the content documents (no images), in reading order, each
   // once: a document the spine names again is not read twice.
+  // The navigation document is never among them: it is the table of
+  // contents, not text.
   std::vector<std::string> spine;
+  // Of those, the ones every spine entry marks linear="no" (a cover page, a
+  // contents page): out of the reading order unless the table of contents
+  // names them.
+  std::unordered_set<std::string> non_linear;
   std::string nav_path;             // the EPUB 3 navigation document, or ""
   std::string ncx_path;             // the EPUB 2 NCX, or ""
 };

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <optional>
+
+#include "books/markup_depth.h"
 
 namespace books {
 namespace {
@@ -118,10 +121,30 @@ XmlDoc parse_xml(std::string_view bytes, int more_options) {
   return doc;
 }
 
+namespace {
+
+// Markup in UTF-8 (or a single-byte encoding): nested no deeper than the
+// parsers go, and without its DTD's declarations when the HTML parser
+// must recover it.
+XmlDoc parse_narrow_markup(std::string_view bytes, int more_options) {
+  const std::optional<std::string> shallow = capped_nesting(bytes);
+  const std::string_view markup = shallow ? std::string_view(*shallow) : bytes;
+  if (XmlDoc doc = parse_xml(markup, more_options)) return doc;
+  const std::optional<std::string> no_subset = without_internal_subset(markup);
+  return parse_html(no_subset ? std::string_view(*no_subset) : markup);
+}
+
+}  // namespace
+
 XmlDoc parse_markup(std::string_view bytes) {
-  if (XmlDoc doc = parse_xml(bytes)) return doc;
-  if (const int order = utf32_order(bytes)) return parse_html(utf32_to_utf8(bytes, order == 1));
-  return parse_html(bytes);
+  if (const int order = utf32_order(bytes))
+    return parse_narrow_markup(utf32_to_utf8(bytes, order == 1), XML_PARSE_IGNORE_ENC);
+  if (starts_as_wide_markup(bytes)) {
+    // UTF-16: libxml2 reads it as it stands.
+    if (XmlDoc doc = parse_xml(bytes, 0)) return doc;
+    return parse_html(bytes);
+  }
+  return parse_narrow_markup(bytes, 0);
 }
 
 XmlDoc parse_html(std::string_view bytes) {

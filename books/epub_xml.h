@@ -33,7 +33,8 @@ XmlDoc parse_xml(std::string_view bytes, int more_options);
 // Parses markup as HTML with recovery; nullptr only when nothing could be read.
 XmlDoc parse_html(std::string_view bytes);
 // Parses XHTML as XML, else as HTML with recovery; nullptr only when nothing
-// at all could be read.
+// at all could be read. Nesting deeper than the parsers go is capped first
+// (markup_depth.h), and the HTML parser never sees a DTD's declarations.
 XmlDoc parse_markup(std::string_view bytes);
 
 // Space, tab, line feed, carriage return or form feed: white space as HTML

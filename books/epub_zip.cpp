@@ -24,27 +24,53 @@ constexpr std::string_view kChanged = "the EPUB changed while it was read";
 // size is the one the file had when it was opened; fewer bytes there mean
 // the file changed.
 struct FileSource {
+  // libzip reads a header at a time: small reads come from a block read
+  // ahead, so that checking every local header costs one read per block.
+  static constexpr std::size_t kBlock = 64 << 10;
+
   int fd = -1;                // the archive file (not owned)
   std::uint64_t size = 0;     // its size when opened
   std::uint64_t offset = 0;   // where the next read starts
   bool changed = false;       // a read found the file shorter than `size`
   zip_error_t error{};        // the last failure, for libzip
+  std::string block;          // bytes of the file read ahead ...
+  std::uint64_t block_at = 0; // ... from here
 
-  zip_int64_t read(void* into, zip_uint64_t wanted) {
-    if (offset >= size) return 0;
-    const std::size_t n = static_cast<std::size_t>(std::min<zip_uint64_t>(wanted, size - offset));
-    const ssize_t got = text::read_fully(fd, static_cast<char*>(into), n, offset);
+  // Reads `n` bytes at `at`, all of them (they are inside the file's size).
+  bool read_at(char* into, std::size_t n, std::uint64_t at) {
+    const ssize_t got = text::read_fully(fd, into, n, at);
     if (got < 0) {
       zip_error_set(&error, ZIP_ER_READ, errno);
-      return -1;
+      return false;
     }
     if (static_cast<std::size_t>(got) < n) {
       changed = true;
       zip_error_set(&error, ZIP_ER_READ, EIO);
+      return false;
+    }
+    return true;
+  }
+
+  zip_int64_t read(void* into, zip_uint64_t wanted) {
+    if (offset >= size) return 0;
+    const std::size_t n = static_cast<std::size_t>(std::min<zip_uint64_t>(wanted, size - offset));
+    char* out = static_cast<char*>(into);
+    const bool in_block = offset >= block_at && offset + n <= block_at + block.size();
+    if (!in_block && n < kBlock) {
+      block.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, size - offset)));
+      block_at = offset;
+      if (!read_at(block.data(), block.size(), block_at)) {
+        block.clear();
+        return -1;
+      }
+    }
+    if (offset >= block_at && offset + n <= block_at + block.size()) {
+      std::copy_n(block.data() + (offset - block_at), n, out);
+    } else if (!read_at(out, n, offset)) {
       return -1;
     }
-    offset += static_cast<std::uint64_t>(got);
-    return got;
+    offset += n;
+    return static_cast<zip_int64_t>(n);
   }
 
   static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {

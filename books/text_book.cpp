@@ -1,7 +1,5 @@
 #include "books/text_book.h"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -10,7 +8,8 @@
 #include <limits>
 #include <optional>
 
-#include "console/pc_utf8.h"
+#include "books/gutenberg.h"
+#include "console/pc_text.h"
 #include "text/blanks.h"
 #include "text/encoding.h"
 #include "text/line_scan.h"
@@ -84,12 +83,24 @@ std::size_t utf8_columns(std::string_view line) {
       std::count_if(line.begin(), line.end(), [](char c) { return (static_cast<std::uint8_t>(c) & 0xC0) != 0x80; }));
 }
 
-// True when a line of UTF-8 takes more than 79 columns: each character
-// (a lead byte and its continuation bytes) takes one.
+// True when a line of UTF-8 takes more than 79 columns: each character as
+// many as its PC text (a transliterated letter may take several), a byte
+// that is not UTF-8 one.
 bool wider_than_screen(std::string_view line) {
   std::size_t columns = 0;
+  text::Utf8Decoder decoder;
   for (char c : line) {
-    if ((static_cast<std::uint8_t>(c) & 0xC0) != 0x80 && ++columns > text::kWrapColumns) return true;
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte < 0x80) {
+      decoder.reset();
+      ++columns;
+    } else if (const auto step = decoder.feed(byte); step == text::Utf8Decoder::Step::kCodePoint) {
+      columns += console::pc_text_for(decoder.code_point()).size;
+    } else if (step == text::Utf8Decoder::Step::kInvalid) {
+      decoder.reset();
+      ++columns;
+    }
+    if (columns > text::kWrapColumns) return true;
   }
   return false;
 }
@@ -149,14 +160,6 @@ struct TextBounds {
   std::uint64_t end = 0;
 };
 
-bool is_gutenberg_mark(std::string_view line, std::string_view what) {
-  line = trim_blanks(line);
-  if (!starts_with(line, "***")) return false;
-  line.remove_prefix(3);
-  line = trim_blanks(line);
-  return starts_with(line, what);
-}
-
 // The value of a header line "Name: value", or "" when the line is not one.
 std::string_view header_value(std::string_view line, std::string_view name) {
   if (!starts_with(line, name)) return {};
@@ -196,16 +199,7 @@ class TextScan {
         ++p;
       }
     }
-    const char* start = p;
-    const std::size_t consumed = scan_lines(p, base, end, offset, last);
-    // Tabs count in the text scanned, up to where it ended.
-    std::uint64_t scanned_to = offset + consumed;
-    if (ended_) scanned_to = std::min(scanned_to, bounds_.end);
-    const std::uint64_t start_at = offset + static_cast<std::uint64_t>(start - base);
-    if (!has_tab_ && scanned_to > start_at) {
-      has_tab_ = std::memchr(start, '\t', static_cast<std::size_t>(scanned_to - start_at)) != nullptr;
-    }
-    return consumed;
+    return scan_lines(p, base, end, offset, last);
   }
 
   bool ended() const { return ended_; }
@@ -231,6 +225,8 @@ class TextScan {
     }
     return kept;
   }
+  // The last heading past kMaxTextChapters, read as text of the last chapter.
+  const std::optional<Heading>& last_past_cap() const { return last_past_cap_; }
   const std::string& title() const { return title_; }
   // The text's first line, when it stands as a title: at most 60
   // characters, no heading, and a blank line after it.
@@ -246,6 +242,7 @@ class TextScan {
     std::string prefix;    // for a line longer than a chunk: its first bytes
     std::size_t length;    // its length in bytes
     bool high;             // it holds a byte above ASCII
+    bool tab = false;      // for a line longer than a chunk: a tab in what was read of it
   };
 
   // Takes the lines of the chunk from `p`; gives the bytes consumed.
@@ -259,7 +256,7 @@ class TextScan {
       if (!last && (stop.at == end || cr_at_end)) {
         if (p != base) return static_cast<std::size_t>(p - base);
         if (stop.at == end) {
-          long_line_ = Line{offset, std::string(p, std::min(kLongPrefix, size)), size, stop.high};
+          long_line_ = Line{offset, std::string(p, std::min(kLongPrefix, size)), size, stop.high, holds_tab(p, size)};
           return size;
         }
         skip_lf_ = true;  // a line filling the chunk ended at its last byte, a CR
@@ -281,6 +278,7 @@ class TextScan {
     prefix.append(p, std::min(length, kLongPrefix - std::min(kLongPrefix, prefix.size())));
     long_line_->length += length;
     long_line_->high = long_line_->high || stop.high;
+    long_line_->tab = long_line_->tab || holds_tab(p, length);
     if (!last && stop.at == end) return end;
     if (!last && stop.at + 1 == end && *stop.at == text::kCarriageReturn) skip_lf_ = true;
     Line line = std::move(*long_line_);
@@ -337,10 +335,18 @@ class TextScan {
     const std::optional<Heading> underlined = underlined_heading(line, blank);
     previous_ = blank ? std::nullopt : std::optional<Heading>(Heading{whole.begin, std::string(trim_blanks(line))});
     if (!previous_blank_ || whole.length > kLongestHeading) previous_.reset();
+    // Tabs count in the text, and a footer line is none of it: the line is
+    // judged whole, however many chunks it came in.
+    const bool footer = lead == '*' && is_gutenberg_mark(line, "END OF");
+    if (!footer) has_tab_ = has_tab_ || whole.tab || holds_tab(text.data(), text.size());
     widest_line_ = std::max(widest_line_, whole.length);
-    if (!wide_utf8_ && whole.length > text::kWrapColumns) wide_utf8_ = wider_than_screen(line);
+    // A line of ASCII takes a column a byte; one with other characters may
+    // take up to kLongestPcText a character.
+    if (!wide_utf8_ && (whole.length > text::kWrapColumns ||
+                        (whole.high && whole.length * console::kLongestPcText > text::kWrapColumns)))
+      wide_utf8_ = wider_than_screen(line);
     if (lead == '*') {
-      if (!started_ && is_gutenberg_mark(line, "START OF")) {
+      if (!started_ && is_gutenberg_mark(line, kGutenbergStart)) {
         started_ = true;
         bounds_.begin = next;
         headings_.clear();
@@ -353,7 +359,7 @@ class TextScan {
         previous_blank_ = true;
         return true;
       }
-      if (is_gutenberg_mark(line, "END OF")) {
+      if (is_gutenberg_mark(line, kGutenbergEnd)) {
         bounds_.end = whole.begin;
         return false;
       }
@@ -393,6 +399,8 @@ class TextScan {
     }
   }
 
+  static bool holds_tab(const char* bytes, std::size_t n) { return std::memchr(bytes, '\t', n) != nullptr; }
+
   void take_header(std::string_view line) {
     if (title_.empty()) title_ = header_value(line, "Title:");
     if (author_.empty()) author_ = header_value(line, "Author:");
@@ -409,6 +417,8 @@ class TextScan {
         last_roman_ = roman;
         ++roman_headings_;
       }
+    } else if (in_order) {
+      last_past_cap_ = std::move(*pending_heading_);
     }
     pending_heading_.reset();
   }
@@ -432,6 +442,7 @@ class TextScan {
   enum class Opening { kLooking, kCandidate, kDone };
   Opening opening_ = Opening::kLooking;  // where the scan is in the text's first lines
   std::string opening_title_;   // the text's first line, while it may be the title
+  std::optional<Heading> last_past_cap_;    // the last heading past the cap, if any
   std::string title_;           // the header's "Title:" value
   std::string author_;          // the header's "Author:" value
   bool has_tab_ = false;        // some line holds a tab
@@ -488,6 +499,11 @@ TextBookLayout lay_out(const TextScan& scan, std::uint64_t size, std::string_vie
     const std::uint64_t end = i + 1 < headings.size() ? headings[i + 1].begin : bounds.end;
     book.chapters.push_back({begin, end, text::utf8_of_line(headings[i].line, book.rules)});
   }
+  // Past the cap the last chapter runs on to the text's end: it is named by
+  // the last heading it holds, so that its menu entry ("FIRST - LAST") says
+  // how far it reaches.
+  if (scan.last_past_cap() && !book.chapters.empty())
+    book.chapters.back().title = text::utf8_of_line(scan.last_past_cap()->line, book.rules);
   return book;
 }
 

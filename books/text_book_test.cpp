@@ -42,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HeadingCase{"VOLUME 3", true}, HeadingCase{"Letter 4", true},
                       HeadingCase{"Chapter", false}, HeadingCase{"chapter 1", false},
                       HeadingCase{"Part of the house was dark.", false}, HeadingCase{"Book keeping", false},
+                      HeadingCase{"Book two. the end", true},
                       HeadingCase{"CHAPTERS 1", false}, HeadingCase{"Chapter 1234567", false},
                       HeadingCase{"Chapter XIVa", false}, HeadingCase{"Part one of the story.", false},
                       HeadingCase{"Part One", true}, HeadingCase{"Chapter 2 In Which We Go On", true}));
@@ -182,7 +183,11 @@ TEST(TextBookTest, TextAfterAControlZIsNotPartOfTheBook) {
 TEST(TextBookTest, HeadingsPastTheLimitStayTextOfTheLastChapter) {
   std::string file;
   for (std::size_t i = 0; i < kMaxTextChapters + 5; ++i) file += "\nChapter " + std::to_string(i % 999 + 1) + "\n";
-  EXPECT_EQ(lay_out_text_book(file, "x").chapters.size(), kMaxTextChapters);
+  const TextBookLayout book = lay_out_text_book(file, "x");
+  EXPECT_EQ(book.chapters.size(), kMaxTextChapters);
+  // It runs to the end, and its title says so: the last heading it holds.
+  EXPECT_EQ(book.chapters.back().end, file.size());
+  EXPECT_EQ(book.chapters.back().title, "Chapter " + std::to_string((kMaxTextChapters + 4) % 999 + 1));
 }
 
 TEST(TextBookTest, LinesWrapOnlyWhenSomeLineIsTooWideOrHoldsATab) {
@@ -192,6 +197,15 @@ TEST(TextBookTest, LinesWrapOnlyWhenSomeLineIsTooWideOrHoldsATab) {
   EXPECT_FALSE(lay_out_text_book(std::string(79, 'a') + "\n", "x").rules.wrap);
   EXPECT_TRUE(lay_out_text_book(std::string(80, 'a') + "\n", "x").rules.wrap);
   EXPECT_TRUE(lay_out_text_book("a\tb\n", "x").rules.wrap);
+  // A transliterated letter takes the columns of its Latin letters: ж is "zh".
+  const auto letters = [](const char* letter, int n) {
+    std::string line;
+    for (int i = 0; i < n; ++i) line += letter;
+    return line + "\n";
+  };
+  EXPECT_FALSE(lay_out_text_book(letters("\xD0\xB6", 39), "x").rules.wrap) << "78 columns";
+  EXPECT_TRUE(lay_out_text_book(letters("\xD0\xB6", 40), "x").rules.wrap) << "80 columns";
+  EXPECT_TRUE(lay_out_text_book(letters("\xD1\x89", 20), "x").rules.wrap) << "shch: 80 columns in 40 bytes";
   // In a single-byte encoding every byte is a column.
   std::string latin1 = std::string(70, 'a');
   for (int i = 0; i < 10; ++i) latin1 += "\xA9";  // as UTF-8 these would count as no columns
@@ -242,8 +256,8 @@ std::string random_text(std::mt19937& random) {
   static const std::vector<std::string> pieces = {
       "Chapter 1\n", "CHAPTER II.\r\n", "Part Three\r", "\n", "\r\n", "\r", "  \n", "prose line\n",
       "Title: Some Book\n", "Author: Some One\r\n", "*** START OF IT ***\n", "*** END OF IT ***\n",
-      std::string(150, 'w') + "\n", "a\ttab\n", "caf\xC3\xA9\n", "caf\xE9\n", "\xEF\xBB\xBF", "\x1A",
-      "I.\n", "II\r\n", "III.\n", "Usage\n", "=====\n", "-----\r\n"};
+      "*** END OF\tTHE TAB ***\n", std::string(150, 'w') + "\n", "a\ttab\n", "caf\xC3\xA9\n", "caf\xE9\n",
+      "\xEF\xBB\xBF", "\x1A", "I.\n", "II\r\n", "III.\n", "Usage\n", "=====\n", "-----\r\n"};
   std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
   std::uniform_int_distribution<int> count(0, 60);
   std::string text;
@@ -262,6 +276,22 @@ std::string described(const TextBookLayout& book) {
     out += std::to_string(c.begin) + "-" + std::to_string(c.end) + " " + c.title + ";";
   }
   return out;
+}
+
+// A footer line longer than a chunk, holding a tab: the tab is no part of
+// the text, whether the line came whole or in pieces.
+TEST(TextFileScanTest, ATabInTheFooterLineDoesNotWrapTheTextHoweverItIsRead) {
+  const std::string text = "Some prose.\n*** END OF\tTHE PROJECT GUTENBERG EBOOK ***\nlicence\tafter\n";
+  const int fd = memfd_create("text_book_test", MFD_CLOEXEC);
+  ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  EXPECT_FALSE(lay_out_text_book(text, "t.txt").rules.wrap);
+  for (std::size_t chunk : {std::size_t{8}, std::size_t{16}, kTextChunkBytes}) {
+    int error = 0;
+    const auto by_chunks = lay_out_text_file(fd, "t.txt", error, chunk);
+    ASSERT_TRUE(by_chunks.has_value()) << error;
+    EXPECT_FALSE(by_chunks->rules.wrap) << "chunk " << chunk;
+  }
+  ::close(fd);
 }
 
 TEST(TextFileScanTest, ReadingByChunksFindsWhatReadingWholeFinds) {

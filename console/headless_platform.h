@@ -41,6 +41,9 @@ class HeadlessPlatform : public Platform {
   // Adds a resize of the terminal to `size`, made when the program next
   // waits for a key (that wait then goes on for the next key).
   void resize_to(TerminalSize size);
+  // Adds a resize of the terminal to `size` at virtual time at_ms; it is not
+  // a key: it ends no autoscroll, and a key wait goes on for the next key.
+  void resize_at(TerminalSize size, std::uint64_t at_ms);
   // Makes the terminal `size` now, as it was when the program started.
   void set_size(TerminalSize size) { size_ = size; }
   // Adds a key typed at virtual time at_ms (type-ahead once that time comes).
@@ -91,6 +94,8 @@ class HeadlessPlatform : public Platform {
     std::optional<TerminalSize> resize;     // not a key: the terminal becomes this size
   };
   void end_tone();
+  // Makes the timed resizes at the head of the script whose time has come.
+  void apply_due_resizes();
 
   TerminalSize size_;                  // the terminal's size now
   std::deque<ScriptedKey> script_;

@@ -23,7 +23,9 @@ ScreenModel screen_on_terminal(const ScreenModel& screen, TerminalSize size) {
   const bool drop = drops_spare_row(screen, size);
   const int shown_rows = screen.rows() - (drop ? 1 : 0);
   const int left = (size.columns - screen.columns()) / 2;  // margin columns before the screen
-  const int top = (size.rows - shown_rows) / 2;            // margin rows above it
+  // Margin rows above it; a screen taller than the terminal (drawn for a
+  // size the program has not yet followed) shows its top rows.
+  const int top = std::max(0, (size.rows - shown_rows) / 2);
   // The terminal row of each screen row (0 for the row left out), and back.
   auto terminal_row = [&](int row) {
     if (drop && row == screen.spare_row()) return 0;
@@ -47,7 +49,7 @@ ScreenModel screen_on_terminal(const ScreenModel& screen, TerminalSize size) {
     }
   }
   const int cursor_row = terminal_row(screen.cursor_row());
-  out.gotoxy(left + screen.cursor_column(), cursor_row > 0 ? cursor_row : top + 1);
+  out.gotoxy(left + screen.cursor_column(), std::clamp(cursor_row, 1, size.rows));
   out.set_textattr(screen.textattr());
   return out;
 }

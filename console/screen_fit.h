@@ -23,10 +23,11 @@ constexpr TerminalSize kSmallestTerminal{ScreenModel::kColumns, ScreenModel::kRo
 // wide, and as tall or (leaving out the spare row) one row less.
 bool screen_fits(const ScreenModel& screen, TerminalSize size);
 
-// The whole terminal of `size` as it shows `screen` (which must fit): the
+// The whole terminal of `size` as it shows `screen` (at least as wide): the
 // screen centred, each margin cell blank in the attribute of the screen's
 // nearest edge cell without its blink, and the cursor where the screen has
-// it. A screen of the terminal's own size is returned as it is.
+// it. A screen too tall even without its spare row shows its top rows. A
+// screen of the terminal's own size is returned as it is.
 ScreenModel screen_on_terminal(const ScreenModel& screen, TerminalSize size);
 
 }  // namespace console

@@ -81,5 +81,14 @@ TEST(ScreenFit, ATallerScreenIsCentredAcrossTheWidthOnly) {
   EXPECT_EQ(t.cell(200, 60).attr, page.cell(80, 60).attr);
 }
 
+TEST(ScreenFit, AScreenTallerThanTheTerminalShowsItsTopRows) {
+  ScreenModel page(80, 60);
+  page.set_cell(1, 1, Cell{'T', 0x70});
+  page.gotoxy(1, 60);
+  const ScreenModel t = screen_on_terminal(page, {100, 30});
+  EXPECT_EQ(t.cell(11, 1), (Cell{'T', 0x70}));
+  EXPECT_EQ(t.cursor_row(), 30) << "the cursor kept on the terminal";
+}
+
 }  // namespace
 }  // namespace console

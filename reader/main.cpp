@@ -19,11 +19,13 @@
 #include "console/terminal/terminal_type.h"
 #include "books/book_check.h"
 #include "books/book_files.h"
+#include "books/book_text.h"
 #include "reader/book_path.h"
 #include "reader/command_line.h"
 #include "printing/lp_printer.h"
 #include "printing/running_lp.h"
 #include "reader/reader.h"
+#include "text/safe_text.h"
 
 #ifndef READER_VERSION
 #define READER_VERSION "unknown"
@@ -33,15 +35,18 @@ namespace {
 
 using reader::CommandLine;
 
-// Ends the program here: one line on stderr, and the exit status.
+// Ends the program here: one line on stderr, and the exit status. Paths,
+// names and reasons from outside are in messages: the line is made safe to
+// print on the terminal first.
 int fail(int exit_code, const std::string& message) {
-  std::fprintf(stderr, "reader: %s\n", message.c_str());
+  std::fprintf(stderr, "reader: %s\n", text::safe_to_print(message).c_str());
   return exit_code;
 }
 
 // Reads `book` on the terminal until the reader ends; the terminal is given
-// back before anything is reported. `sound_on` starts the cues on or off.
-int run_on_terminal(books::BookFiles& book, bool sound_on) {
+// back before anything is reported. `sound_on` starts the cues on or off;
+// `classic` keeps the 80 x 25 screen whatever the terminal's size.
+int run_on_terminal(books::BookFiles& book, bool sound_on, bool classic) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     return fail(2, "standard input and output must be a terminal");
   // Refused before anything is drawn: on a terminal that cannot address the
@@ -57,8 +62,9 @@ int run_on_terminal(books::BookFiles& book, bool sound_on) {
   reader::ProgramEnd end;
   int stop_signal = 0;
   try {
-    console::TerminalPlatform platform(speaker);
-    reader::Reader program(platform, book, printer);
+    console::TerminalPlatform platform(speaker, classic ? console::ScreenFit::kClassic : console::ScreenFit::kFitTerminal);
+    reader::Reader program(platform, book, printer,
+                           classic ? reader::ScreenSize::kClassic : reader::ScreenSize::kFitTerminal);
     program.sound().on_at_start = sound_on;
     end = program.run();
     platform.restore();
@@ -71,7 +77,7 @@ int run_on_terminal(books::BookFiles& book, bool sound_on) {
     return fail(1, failure.what());
   }
   console::reraise(stop_signal);
-  if (!end.message.empty()) std::fprintf(stderr, "reader: %s\n", end.message.c_str());
+  if (!end.message.empty()) return fail(end.code, end.message);
   return end.code;
 }
 
@@ -90,6 +96,7 @@ int main(int argc, char** argv) {
       return fail(2, line.error + " (try 'reader --help')");
     case CommandLine::Action::Read:
     case CommandLine::Action::Check:
+    case CommandLine::Action::Text:
       break;
   }
   reader::ChosenBook book = reader::open_book(line);
@@ -102,5 +109,15 @@ int main(int argc, char** argv) {
       return fail(1, "out of memory");
     }
   }
-  return run_on_terminal(*book.files, line.sound_at_start(book.from_file));
+  // Neither does the text: it goes to stdout, for a pipe.
+  if (line.action == CommandLine::Action::Text) {
+    std::string error;
+    try {
+      if (books::write_book_text(*book.files, std::cout, error)) return 0;
+    } catch (const std::bad_alloc&) {
+      error = "out of memory";
+    }
+    return fail(1, error);
+  }
+  return run_on_terminal(*book.files, line.sound_at_start(book.from_file), line.classic);
 }

@@ -47,6 +47,7 @@ void Reader::send_chapter_to_printer() {
   // One line at a time: the printer gathers what it is sent into blocks of
   // its own, so a long chapter costs few writes to the spooler.
   std::string line;
+  BoundedString<70> TEMPSTR;  // the chapter line, cut to its first 70 characters
   while (!INFILE.eof()) {
     read_into(TEMPSTR);
     line.clear();

@@ -67,7 +67,6 @@ class Reader {
   // DOS name has.
   std::array<BoundedString<255>, books::config::kChapters + 1> full_name{};
   std::int16_t CC = 0;     // the FILENAME index that CHECKFILE opens
-  BoundedString<70> TEMPSTR;  // scratch line: an option line, a printed line
 
   // ---- The key register: the last key read, and the command the viewer's
   // key tests pass on to the tests after them; kNeutral when a handler is
@@ -83,14 +82,15 @@ class Reader {
   bool FIRSTTIME = true;
 
   // ---- Autoscroll.
-  int AMOUNT = 0;  // delay unit in ms for the chosen speed; a step waits ten
+  // Delay unit in ms for the chosen speed, kept while the speed lasts; a
+  // step waits ten.
+  int AMOUNT = 0;
 
   // ---- Search.
   BoundedString<70> SEARCHSTR;  // the phrase, upper-cased after entry
-  bool FOUND = false;           // SUBSEARCH's answer: the whole phrase matched
-  int HOLD = 0;                 // 1-based column of the candidate match in THING[DC]
-  int D = 0;                    // position in the phrase during SUBSEARCH
-  std::uint8_t CAPITALELEMENT = 0;  // the upper-cased line character being compared
+  // The scan's state between its steps and the match screen:
+  bool FOUND = false;  // SUBSEARCH's answer: the whole phrase matched at HOLD
+  int HOLD = 0;        // 1-based column of the candidate match in THING[DC]
   // Lines drawn after the matching one on the match screen (negative when
   // none fit before LIMIT); on a cancel the viewer's page ends at slot
   // DC + STOP, or at DC when STOP is negative.

@@ -51,15 +51,19 @@ std::int64_t line_on(const console::ScreenModel& shown, int row) {
 }
 
 // The viewer over `text` on a terminal of `size`, the keys pressed as it
-// waits; every key wait is checked for a page of consecutive lines and a
-// window holding the lines its counters say.
+// waits; the screen shown at every key wait is kept, and every wait is
+// checked for a page of consecutive lines and a window holding the lines its
+// counters say.
 class Viewer {
  public:
   Viewer(TerminalSize size, std::string_view text, ScreenSize screen_size = ScreenSize::kFitTerminal) {
     session.use_terminal(size, screen_size);
     session.open_chapter(text);
     session.reader().sound().MUSICON = false;
-    session.platform().on_key_wait = [this](const console::ScreenModel&) { check(); };
+    session.platform().on_key_wait = [this](const console::ScreenModel& s) {
+      check();
+      waits.push_back(s);
+    };
   }
   void run(const std::vector<PcKey>& keys) {
     for (PcKey k : keys) session.press(k);
@@ -75,7 +79,8 @@ class Viewer {
   const LineWindow& window() { return session.reader().window; }
 
   testing::ReaderSession session;
-  std::string problem;  // the first key wait whose page or window was wrong
+  std::string problem;                      // the first key wait whose page or window was wrong
+  std::vector<console::ScreenModel> waits;  // the screen shown at each key wait
 };
 
 struct SizeCase {
@@ -110,23 +115,24 @@ TEST_P(AtTerminalSize, PageKeysStepAPageLessOneAndEndShowsTheLastPage) {
   const int page = size.rows - 1;
   const int step = page - 1;
   struct {
+    const char* what;
     std::vector<PcKey> keys;
-    std::int64_t top;
+    std::int64_t top;  // the line on the top row afterwards
   } kWalks[] = {
-      {{PgDn}, 1 + step},
-      {{PgDn, PgDn, PgDn}, 1 + 3 * step},
-      {{PgDn, PgDn, PgUp}, 1 + step},
-      {{PgDn, PgUp, PgUp}, 1},
-      {{Down, Down, Up}, 2},
-      {{End}, kChapterLines - page + 1},
-      {{End, PgUp}, kChapterLines - page + 1 - step},
-      {{End, Home}, 1},
+      {"PgDn", {PgDn}, 1 + step},
+      {"PgDn x3", {PgDn, PgDn, PgDn}, 1 + 3 * step},
+      {"PgDn x2, PgUp", {PgDn, PgDn, PgUp}, 1 + step},
+      {"PgDn, PgUp x2", {PgDn, PgUp, PgUp}, 1},
+      {"Down x2, Up", {Down, Down, Up}, 2},
+      {"End", {End}, kChapterLines - page + 1},
+      {"End, PgUp", {End, PgUp}, kChapterLines - page + 1 - step},
+      {"End, Home", {End, Home}, 1},
   };
   for (const auto& walk : kWalks) {
     Viewer v(size, numbered_lines(kChapterLines));
     v.run(walk.keys);
-    EXPECT_EQ(line_on(v.shown(), 1), walk.top) << walk.keys.size() << " keys, first " << int(walk.keys[0].scan);
-    EXPECT_EQ(v.problem, "");
+    EXPECT_EQ(line_on(v.shown(), 1), walk.top) << walk.what;
+    EXPECT_EQ(v.problem, "") << walk.what;
   }
 }
 
@@ -144,26 +150,48 @@ TEST_P(AtTerminalSize, ReadingThroughALongChapterShowsEveryLineOnce) {
 TEST_P(AtTerminalSize, SearchShowsTenLinesAboveTheMatchAndFillsThePage) {
   const TerminalSize size = GetParam().size;
   Viewer v(size, numbered_lines(kChapterLines));
+  const std::string phrase = "line 500";
   std::vector<PcKey> keys = {key('S')};
-  for (char c : std::string("line 500")) keys.push_back(key(c));
+  for (char c : phrase) keys.push_back(key(c));
   keys.push_back(Enter);
-  std::optional<console::ScreenModel> prompt, match;
-  v.session.platform().on_key_wait = [&](const console::ScreenModel& s) {
-    if (!prompt && trimmed(s.row_text(s.rows())).empty() == false && s.row_text(1).find("line") == std::string::npos)
-      prompt = s;
-    if (!match && s.row_text(s.rows()).find("continue search") != std::string::npos) match = s;
-  };
   keys.push_back(Esc);
   v.run(keys);
-  ASSERT_TRUE(match.has_value());
+  // Waits: the first page, each character of the phrase, Enter, the match.
+  ASSERT_EQ(v.waits.size(), phrase.size() + 3);
+  const console::ScreenModel* prompt = &v.waits[1];
+  const console::ScreenModel* match = &v.waits.back();
+  ASSERT_NE(match->row_text(size.rows).find("continue search"), std::string::npos);
   for (int row = 1; row < size.rows; ++row) EXPECT_EQ(line_on(*match, row), 489 + row) << "row " << row;
   EXPECT_EQ(match->cell(text_left(size.columns), 11).attr, 0x0F) << "the match reversed on row 11";
-  ASSERT_TRUE(prompt.has_value());
   // The prompt box keeps its place in the 80 x 25 composition, centred.
   const int box_top = 5 + std::max(0, (size.rows - 25) / 2);
   EXPECT_EQ(static_cast<std::uint8_t>(prompt->cell(text_left(size.columns) + 9, box_top).ch), 0xC9)
       << "the box's top-left corner";
   EXPECT_NE(trimmed(text_of(*prompt, box_top + 1)).find("What are you looking for?"), std::string::npos);
+}
+
+TEST_P(AtTerminalSize, ThePrintPromptKeepsItsPlaceInTheCentredComposition) {
+  const TerminalSize size = GetParam().size;
+  Viewer v(size, numbered_lines(kChapterLines));
+  v.run({key('P'), key('n')});
+  ASSERT_EQ(v.waits.size(), 2u);
+  const console::ScreenModel& prompt = v.waits[1];
+  const int box_top = 5 + std::max(0, (size.rows - 25) / 2);
+  EXPECT_EQ(static_cast<std::uint8_t>(prompt.cell(text_left(size.columns) + 9, box_top).ch), 0xC9);
+  EXPECT_NE(text_of(prompt, box_top + 2).find("Do you want a paper copy?"), std::string::npos);
+  EXPECT_EQ(line_on(v.shown(), 1), 1) << "declined: the page again";
+}
+
+TEST_P(AtTerminalSize, AutoscrollRunsAcrossTheWindowsMoves) {
+  const TerminalSize size = GetParam().size;
+  Viewer v(size, numbered_lines(kChapterLines));
+  // Speed 9 scrolls a line every 20 ms: 500 lines before the key at 10 s.
+  v.session.press(key('9'));
+  v.session.press_at(key('x'), 10000);
+  v.run({Down});
+  EXPECT_EQ(line_on(v.shown(), 1), 1 + 500 + 1) << "500 lines scrolled, then Down";
+  EXPECT_GT(v.window().FILECOUNT, v.window().slots()) << "the window moved on";
+  EXPECT_EQ(v.problem, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, AtTerminalSize,
@@ -268,7 +296,7 @@ TEST(Resize, KeepsTheTopLineAndComesBackToThe80x25Screen) {
       {{Home, PgDn}, {100, 40}},       {{}, {80, 25}},
   };
   Viewer v({80, 25}, numbered_lines(kChapterLines));
-  std::vector<std::size_t> resize_at;  // the key wait each resize ends
+  std::vector<std::size_t> resize_at;  // the key wait after each resize
   std::size_t waits = 0;
   for (const Step& step : kSteps) {
     for (PcKey k : step.keys) v.session.press(k);
@@ -276,12 +304,8 @@ TEST(Resize, KeepsTheTopLineAndComesBackToThe80x25Screen) {
     v.session.resize_to(step.size);
     resize_at.push_back(++waits);
   }
-  std::vector<console::ScreenModel> screens;
-  v.session.platform().on_key_wait = [&](const console::ScreenModel& s) {
-    v.check();
-    screens.push_back(s);
-  };
   v.run({key('x')});
+  const std::vector<console::ScreenModel>& screens = v.waits;
   ASSERT_EQ(screens.size(), waits + 1);
   EXPECT_EQ(v.problem, "");
   for (std::size_t i = 0; i < resize_at.size(); ++i) {
@@ -304,6 +328,23 @@ TEST(Resize, KeepsTheTopLineAndComesBackToThe80x25Screen) {
     EXPECT_EQ(text_rows(fresh.shown(), 1, 25), text_rows(after, 1, 25)) << "resize " << i + 1;
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(fresh.shown().row_attrs(row), after.row_attrs(row)) << row;
   }
+}
+
+// A resize while the search prompt shows: the search goes on as typed, and
+// the page is made for the new size when the viewer next waits.
+TEST(Resize, DuringTheSearchPromptTakesEffectBackOnThePage) {
+  Viewer v({200, 60}, numbered_lines(kChapterLines));
+  v.session.press(key('S'));
+  v.session.resize_to({80, 24});
+  for (char c : std::string("line 700")) v.session.press(key(c));
+  v.session.press(Enter);
+  v.session.press(Esc);  // cancels at the match
+  v.run({key('x')});
+  const Reader& r = v.session.reader();
+  EXPECT_EQ(r.window.page(), 23);
+  EXPECT_EQ(v.shown().rows(), 24);
+  EXPECT_EQ(line_on(v.shown(), 1), 690) << "the match screen's top line, ten above the match";
+  EXPECT_EQ(v.problem, "");
 }
 
 TEST(Classic, KeepsThe80x25ScreenOnALargeTerminal) {

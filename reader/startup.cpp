@@ -36,6 +36,7 @@ void Reader::GETCFG() {
   for (int i = 1; i <= books::config::kTitleLines; ++i) read_config_line(TITLESTR[i]);
   centre_title();
 
+  BoundedString<70> TEMPSTR;  // an option line, its first 70 characters
   read_config_line(TEMPSTR);
   if (TEMPSTR == books::config::kNoSound) music_.MUSICON = false;
   read_config_line(TEMPSTR);

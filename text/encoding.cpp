@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/pc_text.h"
 #include "console/pc_utf8.h"
 #include "text/read_fully.h"
 #include "text/utf8_decode.h"
@@ -42,15 +43,6 @@ constexpr const char* kCodePage437 = "IBM437";
 // A byte that may be part of a word: an ASCII letter or any byte above ASCII.
 bool in_word(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80; }
 
-bool is_letter(char32_t code_point) {
-  switch (utf8proc_category(static_cast<utf8proc_int32_t>(code_point))) {
-    case UTF8PROC_CATEGORY_LU: case UTF8PROC_CATEGORY_LL: case UTF8PROC_CATEGORY_LT:
-    case UTF8PROC_CATEGORY_LM: case UTF8PROC_CATEGORY_LO:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // The typographer's punctuation that Windows-1252 keeps in 0x91-0x97 and
 // 0x85: single and double curly quotes, the bullet, the en and em dashes
@@ -109,7 +101,7 @@ Reading read_in(std::string_view sample, const ByteCodeTable& table) {
                               std::islower(static_cast<unsigned char>(sample[i + 1]));
     if (is_typographic_punctuation(code_point)) {
       reading.score += 2;
-    } else if (!is_letter(code_point)) {
+    } else if (!console::is_letter(code_point)) {
       reading.score -= 2;
     } else if (small_around && utf8proc_category(static_cast<utf8proc_int32_t>(code_point)) == UTF8PROC_CATEGORY_LU) {
       reading.score -= 1;

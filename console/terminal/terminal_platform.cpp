@@ -180,9 +180,11 @@ TerminalSize TerminalPlatform::size() const {
 
 ScreenLayout TerminalPlatform::current_layout() const {
   if (fit_ == ScreenFit::kClassic) return layout_for(COLS, LINES);
+  // A screen drawn for a taller terminal shows its top rows until the
+  // program draws it for this one: keys must still reach a prompt on it.
   const TerminalSize size{COLS, LINES};
-  const bool fits = size.columns >= kSmallestTerminal.columns && size.rows >= kSmallestTerminal.rows &&
-                    screen_fits(model_, size);
+  const bool fits = size.columns >= std::max(kSmallestTerminal.columns, model_.columns()) &&
+                    size.rows >= kSmallestTerminal.rows;
   return {fits, 0, 0};
 }
 
