@@ -58,7 +58,23 @@ void group_long_levels(std::vector<OutlineEntry>& level) {
   for (OutlineEntry& entry : level) group_long_levels(entry.entries);
 }
 
+void add_chapters(const std::vector<OutlineEntry>& level, std::vector<const OutlineEntry*>& chapters) {
+  for (const OutlineEntry& entry : level) {
+    if (entry.is_part()) {
+      add_chapters(entry.entries, chapters);
+    } else {
+      chapters.push_back(&entry);
+    }
+  }
+}
+
 }  // namespace
+
+std::vector<const OutlineEntry*> chapters_of(const Outline& outline) {
+  std::vector<const OutlineEntry*> chapters;
+  add_chapters(outline.entries, chapters);
+  return chapters;
+}
 
 Outline outline_from(std::string_view book_title, const std::vector<OutlineItem>& items,
                      const std::vector<std::string>& chapter_titles) {

@@ -52,6 +52,9 @@ struct OutlineItem {
 Outline outline_from(std::string_view book_title, const std::vector<OutlineItem>& items,
                      const std::vector<std::string>& chapter_titles);
 
+// Every chapter of the outline, parts opened, in the outline's order.
+std::vector<const OutlineEntry*> chapters_of(const Outline& outline);
+
 // The outline a book.cfg's text gives: its non-empty chapter titles, each
 // with the file name line of its turn, flat. The title is left empty.
 Outline config_outline(std::string_view config_text);
