@@ -20,7 +20,6 @@ namespace {
 namespace keys = console::keys;
 using console::ScreenModel;
 using books::testing::EpubMaker;
-using books::testing::TocPoint;
 using books::testing::xhtml;
 
 // A row's text with the frame, the shadow and empty cells as blanks.
