@@ -79,6 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"TableInATableCellIsTextOfTheCell",
                    "<table><tr><td>outer</td><td><table><tr><td>in</td><td>ner</td></tr></table></td></tr></table>",
                    "outer  in ner\n"},
+        LayoutCase{"ASpanningCellKeepsTheCellsAfterItInTheirColumns",
+                   "<table><tr><th>a</th><th>b</th><th>c</th></tr>"
+                   "<tr><td colspan=\"2\">wide</td><td>z</td></tr>"
+                   "<tr><td colspan=\"99999999999\">x</td><td colspan=\"-3\">y</td></tr></table>",
+                   "a     b  c\n----  -  -  -\nwide     z\nx           y\n"},
         LayoutCase{"ATableOrCodeOpeningAListItemTakesItsMarker",
                    "<ol><li><table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table></li>"
                    "<li><pre>make\n  install</pre></li></ol>",
@@ -123,6 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"NotesWithoutReferencesNumberedByTheirList",
                    "<div class=\"footnotes\"><ol start=\"3\"><li id=\"x\">First.</li><li>Second.</li></ol></div>",
                    "[3] First.\n[4] Second.\n"},
+        LayoutCase{"SuperscriptLinksAreNoteReferencesButSuperscriptsAloneAreNot",
+                   "<p>E = mc<sup>2</sup>, said<a href=\"notes.xhtml#n1\"><sup>1</sup></a> he"
+                   "<sup> <a href=\"#n2\">[2]</a> </sup> twice<sup><a href=\"#n3\">3</a>x</sup>.</p>",
+                   "E = mc2, said[1] he [2] twice3x.\n"},
         LayoutCase{"AnOrdinaryLinkStaysText",
                    "<p>See <a href=\"#fn1\">the note on page 1 of the long appendix</a> and "
                    "<a class=\"footnote-ref\" href=\"#x\">a reference whose face is a whole phrase</a>.</p>",

@@ -74,6 +74,23 @@ std::vector<Column> column_widths(const std::vector<ColumnNeed>& needs, std::siz
   return columns;
 }
 
+// A column given less than its widest cell wraps its cells; it then needs
+// only as much as the widest line they wrap to.
+void narrow_to_wrapped(const std::vector<TableRow>& rows, const std::vector<ColumnNeed>& needs,
+                       std::vector<Column>& columns) {
+  std::string scratch;
+  for (Column& column : columns) {
+    if (column.width >= needs[column.cell].natural) continue;
+    std::size_t widest = 0;
+    for (const TableRow& row : rows) {
+      if (column.cell >= row.cells.size()) continue;
+      scratch.clear();
+      widest = std::max(widest, fill_paragraph(row.cells[column.cell], "", "", scratch, column.width));
+    }
+    column.width = widest;
+  }
+}
+
 // The lines of one cell filled to `width` columns.
 std::vector<std::string> cell_lines(const std::string& cell, std::size_t width) {
   std::vector<std::string> lines;
@@ -164,7 +181,9 @@ void lay_out_table(const std::vector<TableRow>& rows, std::string_view indent, s
                    std::size_t max_text, std::size_t width) {
   const std::size_t indent_columns = text_columns(indent);
   const std::size_t room = indent_columns < width ? width - indent_columns : 1;
-  const std::vector<Column> columns = column_widths(column_needs(rows), room);
+  const std::vector<ColumnNeed> needs = column_needs(rows);
+  std::vector<Column> columns = column_widths(needs, room);
+  narrow_to_wrapped(rows, needs, columns);
   if (!columns.empty()) aligned_table(rows, columns, indent, out, max_text);
   else block_table(rows, indent, out, max_text);
 }

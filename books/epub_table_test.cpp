@@ -57,7 +57,7 @@ const TableCase kTableCases[] = {
     {"cells wrap within their columns when that makes the table fit",
      {header({"Key", "Meaning"}), row({"--verbose", words(20, "talkative")})},
      "",
-     "Key        Meaning\n---------  --------------------------------------------------------------------\n"
+     "Key        Meaning\n---------  -----------------------------------------------------------\n"
      "--verbose  talkative talkative talkative talkative talkative talkative\n"
      "           talkative talkative talkative talkative talkative talkative\n"
      "           talkative talkative talkative talkative talkative talkative\n"

@@ -251,6 +251,16 @@ class TextScan {
     if (long_line_) p = continue_long_line(p, base, end, offset, last);
     text::LineStopScanner stops(end);
     while (!ended_ && p < end) {
+      if (may_pass_plain_lines(p, end)) {
+        const text::PlainRun run = text::pass_plain_lines(p, end);
+        if (run.lines > 0) {
+          // No line passed is a licence mark, so a tab in them is the text's.
+          if (!has_tab_) has_tab_ = holds_tab(p, static_cast<std::size_t>(run.at - p));
+          pass_plain_lines(run);
+          p = run.at;
+          continue;
+        }
+      }
       const text::LineStop stop = stops.next(p);
       const bool cr_at_end = stop.at + 1 == end && *stop.at == text::kCarriageReturn;
       if (!last && (stop.at == end || cr_at_end)) {
@@ -313,6 +323,31 @@ class TextScan {
     ended_ = true;
   }
 
+  // True when the lines from `p` need a close look only where
+  // text::pass_plain_lines stops: the header and the opening lines are
+  // behind, the line before is no blank and no heading waiting for one, and
+  // the line at `p` underlines no title before it.
+  bool may_pass_plain_lines(const char* p, const char* end) {
+    if (previous_blank_ || pending_heading_ || opening_ != Opening::kDone) return false;
+    if (!header_done_ && line_number_ < kHeaderLines) return false;
+    if (previous_) {
+      while (p < end && is_blank(*p)) ++p;
+      if (p == end || *p == '=' || *p == '-' || *p == '*') return false;
+      previous_.reset();  // no underline follows it
+    }
+    return true;
+  }
+
+  // Takes the lines a pass went over as take_line would have: blank lines,
+  // and lines of ASCII text that are no heading, title or licence mark.
+  void pass_plain_lines(const text::PlainRun& run) {
+    line_number_ += run.lines;
+    widest_line_ = std::max(widest_line_, run.widest);
+    // In ASCII a byte is a column.
+    if (run.widest > text::kWrapColumns) wide_utf8_ = true;
+    previous_blank_ = run.after_blank;
+  }
+
   // Takes one line; `next` is where the line after it begins. False once
   // the text has ended (at a Gutenberg footer). Only the line's first
   // 4 KiB are looked at, however it was read.
@@ -333,8 +368,10 @@ class TextScan {
     pending_heading_.reset();
     take_opening_line(line, blank);
     const std::optional<Heading> underlined = underlined_heading(line, blank);
-    previous_ = blank ? std::nullopt : std::optional<Heading>(Heading{whole.begin, std::string(trim_blanks(line))});
-    if (!previous_blank_ || whole.length > kLongestHeading) previous_.reset();
+    // A line after a blank one may be a title that the next line underlines.
+    previous_.reset();
+    if (!blank && previous_blank_ && whole.length <= kLongestHeading)
+      previous_ = Heading{whole.begin, std::string(trim_blanks(line))};
     // Tabs count in the text, and a footer line is none of it: the line is
     // judged whole, however many chunks it came in.
     const bool footer = lead == '*' && is_gutenberg_mark(line, "END OF");
