@@ -62,13 +62,13 @@ std::ostream& operator<<(std::ostream& out, const ChaptersCase& c) { return out 
 
 class ChaptersTest : public ::testing::TestWithParam<ChaptersCase> {};
 
-// `text` after 450 lines of prose: past the lines where a header may stand,
-// where the scan passes lines 64 bytes a step and looks closely only at
-// some.
+// `text` between stretches of prose, past the lines where a header may
+// stand: where the scan passes lines 64 bytes a step and looks closely
+// only at some.
 std::string past_the_header(const std::string& text) {
   std::string prose;
   for (int i = 0; i < 450; ++i) prose += i % 5 == 4 ? "\n" : "The prose goes on, line after line.\n";
-  return prose + "\n" + text;
+  return prose + "\n" + text + "\n" + prose;
 }
 
 TEST_P(ChaptersTest, FindsTheChapters) {
