@@ -56,6 +56,10 @@ class BookFiles {
   // holding chapters), its top level the entries of book.cfg; null when
   // book.cfg's flat list is the whole of it, as in a book directory.
   virtual const Outline* outline() const { return nullptr; }
+  // True for a book made from one file (a text file or an EPUB), whose
+  // search runs through the whole book; false for a book directory, whose
+  // search keeps to the open chapter.
+  virtual bool from_file() const { return false; }
 };
 
 // How long a DOS file name may be.

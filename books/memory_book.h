@@ -36,6 +36,7 @@ class MemoryBook : public BookFiles {
 
   OpenedFile open(std::string_view name) const override;
   const Outline* outline() const override { return &outline_; }
+  bool from_file() const override { return true; }
 
  private:
   MemoryBook() = default;

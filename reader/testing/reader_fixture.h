@@ -23,6 +23,7 @@
 #include "testkit/numbered_lines.h"
 #include "testkit/temp_dir.h"
 #include "books/book_files.h"
+#include "books/open_book.h"
 #include "reader/reader.h"
 #include "printing/recording_printer.h"
 
@@ -86,6 +87,14 @@ class ReaderSession {
 
   // Reads `book` instead of the book directory (before the reader starts).
   void use_book(std::unique_ptr<books::BookFiles> book) { book_ = std::move(book); }
+  // Writes `text` as the file `name` and reads it as the book a file makes
+  // (before the reader starts).
+  void use_file_book(const std::string& name, const std::string& text) {
+    write_file(name, text);
+    books::FileBook book = books::open_file_book((book_path() / name).string());
+    ASSERT_NE(book.files, nullptr) << book.error;
+    use_book(std::move(book.files));
+  }
   // Runs on a terminal of `size` (before the reader starts; 80 x 25 unless
   // told), drawing the screen as `screen_size` says.
   void use_terminal(console::TerminalSize size, ScreenSize screen_size = ScreenSize::kFitTerminal) {
