@@ -52,14 +52,14 @@ class BookFiles {
   // Where the book is, for messages (a directory's path); empty when the
   // book has no place worth naming.
   virtual std::string location() const { return {}; }
-  // The book's structure when it has more than book.cfg can say (parts
-  // holding chapters), its top level the entries of book.cfg; null when
-  // book.cfg's flat list is the whole of it, as in a book directory.
-  virtual const Outline* outline() const { return nullptr; }
   // True for a book made from one file (a text file or an EPUB), whose
   // search runs through the whole book; false for a book directory, whose
   // search keeps to the open chapter.
   virtual bool from_file() const { return false; }
+  // The book's structure when it has more than book.cfg can say (parts
+  // holding chapters), its top level the entries of book.cfg; null when
+  // book.cfg's flat list is the whole of it, as in a book directory.
+  virtual const Outline* outline() const { return nullptr; }
 };
 
 // How long a DOS file name may be.

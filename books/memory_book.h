@@ -35,8 +35,8 @@ class MemoryBook : public BookFiles {
   MemoryBook& operator=(const MemoryBook&) = delete;
 
   OpenedFile open(std::string_view name) const override;
-  const Outline* outline() const override { return &outline_; }
   bool from_file() const override { return true; }
+  const Outline* outline() const override { return &outline_; }
 
  private:
   MemoryBook() = default;
