@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <zip.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,10 +32,11 @@ using fuzz::require_fits;
 
 // The generated package and documents stop growing here.
 constexpr std::size_t kMostBytes = std::size_t{2} << 20;
-// Opening one generated EPUB may take this long under the fuzzer's
-// sanitizers (a plain build opens the largest in a fraction of it); a cost
-// that grows with the square of the input passes it by far.
-constexpr auto kTimeLimit = std::chrono::seconds(8);
+// Opening one generated EPUB may take this much processor time under the
+// fuzzer's sanitizers (a plain build opens the largest in a fraction of it);
+// a cost that grows with the square of the input passes it by far. Processor
+// time, not the clock's: a loaded machine must not make a finding.
+constexpr double kTimeLimitSeconds = 8;
 
 // Reads the fuzz bytes as instructions.
 class Input {
@@ -169,9 +170,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int fd = memfd_create("epub-grammar-fuzz", MFD_CLOEXEC);
   require(fd >= 0);
   require(::write(fd, epub.data(), epub.size()) == static_cast<ssize_t>(epub.size()));
-  const auto started = std::chrono::steady_clock::now();
+  const std::clock_t started = std::clock();
   const books::EpubResult result = books::read_epub(fd);
-  require(std::chrono::steady_clock::now() - started < kTimeLimit);
+  require(static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC < kTimeLimitSeconds);
   if (result.book) {
     for (const books::LaidOutChapter& chapter : result.book->chapters) require_fits(chapter.text);
   } else {
