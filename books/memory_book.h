@@ -32,6 +32,7 @@ class MemoryBook : public BookFiles {
   MemoryBook& operator=(const MemoryBook&) = delete;
 
   OpenedFile open(std::string_view name) const override;
+  std::vector<std::string> chapter_names() const override;
 
  private:
   struct Served {
