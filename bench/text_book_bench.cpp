@@ -23,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
 #include "bench/generated_chapter.h"
 #include "books/open_book.h"
 #include "console/headless_platform.h"
@@ -84,11 +85,15 @@ const fs::path& paragraph_file() {
   return path;
 }
 
-// Opening the file and starting the reader as far as its menu needs.
+// Opening the file and starting the reader as far as its menu needs, with
+// `wc -l` on the same file in the same run (the best of three) beside it:
+// `wc_ms`, and `per_wc` the ratio (goal for the 1 GB files: at most 1.3).
 void to_menu(benchmark::State& state, const fs::path& file) {
   console::HeadlessPlatform platform;
   printing::RecordingPrinter printer;
   std::size_t entries = 0;
+  const auto [wc_seconds, wc_lines] = bench::best_time_of("wc -l < '" + file.string() + "'");
+  const Clock::time_point start = Clock::now();
   for (auto _ : state) {
     books::FileBook book = books::open_file_book(file.string());
     if (!book.files) {
@@ -100,8 +105,12 @@ void to_menu(benchmark::State& state, const fs::path& file) {
     r.startup();
     entries = static_cast<std::size_t>(r.TOTAL);
   }
+  const double seconds = bench::seconds_since(start) / static_cast<double>(state.iterations());
   state.counters["menu_entries"] = static_cast<double>(entries);
   state.counters["file_mb"] = static_cast<double>(fs::file_size(file)) / (1 << 20);
+  state.counters["wc_ms"] = wc_seconds * 1e3;
+  state.counters["per_wc"] = seconds / wc_seconds;
+  state.counters["wc_lines"] = static_cast<double>(wc_lines);
 }
 
 void BM_TextFileToMenu(benchmark::State& state) { to_menu(state, bench::generated_chapter()); }

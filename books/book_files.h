@@ -55,6 +55,10 @@ class BookFiles {
   // made from a file, whose chapters the reader counts and keeps places
   // in; empty for a book directory, whose book.cfg alone names its files.
   virtual std::vector<std::string> chapter_names() const { return {}; }
+  // True for a book made from one file (a text file or an EPUB), whose
+  // search runs through the whole book; false for a book directory, whose
+  // search keeps to the open chapter.
+  virtual bool from_file() const { return false; }
 };
 
 // How long a DOS file name may be.

@@ -1,9 +1,10 @@
 #pragma once
 // A book written out as plain UTF-8 text, for pipes (`reader --text FILE |
-// grep word`): each menu entry's chapter file as the viewer gets it, after
-// a line with the entry's title. The text keeps every letter as the book
-// has it, in UTF-8: a chapter in another encoding is converted, and nothing
-// is mapped to the PC character set.
+// grep word`): each menu entry's chapter file as the viewer gets it (its
+// byte range, its encoding; long lines are not wrapped), after a line with
+// the entry's title. The text keeps every letter as the book has it, in
+// UTF-8: a chapter in another encoding is converted, and nothing is mapped
+// to the PC character set.
 
 #include <ostream>
 #include <string>

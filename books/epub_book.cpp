@@ -229,7 +229,8 @@ SpineResult lay_out_spine(ZipArchive& zip, const Package& package, const EpubLim
     // NUL bytes near the start: binary, not markup; the HTML parser would
     // "recover" noise from it. Markup in UTF-16 or UTF-32 holds NULs too.
     if (looks_binary(*bytes.data) && !starts_as_wide_markup(*bytes.data)) continue;
-    XmlDoc doc = parse_markup(*bytes.data);
+    XmlDoc doc = parse_markup(*bytes.data, &budget);
+    if (budget.spent()) return {{}, "entity expansion too large"};
     if (!doc) continue;
     LaidOutDocument document = lay_out_document(doc.get(), max_text - total, budget);
     if (document.too_expanded) return {{}, "entity expansion too large"};

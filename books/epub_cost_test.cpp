@@ -9,9 +9,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "books/epub_book.h"
+#include "books/epub_xml.h"
 #include "books/epub_test_maker.h"
 #include "testkit/temp_dir.h"
 
@@ -81,8 +83,26 @@ TEST_F(EpubCostTest, ExpansionPastTheBudgetIsRefused) {
   const EpubResult refused = read(maker, limits);
   EXPECT_FALSE(refused.book);
   EXPECT_EQ(refused.error, "entity expansion too large");
-  limits.least_expansion = 64 * 3000;
+  // Each reference costs a parsed node too.
+  limits.least_expansion = 2000 * (64 + 2 * sizeof(xmlNode));
   EXPECT_TRUE(read(maker, limits).book) << "within the budget the same book opens";
+}
+
+TEST_F(EpubCostTest, ReferencesToADeclaredEntityCostTheirNodesWhileParsing) {
+  // One byte each in the text, but a parsed node each: 200,000 of them would
+  // take some 24 MB before any layout.
+  std::string refs;
+  for (int i = 0; i < 200000; ++i) refs += "&e;";
+  EpubMaker maker;
+  maker.document("a.xhtml", with_entity("x", "<p>" + refs + "</p>"));
+  EpubLimits limits;
+  limits.least_expansion = 1 << 20;
+  EXPECT_EQ(read(maker, limits).error, "entity expansion too large");
+  limits.least_expansion = 64 << 20;
+  const EpubResult opened = read(maker, limits);
+  ASSERT_TRUE(opened.book) << opened.error;
+  const std::string text = all_text(*opened.book);
+  EXPECT_EQ(std::count(text.begin(), text.end(), 'x'), 200000) << "every reference read";
 }
 
 TEST_F(EpubCostTest, IdsAndAltTextsDrawOnTheSameBudget) {

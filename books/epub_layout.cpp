@@ -74,6 +74,15 @@ long list_start(const std::string& value) {
   return static_cast<long>(std::clamp<long long>(start, -max_list_start, max_list_start));
 }
 
+// The most columns one table cell is taken to span.
+constexpr long max_column_span = 16;
+
+// A colspan value, clamped to 1..max_column_span; 1 when it is no number.
+std::size_t column_span(const std::string& value) {
+  const long long span = std::strtoll(value.c_str(), nullptr, 10);
+  return static_cast<std::size_t>(std::clamp<long long>(span, 1, max_column_span));
+}
+
 // Where the run of words that starts at `at` (a byte that is no markup
 // space, after one that is none either or after a collapsed run) ends: the
 // first markup space that is not one blank between two words. Such a run
@@ -344,6 +353,9 @@ void DocumentLayout::leave(xmlNode* node, Role role) {
       if (!cell.empty() && local_name(node) != "th") row_has_data_ = true;
       row_.cells.emplace_back(cell);
       paragraph_.clear();
+      // A cell spanning columns keeps the cells after it under their own
+      // headers: the columns it covers after the first stay empty.
+      row_.cells.resize(row_.cells.size() + column_span(attribute(node, "colspan")) - 1);
       break;
     }
     case Role::Note:
@@ -390,6 +402,7 @@ void DocumentLayout::leave(xmlNode* node, Role role) {
       break;
     case Role::Block:
       block_boundary();
+      keep_close_ = false;  // a term left without a definition: what follows stands apart
       break;
     case Role::Space:
       add_text(" ");
@@ -570,7 +583,7 @@ void DocumentLayout::enter_note(xmlNode* node, const std::string& name) {
   }
   const std::string marker = label.empty() ? "" : "[" + label + "] ";
   item_prefix_ = indent() + marker;
-  push_indent(marker.size());
+  push_indent(text_columns(marker));  // a label may hold letters above ASCII
 }
 
 void DocumentLayout::leave_note(const std::string& name) {

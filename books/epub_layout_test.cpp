@@ -79,6 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"TableInATableCellIsTextOfTheCell",
                    "<table><tr><td>outer</td><td><table><tr><td>in</td><td>ner</td></tr></table></td></tr></table>",
                    "outer  in ner\n"},
+        LayoutCase{"ASpanningCellKeepsTheCellsAfterItInTheirColumns",
+                   "<table><tr><th>a</th><th>b</th><th>c</th></tr>"
+                   "<tr><td colspan=\"2\">wide</td><td>z</td></tr>"
+                   "<tr><td colspan=\"99999999999\">x</td><td colspan=\"-3\">y</td></tr></table>",
+                   "a     b  c\n----  -  -  -\nwide     z\nx           y\n"},
         LayoutCase{"ATableOrCodeOpeningAListItemTakesItsMarker",
                    "<ol><li><table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table></li>"
                    "<li><pre>make\n  install</pre></li></ol>",
@@ -99,9 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"DefinitionsIndentedByFourUnderTheirTerm",
                    "<dl><dt>Apple</dt><dd>A round fruit.</dd><dt>Pear</dt>"
                    "<dd><p>Narrower at the top.</p><p>Keeps less well.</p></dd><dd>Also a shape.</dd></dl>"
-                   "<p>After.</p>",
+                   "<dl><dt>Lone term</dt></dl><p>After.</p>",
                    "Apple\n    A round fruit.\n\nPear\n    Narrower at the top.\n\n    Keeps less well.\n\n"
-                   "    Also a shape.\n\nAfter.\n"},
+                   "    Also a shape.\n\nLone term\n\nAfter.\n"},
         LayoutCase{"FootnotesAsPandocWritesThem",
                    "<p>Settings live in one file.<a href=\"#fn1\" class=\"footnote-ref\" id=\"fnref1\" "
                    "epub:type=\"noteref\">1</a> Keys too.<a href=\"#fn2\" class=\"footnote-ref\" "
@@ -120,9 +125,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "<aside epub:type=\"footnote\" id=\"n1\"><p><a href=\"#r1\">\u2191</a> The note.</p></aside>"
                    "<p>After.</p>",
                    "Text[a].\n\n[a] The note.\n\nAfter.\n"},
+        LayoutCase{"ANoteLabelAboveAsciiHangsItsLinesByColumns",
+                   "<p>x<a role=\"doc-noteref\" href=\"#n\">\u00e9</a></p><aside role=\"doc-footnote\" id=\"n\">"
+                   "<p>word word word word word word word word word word word word word word word word</p></aside>",
+                   "x[\u00e9]\n\n[\u00e9] word word word word word word word word word word word word word word word\n"
+                   "    word\n"},
         LayoutCase{"NotesWithoutReferencesNumberedByTheirList",
                    "<div class=\"footnotes\"><ol start=\"3\"><li id=\"x\">First.</li><li>Second.</li></ol></div>",
                    "[3] First.\n[4] Second.\n"},
+        LayoutCase{"SuperscriptLinksAreNoteReferencesButSuperscriptsAloneAreNot",
+                   "<p>E = mc<sup>2</sup>, said<a href=\"notes.xhtml#n1\"><sup>1</sup></a> he"
+                   "<sup> <a href=\"#n2\">[2]</a> </sup> twice<sup><a href=\"#n3\">3</a>x</sup>.</p>",
+                   "E = mc2, said[1] he [2] twice3x.\n"},
         LayoutCase{"AnOrdinaryLinkStaysText",
                    "<p>See <a href=\"#fn1\">the note on page 1 of the long appendix</a> and "
                    "<a class=\"footnote-ref\" href=\"#x\">a reference whose face is a whole phrase</a>.</p>",

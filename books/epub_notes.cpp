@@ -63,11 +63,41 @@ std::optional<std::string> short_text(xmlNode* element, std::size_t most) {
 // What is looked at of a link's face.
 constexpr std::size_t kLinkFaceMost = 64;
 
+// The only element among the children of `node`, when it has one and no
+// text beside it but blanks.
+xmlNode* only_element_child(xmlNode* node) {
+  xmlNode* only = nullptr;
+  for (xmlNode* child = node->children; child; child = child->next) {
+    if (child->type == XML_ELEMENT_NODE) {
+      if (only) return nullptr;
+      only = child;
+    } else if (child->type == XML_TEXT_NODE && child->content) {
+      for (const xmlChar* c = child->content; *c; ++c)
+        if (!is_markup_space(static_cast<char>(*c))) return nullptr;
+    }
+  }
+  return only;
+}
+
+bool is_superscript(xmlNode* node) {
+  return node && node->type == XML_ELEMENT_NODE && local_name(node) == "sup";
+}
+
+// True when the link is a note reference unmarked, as many books write one:
+// a superscript link into a document, <a href="#n1"><sup>1</sup></a> or
+// <sup><a href="#n1">1</a></sup>.
+bool is_superscript_link(xmlNode* link) {
+  if (attribute(link, "href").find('#') == std::string::npos) return false;
+  return is_superscript(only_element_child(link)) ||
+         (is_superscript(link->parent) && only_element_child(link->parent) == link);
+}
+
 }  // namespace
 
 std::string note_reference_label(xmlNode* link) {
   if (!marked(link, "class", {"footnote-ref", "noteref", "footnote-reference"}) &&
-      !marked(link, "type", {"noteref"}) && !marked(link, "role", {"doc-noteref"}))
+      !marked(link, "type", {"noteref"}) && !marked(link, "role", {"doc-noteref"}) &&
+      !is_superscript_link(link))
     return {};
   std::optional<std::string> face = short_text(link, kLinkFaceMost);
   if (!face) return {};

@@ -16,7 +16,8 @@ namespace books {
 inline constexpr std::size_t kLongestNoteLabel = 16;
 
 // The label a note reference shows ("1" for <a class="footnote-ref"><sup>1</sup></a>,
-// its brackets and blanks dropped), or "" when `link` is no note reference.
+// its brackets and blanks dropped), or "" when `link` is no note reference:
+// marked as one, or a superscript link to a fragment, with a short face.
 std::string note_reference_label(xmlNode* link);
 
 // True when `link` leads from a note back to its reference: marked so, or

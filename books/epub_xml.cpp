@@ -3,6 +3,7 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 #include <libxml/entities.h>
+#include <libxml/SAX2.h>
 #include <libxml/parserInternals.h>
 #include <utf8proc.h>
 
@@ -102,7 +103,25 @@ XmlDoc parse_xml(std::string_view bytes) {
   return parse_xml(bytes, 0);
 }
 
-XmlDoc parse_xml(std::string_view bytes, int more_options) {
+namespace {
+
+// A reference met while parsing: one to an entity of the document's own
+// costs the budget (the parser's user data) a node, and stops the parse
+// once the budget is spent.
+void budgeted_reference(void* context, const xmlChar* name) {
+  auto* parser = static_cast<xmlParserCtxtPtr>(context);
+  auto* budget = static_cast<ExpansionBudget*>(parser->_private);
+  const xmlEntity* entity = parser->myDoc ? xmlGetDocEntity(parser->myDoc, name) : nullptr;
+  if (budget && entity && entity->etype == XML_INTERNAL_GENERAL_ENTITY && !budget->spend(sizeof(xmlNode))) {
+    xmlStopParser(parser);
+    return;
+  }
+  xmlSAX2Reference(context, name);
+}
+
+}  // namespace
+
+XmlDoc parse_xml(std::string_view bytes, int more_options, ExpansionBudget* budget) {
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
   route_errors(nullptr);
   xmlParserCtxtPtr context =
@@ -112,6 +131,10 @@ XmlDoc parse_xml(std::string_view bytes, int more_options) {
   context->sax->externalSubset = ignore_subset;
   xmlCtxtUseOptions(context, xml_options | more_options);
   route_errors(context);
+  if (budget) {
+    context->_private = budget;
+    context->sax->reference = budgeted_reference;
+  }
   xmlParseDocument(context);
   XmlDoc doc(context->myDoc);
   context->myDoc = nullptr;
@@ -126,25 +149,27 @@ namespace {
 // Markup in UTF-8 (or a single-byte encoding): nested no deeper than the
 // parsers go, and without its DTD's declarations when the HTML parser
 // must recover it.
-XmlDoc parse_narrow_markup(std::string_view bytes, int more_options) {
+XmlDoc parse_narrow_markup(std::string_view bytes, int more_options, ExpansionBudget* budget) {
   const std::optional<std::string> shallow = capped_nesting(bytes);
   const std::string_view markup = shallow ? std::string_view(*shallow) : bytes;
-  if (XmlDoc doc = parse_xml(markup, more_options)) return doc;
+  if (XmlDoc doc = parse_xml(markup, more_options, budget)) return doc;
+  if (budget && budget->spent()) return nullptr;
   const std::optional<std::string> no_subset = without_internal_subset(markup);
   return parse_html(no_subset ? std::string_view(*no_subset) : markup);
 }
 
 }  // namespace
 
-XmlDoc parse_markup(std::string_view bytes) {
+XmlDoc parse_markup(std::string_view bytes, ExpansionBudget* budget) {
   if (const int order = utf32_order(bytes))
-    return parse_narrow_markup(utf32_to_utf8(bytes, order == 1), XML_PARSE_IGNORE_ENC);
+    return parse_narrow_markup(utf32_to_utf8(bytes, order == 1), XML_PARSE_IGNORE_ENC, budget);
   if (starts_as_wide_markup(bytes)) {
     // UTF-16: libxml2 reads it as it stands.
-    if (XmlDoc doc = parse_xml(bytes, 0)) return doc;
+    if (XmlDoc doc = parse_xml(bytes, 0, budget)) return doc;
+    if (budget && budget->spent()) return nullptr;
     return parse_html(bytes);
   }
-  return parse_narrow_markup(bytes, 0);
+  return parse_narrow_markup(bytes, 0, budget);
 }
 
 XmlDoc parse_html(std::string_view bytes) {

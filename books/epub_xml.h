@@ -22,20 +22,27 @@ struct XmlDocFree {
 };
 using XmlDoc = std::unique_ptr<xmlDoc, XmlDocFree>;
 
+class ExpansionBudget;
+
 // True when the bytes start as markup in UTF-16 or UTF-32 (a byte order
 // mark, or "<" in either width and order): NUL bytes there are text.
 bool starts_as_wide_markup(std::string_view bytes);
 
 // Parses well-formed XML only; nullptr when it is not.
 XmlDoc parse_xml(std::string_view bytes);
-// The same, with libxml2 options beyond the safe ones (XML_PARSE_IGNORE_ENC).
-XmlDoc parse_xml(std::string_view bytes, int more_options);
+// The same, with libxml2 options beyond the safe ones (XML_PARSE_IGNORE_ENC)
+// and the budget parse_markup takes.
+XmlDoc parse_xml(std::string_view bytes, int more_options, ExpansionBudget* budget = nullptr);
 // Parses markup as HTML with recovery; nullptr only when nothing could be read.
 XmlDoc parse_html(std::string_view bytes);
 // Parses XHTML as XML, else as HTML with recovery; nullptr only when nothing
 // at all could be read. Nesting deeper than the parsers go is capped first
 // (markup_depth.h), and the HTML parser never sees a DTD's declarations.
-XmlDoc parse_markup(std::string_view bytes);
+// With a budget, every reference to an entity the document declares costs
+// it a node's size while the XML is parsed: past the budget the parse stops
+// and nothing is given (budget->spent() then tells why), so a few
+// declarations cannot make millions of nodes.
+XmlDoc parse_markup(std::string_view bytes, ExpansionBudget* budget = nullptr);
 
 // Space, tab, line feed, carriage return or form feed: white space as HTML
 // and XHTML lay it out, which the layout collapses to one blank.

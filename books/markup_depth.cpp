@@ -60,9 +60,9 @@ class Nesting {
   Nesting(std::string& out, const DepthCaps& caps) : out_(out), caps_(caps) {}
 
   void open(std::string_view name, std::string_view tag) {
-    if (emitted_ >= caps_.deepest) reroot();
+    if (in_output_.size() >= caps_.deepest) reroot();
+    in_output_.push_back(open_.size());
     open_.push_back({std::string(name), std::string(tag), true});
-    ++emitted_;
     out_.append(tag);
   }
   // A source end tag: written when the element it closes is open in the
@@ -75,7 +75,7 @@ class Nesting {
     const Element element = std::move(open_.back());
     open_.pop_back();
     if (!element.in_output) return;
-    --emitted_;
+    in_output_.pop_back();  // it was the innermost open in the output
     out_ += "</" + element.name + ">";
   }
   bool capped() const { return capped_; }
@@ -91,26 +91,26 @@ class Nesting {
   // few again.
   void reroot() {
     capped_ = true;
-    std::vector<Element*> in_output;
-    for (Element& element : open_)
-      if (element.in_output) in_output.push_back(&element);
-    for (std::size_t i = in_output.size(); i > caps_.kept; --i) {
-      out_ += "</" + in_output[i - 1]->name + ">";
-      in_output[i - 1]->in_output = false;
+    const std::vector<std::size_t> closed(in_output_.begin() + static_cast<std::ptrdiff_t>(caps_.kept),
+                                          in_output_.end());
+    for (std::size_t i = closed.size(); i > 0; --i) {
+      Element& element = open_[closed[i - 1]];
+      out_ += "</" + element.name + ">";
+      element.in_output = false;
     }
-    emitted_ = std::min(in_output.size(), caps_.kept);
-    const std::size_t first = std::max(in_output.size() - std::min(in_output.size(), caps_.reopened), caps_.kept);
-    for (std::size_t i = first; i < in_output.size(); ++i) {
-      out_.append(in_output[i]->tag);
-      in_output[i]->in_output = true;
-      ++emitted_;
+    in_output_.resize(caps_.kept);
+    for (std::size_t i = closed.size() - std::min(closed.size(), caps_.reopened); i < closed.size(); ++i) {
+      Element& element = open_[closed[i]];
+      out_.append(element.tag);
+      element.in_output = true;
+      in_output_.push_back(closed[i]);
     }
   }
 
   std::string& out_;
   const DepthCaps& caps_;
   std::vector<Element> open_;  // the source's open elements, outermost first
-  std::size_t emitted_ = 0;    // of them, how many are open in the output
+  std::vector<std::size_t> in_output_;  // of them, where the ones open in the output stand, in order
   bool capped_ = false;        // the nesting was capped somewhere
 };
 

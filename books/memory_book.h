@@ -33,6 +33,7 @@ class MemoryBook : public BookFiles {
 
   OpenedFile open(std::string_view name) const override;
   std::vector<std::string> chapter_names() const override;
+  bool from_file() const override { return true; }
 
  private:
   struct Served {

@@ -83,6 +83,14 @@ std::size_t utf8_columns(std::string_view line) {
       std::count_if(line.begin(), line.end(), [](char c) { return (static_cast<std::uint8_t>(c) & 0xC0) != 0x80; }));
 }
 
+// Whether a line after a blank line (`line` from its first non-blank) needs
+// the scan's close look: it may be a heading, or a title that `next`
+// underlines.
+bool needs_look_after_blank(std::string_view line, std::string_view next) {
+  if (may_start_heading(line[0]) && (is_chapter_heading(line) || roman_heading_value(line) != 0)) return true;
+  return !next.empty() && underlines(next, utf8_columns(trim_blanks(line)));
+}
+
 // True when a line of UTF-8 takes more than 79 columns: each character as
 // many as its PC text (a transliterated letter may take several), a byte
 // that is not UTF-8 one.
@@ -234,7 +242,7 @@ class TextScan {
   const std::string& author() const { return author_; }
   // True when some line takes more than 79 columns, read in a single-byte
   // encoding (one column a byte) or in UTF-8.
-  bool wide(bool single_byte) const { return single_byte ? widest_line_ > text::kWrapColumns : wide_utf8_; }
+  bool wide(bool single_byte) const { return single_byte ? wide_bytes_ : wide_utf8_; }
 
  private:
   struct Line {
@@ -251,6 +259,16 @@ class TextScan {
     if (long_line_) p = continue_long_line(p, base, end, offset, last);
     text::LineStopScanner stops(end);
     while (!ended_ && p < end) {
+      if (may_pass_plain_lines(p, end)) {
+        const text::PlainRun run = text::pass_plain_lines(p, end, needs_look_after_blank);
+        if (run.lines > 0) {
+          // No line passed is a licence mark, so a tab in them is the text's.
+          if (!has_tab_) has_tab_ = holds_tab(p, static_cast<std::size_t>(run.at - p));
+          pass_plain_lines(run);
+          p = run.at;
+          continue;
+        }
+      }
       const text::LineStop stop = stops.next(p);
       const bool cr_at_end = stop.at + 1 == end && *stop.at == text::kCarriageReturn;
       if (!last && (stop.at == end || cr_at_end)) {
@@ -313,6 +331,30 @@ class TextScan {
     ended_ = true;
   }
 
+  // True when the lines from `p` need a close look only where
+  // text::pass_plain_lines stops: the header and the opening lines are
+  // behind, the line before is no blank and no heading waiting for one, and
+  // the line at `p` underlines no title before it.
+  bool may_pass_plain_lines(const char* p, const char* end) {
+    if (previous_blank_ || pending_heading_ || opening_ != Opening::kDone) return false;
+    if (!header_done_ && line_number_ < kHeaderLines) return false;
+    if (previous_) {
+      while (p < end && is_blank(*p)) ++p;
+      if (p == end || *p == '=' || *p == '-' || *p == '*') return false;
+      previous_.reset();  // no underline follows it
+    }
+    return true;
+  }
+
+  // Takes the lines a pass went over as take_line would have: blank lines,
+  // and lines of ASCII text that are no heading, title or licence mark.
+  void pass_plain_lines(const text::PlainRun& run) {
+    line_number_ += run.lines;
+    // In ASCII a byte is a column.
+    if (run.wide) wide_bytes_ = wide_utf8_ = true;
+    previous_blank_ = run.after_blank;
+  }
+
   // Takes one line; `next` is where the line after it begins. False once
   // the text has ended (at a Gutenberg footer). Only the line's first
   // 4 KiB are looked at, however it was read.
@@ -333,13 +375,15 @@ class TextScan {
     pending_heading_.reset();
     take_opening_line(line, blank);
     const std::optional<Heading> underlined = underlined_heading(line, blank);
-    previous_ = blank ? std::nullopt : std::optional<Heading>(Heading{whole.begin, std::string(trim_blanks(line))});
-    if (!previous_blank_ || whole.length > kLongestHeading) previous_.reset();
+    // A line after a blank one may be a title that the next line underlines.
+    previous_.reset();
+    if (!blank && previous_blank_ && whole.length <= kLongestHeading)
+      previous_ = Heading{whole.begin, std::string(trim_blanks(line))};
     // Tabs count in the text, and a footer line is none of it: the line is
     // judged whole, however many chunks it came in.
     const bool footer = lead == '*' && is_gutenberg_mark(line, "END OF");
     if (!footer) has_tab_ = has_tab_ || whole.tab || holds_tab(text.data(), text.size());
-    widest_line_ = std::max(widest_line_, whole.length);
+    wide_bytes_ = wide_bytes_ || whole.length > text::kWrapColumns;
     // A line of ASCII takes a column a byte; one with other characters may
     // take up to kLongestPcText a character.
     if (!wide_utf8_ && (whole.length > text::kWrapColumns ||
@@ -447,7 +491,7 @@ class TextScan {
   std::string author_;          // the header's "Author:" value
   bool has_tab_ = false;        // some line holds a tab
   std::string high_lines_;      // the first lines with bytes above ASCII, LF-ended
-  std::size_t widest_line_ = 0;  // the longest line in bytes
+  bool wide_bytes_ = false;      // some line is longer than 79 bytes
   bool wide_utf8_ = false;       // some line read as UTF-8 takes more than 79 columns
 };
 

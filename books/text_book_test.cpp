@@ -197,6 +197,11 @@ TEST(TextBookTest, LinesWrapOnlyWhenSomeLineIsTooWideOrHoldsATab) {
   EXPECT_FALSE(lay_out_text_book(std::string(79, 'a') + "\n", "x").rules.wrap);
   EXPECT_TRUE(lay_out_text_book(std::string(80, 'a') + "\n", "x").rules.wrap);
   EXPECT_TRUE(lay_out_text_book("a\tb\n", "x").rules.wrap);
+  // A tab deep in the prose, among the lines the opening scan passes a
+  // block at a time.
+  std::string prose;
+  for (int i = 0; i < 1000; ++i) prose += "some prose\n";
+  EXPECT_TRUE(lay_out_text_book(prose + "a\tb\n" + prose, "x").rules.wrap);
   // A transliterated letter takes the columns of its Latin letters: ж is "zh".
   const auto letters = [](const char* letter, int n) {
     std::string line;
@@ -296,8 +301,10 @@ TEST(TextFileScanTest, ATabInTheFooterLineDoesNotWrapTheTextHoweverItIsRead) {
 
 TEST(TextFileScanTest, ReadingByChunksFindsWhatReadingWholeFinds) {
   std::mt19937 random(1342);
-  for (int i = 0; i < 300; ++i) {
-    const std::string text = random_text(random);
+  for (int i = 0; i < 600; ++i) {
+    // Past a licence header's end the scan passes plain lines in 64-byte
+    // steps, which reading by tiny chunks never does: the two must agree.
+    const std::string text = (i % 2 == 0 ? "*** START OF IT ***\n" : "") + random_text(random);
     const int fd = memfd_create("text_book_test", MFD_CLOEXEC);
     ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     const std::string whole = described(lay_out_text_book(text, "t.txt"));

@@ -36,12 +36,7 @@ std::string novel() {
 class FileBookTest : public testing::ReaderFixture {
  protected:
   // Opens `text`, saved as a file, as the reader's book.
-  void open_text_book(const std::string& text) {
-    write_file("novel.txt", text);
-    books::FileBook book = books::open_file_book((book_path() / "novel.txt").string());
-    ASSERT_NE(book.files, nullptr) << book.error;
-    use_book(std::move(book.files));
-  }
+  void open_text_book(const std::string& text) { use_file_book("novel.txt", text); }
   // The screens the program waited on, as text rows.
   std::string screen_text(const ScreenModel& s) {
     std::string text;

@@ -18,9 +18,10 @@ void Reader::recall_place() {
 }
 
 bool Reader::open_at_kept_place() {
-  open_chapter_ = places_.number_of(full_name[CC].view());
-  if (!open_chapter_) return false;
-  std::int64_t top = places_.top_line_of(*open_chapter_);
+  in_viewer_ = true;
+  const std::optional<std::size_t> number = places_.number_of(full_name[CC].view());
+  if (!number) return false;
+  std::int64_t top = places_.top_line_of(*number);
   if (top > 1) {
     WAIT();
     refit_window(top);
@@ -31,7 +32,8 @@ bool Reader::open_at_kept_place() {
   }
   // Written as the chapter opens, so that a store that cannot be written is
   // told on this chapter's first page.
-  places_.keep(*open_chapter_, top);
+  places_.keep(*number, top);
+  shown_chapter_ = number;
   shown_top_line_ = top;
   if (top <= 1) return false;
   FIRSTTIME = false;
@@ -42,8 +44,7 @@ bool Reader::open_at_kept_place() {
 }
 
 void Reader::keep_place() {
-  if (!open_chapter_) return;
-  places_.keep(*open_chapter_, shown_top_line_);
+  if (shown_chapter_) places_.keep(*shown_chapter_, shown_top_line_);
 }
 
 }  // namespace reader

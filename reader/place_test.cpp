@@ -24,15 +24,9 @@ namespace keys = console::keys;
 using console::PcKey;
 using testing::key;
 using testing::kStatusHints;
+using testing::status_with_place;
 using testing::trimmed;
 using testkit::TempDir;
-
-// The status line of a book made from a file: the key hints, then the
-// place in the chapter right-aligned in columns 76-79.
-std::string status_with(const std::string& percent) {
-  std::string line = kStatusHints.substr(0, 75) + std::string(4 - percent.size(), ' ') + percent;
-  return line + " ";
-}
 
 // A note of the store on the status line, with the percentage after it.
 std::string note_with(const std::string& note, const std::string& percent) {
@@ -136,7 +130,7 @@ TEST_P(PercentOnTheStatusLine, Case) {
   press(keys::Enter);
   press_all(c.keys);
   run();
-  EXPECT_EQ(row(25), status_with(c.percent)) << c.what;
+  EXPECT_EQ(row(25), status_with_place(c.percent)) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(PlaceTest, PercentOnTheStatusLine, ::testing::ValuesIn(kPercentCases),
@@ -146,7 +140,7 @@ TEST_F(PlaceTest, AChapterThatFitsOnePageIsAllSeen) {
   use_file_book("short.txt", "A short text.\nOf three lines.\nThe end.\n");
   press(keys::Enter);
   run();
-  EXPECT_EQ(row(25), status_with("100%"));
+  EXPECT_EQ(row(25), status_with_place("100%"));
 }
 
 TEST_F(PlaceTest, AutoscrollMovesThePercentageWithThePage) {
@@ -181,12 +175,12 @@ TEST_P(WhereKeys, ShowTheChapterAndThePlacesUntilTheNextKey) {
   run();
   const auto& waits = key_waits();
   ASSERT_EQ(waits.size(), 6u);
-  EXPECT_EQ(waits[2].row_text(25), status_with("0%")) << "the first page";
+  EXPECT_EQ(waits[2].row_text(25), status_with_place("0%")) << "the first page";
   EXPECT_EQ(trimmed(waits[3].row_text(25)), " CHAPTER 2.  chapter 2 of 3 at 0%, the book at 33%");
   EXPECT_EQ(waits[3].row_text(1).substr(0, 10), "CHAPTER 2.") << "the page stays";
-  EXPECT_EQ(waits[4].row_text(25), status_with("100%")) << "End cleared it";
+  EXPECT_EQ(waits[4].row_text(25), status_with_place("100%")) << "End cleared it";
   EXPECT_EQ(trimmed(waits[5].row_text(25)), " CHAPTER 2.  chapter 2 of 3 at 100%, the book at 66%");
-  EXPECT_EQ(row(25), status_with("100%")) << "Down cleared it";
+  EXPECT_EQ(row(25), status_with_place("100%")) << "Down cleared it";
 }
 
 INSTANTIATE_TEST_SUITE_P(PlaceTest, WhereKeys,
@@ -198,7 +192,7 @@ TEST_F(PlaceTest, TheFThreeKeyIsNotTakenForEquals) {
   use_file_book("three.txt", three_chapters());
   press({keys::Enter, keys::F3});
   run();
-  EXPECT_EQ(row(25), status_with("0%"));
+  EXPECT_EQ(row(25), status_with_place("0%"));
 }
 
 // ---- The place kept in one run.
@@ -219,7 +213,7 @@ TEST_F(PlaceTest, AChapterOpenedAgainInTheRunOpensWhereItWasLeft) {
   EXPECT_EQ(trimmed(chapter_two.row_text(1)), chapter_line(2, 70));
   // 69 of its 105 lines above the page: the chapter's end came with its
   // first load, so its lines are counted.
-  EXPECT_EQ(chapter_two.row_text(25), status_with("65%"));
+  EXPECT_EQ(chapter_two.row_text(25), status_with_place("65%"));
   EXPECT_EQ(trimmed(row(1)), chapter_line(1, 47));
 }
 
@@ -229,7 +223,18 @@ TEST_F(PlaceTest, PgUpFromAKeptPlaceReachesTheChaptersStart) {
   press({keys::PgUp, keys::PgUp, keys::PgUp, keys::PgUp});
   run();
   EXPECT_EQ(trimmed(row(1)), chapter_line(1, 1));
-  EXPECT_EQ(row(25), status_with("0%"));
+  EXPECT_EQ(row(25), status_with_place("0%"));
+}
+
+TEST_F(PlaceTest, ASearchThatStopsInAnotherChapterKeepsThePlaceOfTheFirst) {
+  use_file_book("three.txt", three_chapters());
+  // Chapter 1 two pages in (top line 47); the phrase is found in chapter 3,
+  // where a key other than Enter stops; Esc, and chapter 1 again.
+  press({keys::Enter, keys::PgDn, keys::PgDn, key('S')});
+  type("end of chapter 3");
+  press({keys::Enter, key('x'), keys::Esc, keys::Up, keys::Up, keys::Enter});
+  run();
+  EXPECT_EQ(trimmed(row(1)), chapter_line(1, 47));
 }
 
 // ---- The place kept between runs.
@@ -332,7 +337,7 @@ TEST_P(AnUnfitPlaceIsNotUsed, Case) {
   ASSERT_EQ(key_waits().size(), 3u);
   EXPECT_EQ(highlighted_entry(key_waits()[0]), GetParam().highlighted);
   EXPECT_EQ(trimmed(key_waits()[1].row_text(1)).substr(0, 8), "CHAPTER ") << "opened at the start";
-  EXPECT_EQ(key_waits()[1].row_text(25), status_with("0%"));
+  EXPECT_EQ(key_waits()[1].row_text(25), status_with_place("0%"));
 }
 
 INSTANTIATE_TEST_SUITE_P(PlaceTest, AnUnfitPlaceIsNotUsed,
@@ -401,8 +406,8 @@ TEST_P(AStoreThatCannotBeUsed, IsToldOnceAndTheReaderReadsOn) {
   ASSERT_EQ(waits.size(), 7u) << c.what;
   EXPECT_EQ(waits[1].row_text(25), note_with(c.note, "0%")) << c.what;
   EXPECT_EQ(trimmed(waits[1].row_text(1)), chapter_line(1, 1)) << c.what;
-  EXPECT_EQ(waits[2].row_text(25), status_with("0%")) << c.what << ": the next key clears it";
-  EXPECT_EQ(waits[5].row_text(25), status_with("0%")) << c.what << ": told once";
+  EXPECT_EQ(waits[2].row_text(25), status_with_place("0%")) << c.what << ": the next key clears it";
+  EXPECT_EQ(waits[5].row_text(25), status_with_place("0%")) << c.what << ": told once";
   EXPECT_EQ(trimmed(waits[5].row_text(1)), chapter_line(2, 1)) << c.what;
 
   const std::filesystem::path file = folder / "places";

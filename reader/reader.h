@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "console/bounded_string.h"
 #include "console/console.h"
@@ -96,6 +97,29 @@ class Reader {
   // none fit before LIMIT); on a cancel the viewer's page ends at slot
   // DC + STOP, or at DC when STOP is negative.
   int STOP = 0;
+  // The match being shown: the chapter line it starts in, and the last slot
+  // holding a part of it (DC, unless a book made from a file's phrase ran on
+  // across line ends).
+  std::int64_t match_line = 0;
+  int match_last_slot = 0;
+
+  // ---- Search through a book made from a file.
+  // A chapter in the order the book is read: the menu entry (FILENAME
+  // index) that opens it, and its title as the menu shows it.
+  struct ReadingChapter {
+    std::int16_t entry = 0;
+    std::string title;
+  };
+  // A place in the book: a chapter (its index in reading_order()), a line
+  // of it (1-based) and a column (1-based).
+  struct BookPlace {
+    std::size_t chapter = 0;
+    std::int64_t line = 1;
+    int column = 1;
+    friend bool operator==(const BookPlace&, const BookPlace&) = default;
+  };
+  // The match the reader stopped at last; N goes on after it while it is on the page.
+  std::optional<BookPlace> last_match;
 
   // The file being read: book.cfg during start-up, then the open chapter.
   // Blocks of 64 KiB scan as fast as larger ones, and a jump back to a far
@@ -232,10 +256,35 @@ class Reader {
   // column HOLD on (its first character already matched there).
   void SUBSEARCH();
   // Shows the match at slot DC, column HOLD: up to ten lines above it, the
-  // matching line reversed, the page filled below it (STOP lines after it)
-  // and the key hints for the search; true when the reader pressed Enter to
-  // go on.
+  // lines holding the match (DC .. match_last_slot) reversed, the page
+  // filled below them (STOP lines after DC) and the key hints for the
+  // search, which name the chapter in a book made from a file; true when
+  // the reader pressed Enter to go on.
   bool show_match();
+  // The box that asks for the phrase; SEARCHSTR is what was typed,
+  // upper-cased. Leaves the whole screen cleared with the loading notice on
+  // the status line.
+  void ask_for_phrase();
+  // Clears the page and shows "Nothing found." until a key, with its cues.
+  void announce_nothing_found();
+
+  // ---- Search through a book made from a file (book_search.cpp).
+  // The book's chapters in reading order: the menu's entries in turn.
+  std::vector<ReadingChapter> reading_order() const;
+  // S: asks for the phrase and searches the book from the current page's
+  // top line (search_book_from).
+  void search_book();
+  // N: the last phrase again, from just after the match shown last while it
+  // is on the page, else from the current page's top line; asks for a
+  // phrase when there is none yet.
+  void search_again();
+  // Searches from `origin` (in the window) to the book's end through the
+  // chapters after it, showing each match; then offers to go on from the
+  // book's start to `origin`. A cancel at a match leaves the reader on its
+  // page in its chapter (CC and the menu's choice on it, last_match set);
+  // a search that ends finds nothing more, says so and returns to the page
+  // whose top line `top` is, in the chapter `origin` is in.
+  void search_book_from(const BookPlace& origin, std::int64_t top);
 
   // ---- The screen's size. The menu, help and missing-file screens are the
   // 80 x 25 composition, centred on a larger terminal and with one blank row
@@ -251,8 +300,9 @@ class Reader {
   // page one row shorter; true when the page height changed, which leaves
   // the window's slots to be loaded again.
   bool use_page_screen();
-  // The chapter line (1-based) on the page's top row.
+  // The chapter line (1-based) on the page's top row, and on its bottom row.
   std::int64_t top_line() const;
+  std::int64_t bottom_line() const;
   // Loads the window for the current page height so that chapter line `top`
   // is on the page's top row, with DC on the page's bottom row; near the
   // chapter's end the page is its last page instead.
@@ -287,8 +337,9 @@ class Reader {
   // title, its number among the book's chapters and the places in the
   // chapter and in the book.
   void show_where(bool details);
-  // The page's place in the open chapter, as far as the viewer knows it.
-  PagePlace page_place();
+  // The page's place in chapter `number` (the open one), as far as the
+  // viewer knows it.
+  PagePlace page_place(std::size_t number);
 
   // Reads and drops keys while one is waiting.
   void discard_typeahead();
@@ -345,6 +396,19 @@ class Reader {
   // did not.
   void load_window_at(std::int64_t base);
 
+  // The index in reading_order() of the chapter CC names.
+  std::size_t open_chapter_index(const std::vector<ReadingChapter>& chapters) const;
+  // Opens chapter `c` in INFILE for the search and loads its first window,
+  // with the loading notice shown; false when it does not open.
+  bool open_chapter_for_search(const ReadingChapter& c);
+  // After a search that found nothing more: chapter `c` open again when
+  // another one is, with chapter line `top` on the page's top row.
+  void return_to_page(const ReadingChapter& c, std::int64_t top);
+  // Offers on the status line to search on from the book's start; true on Enter.
+  bool offer_search_from_start();
+  // Writes the match screen's key hints on the status line.
+  void match_hints();
+
   const ScreenSize size_;     // follow the terminal's size, or keep 80 x 25
   // The viewer is waiting for a key (or autoscrolling) with its page drawn:
   // a resize then redraws the page at once.
@@ -356,10 +420,11 @@ class Reader {
   // A book opened from a file: its chapters, the places left in them, the
   // store the place is kept in between runs.
   BookPlaces places_{book_};
-  // The chapter (its number in places_) the viewer shows, while it shows one
-  // of a book opened from a file.
-  std::optional<std::size_t> open_chapter_;
-  std::int64_t shown_top_line_ = 1;  // the top line of the page last shown in the viewer
+  bool in_viewer_ = false;  // FIRSTINFO is showing a chapter (a search may move it to another)
+  // The chapter (its number in places_) of the page the viewer showed last,
+  // in a book opened from a file, and that page's top line.
+  std::optional<std::size_t> shown_chapter_;
+  std::int64_t shown_top_line_ = 1;
   bool resume_page_ = false;  // DISPLAY starts on the page open_at_kept_place fitted, not the first
 };
 

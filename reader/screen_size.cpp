@@ -33,6 +33,11 @@ std::int64_t Reader::top_line() const {
   return base + std::max(1, w.DC - w.page() + 1);
 }
 
+std::int64_t Reader::bottom_line() const {
+  const LineWindow& w = window;
+  return std::max<std::int64_t>(0, w.base()) + std::min(w.DC, w.LIMIT);
+}
+
 void Reader::load_window_at(std::int64_t base) {
   LineWindow& w = window;
   INFILE.rewind();

@@ -19,13 +19,15 @@ void Reader::FIRSTINFO() {
   }
   DISPLAY();
   keep_place();
-  open_chapter_.reset();
+  in_viewer_ = false;
+  shown_chapter_.reset();
   music_.SOUNDDOWN();
 }
 
 // The key table. Keys are decoded by a fixed sequence of tests on U, each of
 // which may rewrite U for the tests after it:
-//   'P' prints, 'S' searches, 'Q' leaves at once, 'T' flips the sound;
+//   'P' prints, 'S' searches, 'N' searches again (a book made from a file),
+//   'Q' leaves at once, 'T' flips the sound;
 //   Ctrl-E, Ctrl-X, Ctrl-R become the scan codes of Up, Down, PgUp;
 //   Ctrl-K X leaves (U becomes Esc); Ctrl-Q R, C become Home, End and
 //   Ctrl-Q F searches (the second key with or without Ctrl);
@@ -69,6 +71,8 @@ void Reader::DISPLAY() {
       U = kNeutral;
     }
     if (U == 'S') SEARCH();
+    // No test after it reads 'N' (78 is no scan code the key table uses).
+    if (U == 'N' && book_.from_file()) search_again();
     if (U == 'Q') return;
     if (U == 'T') music_.MUSICON = !music_.MUSICON;
     if (U == code::ctrl('E')) U = scan::Up;

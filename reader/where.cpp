@@ -22,15 +22,15 @@ std::string percent_text(int percent) { return std::to_string(percent) + "%"; }
 
 }  // namespace
 
-PagePlace Reader::page_place() {
+PagePlace Reader::page_place(std::size_t number) {
   const LineWindow& w = window;
   PagePlace page;
   page.top_line = top_line();
   const bool end_in_window = w.LIMIT != LineWindow::kEndNotSeen;
-  if (end_in_window) places_.set_lines(*open_chapter_, std::max<std::int64_t>(0, w.base()) + w.LIMIT);
+  if (end_in_window) places_.set_lines(number, std::max<std::int64_t>(0, w.base()) + w.LIMIT);
   page.end_on_page = end_in_window && w.DC >= w.LIMIT;
-  page.lines = places_.lines_of(*open_chapter_);
-  page.bytes = places_.bytes_of(*open_chapter_);
+  page.lines = places_.lines_of(number);
+  page.bytes = places_.bytes_of(number);
   if (!page.lines && !page.end_on_page) {
     // The file stands after the window's last line for its next forward
     // move: it is put back there. The skip back to the top line reads at
@@ -45,10 +45,16 @@ PagePlace Reader::page_place() {
 }
 
 void Reader::show_where(bool details) {
-  if (!open_chapter_) return;
+  if (!in_viewer_) return;
+  const std::optional<std::size_t> open = places_.number_of(full_name[CC].view());
+  if (!open) return;
+  const std::size_t number = *open;
+  // A search that stopped at a match in another chapter left this one
+  // where its page last stood.
+  if (shown_chapter_ && *shown_chapter_ != number) places_.keep(*shown_chapter_, shown_top_line_);
+  shown_chapter_ = number;
   shown_top_line_ = top_line();
-  const std::size_t number = *open_chapter_;
-  const double in_chapter = chapter_fraction(page_place());
+  const double in_chapter = chapter_fraction(page_place(number));
   if (details) {
     const double in_book = book_fraction(places_.bytes_before(number), places_.bytes_of(number), in_chapter,
                                          places_.book_bytes());
