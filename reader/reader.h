@@ -10,13 +10,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/bounded_string.h"
 #include "console/console.h"
 #include "menumake/menumake.h"
 #include "music/music.h"
+#include "reader/book_places.h"
 #include "reader/line_window.h"
+#include "reader/place_measure.h"
 #include "books/book_config.h"
 #include "books/book_files.h"
 #include "books/outline.h"
@@ -128,6 +131,10 @@ class Reader {
   // line (a backward move of the window) then reads only one small block.
   text::TextFile INFILE{text::TextFile::Options{.block_size = 64 * 1024}};
   printing::Printer& LST;  // where printed chapters go
+
+  // Keeps the place of a book opened from a file between runs in `store`
+  // (before run()); without it places are kept for the run alone.
+  void remember_places_in(BookPlaceStore store) { places_.use_store(std::move(store)); }
 
   console::Console& con() { return con_; }
   music::Music& sound() { return music_; }
@@ -339,6 +346,29 @@ class Reader {
   // moved down to keep the composition centred on a taller screen.
   std::uint8_t prompt_top() const;
 
+  // ---- Where the reader is in a book opened from a file (where.cpp,
+  // kept_place.cpp); a book directory's screens never show any of it.
+  // Recalls the book's place from the store and highlights its chapter's
+  // menu entry.
+  void recall_place();
+  // Opens the chapter in INFILE at the top line it was left at in this run
+  // or the last: the window refitted there with the first page's cue and the
+  // key hints; false (nothing done) when it has no such place, and the
+  // chapter opens at its start.
+  bool open_at_kept_place();
+  // Keeps the open chapter's place (the top line last shown) for the run
+  // and in the store.
+  void keep_place();
+  // Redraws the viewer's status line for the page shown: the key hints
+  // ending with the place in the chapter as a percentage, a problem of the
+  // store once, or, when `details` (the = and Ctrl-G keys), the chapter's
+  // title, its number among the book's chapters and the places in the
+  // chapter and in the book.
+  void show_where(bool details);
+  // The page's place in chapter `number` (the open one), as far as the
+  // viewer knows it.
+  PagePlace page_place(std::size_t number);
+
   // Reads and drops keys while one is waiting.
   void discard_typeahead();
   // Reads one key and drops it whole (both codes of an extended key).
@@ -427,6 +457,15 @@ class Reader {
   // not list (a search went on into it), by its file name: the menus land
   // on its entry. "" when there is none.
   std::string landing_;
+  // A book opened from a file: its chapters, the places left in them, the
+  // store the place is kept in between runs.
+  BookPlaces places_{book_};
+  bool in_viewer_ = false;  // FIRSTINFO is showing a chapter (a search may move it to another)
+  // The chapter (its number in places_) of the page the viewer showed last,
+  // in a book opened from a file, and that page's top line.
+  std::optional<std::size_t> shown_chapter_;
+  std::int64_t shown_top_line_ = 1;
+  bool resume_page_ = false;  // DISPLAY starts on the page open_at_kept_place fitted, not the first
 };
 
 }  // namespace reader
