@@ -257,7 +257,11 @@ void BM_LargeEpubToMenu(benchmark::State& state) {
       books::OpenedFile file = book.files->open(books::entry_file_name(entry));
       if (!file.ok()) break;
       struct stat info {};
-      if (::fstat(file.fd, &info) == 0) chapter_bytes += static_cast<std::size_t>(info.st_size);
+      // Every chapter is its own byte range of one file of the whole text.
+      if (::fstat(file.fd, &info) == 0)
+        chapter_bytes += static_cast<std::size_t>(
+            std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size), file.rules.end) -
+            std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size), file.rules.begin));
       ::close(file.fd);
       ++entries;
     }

@@ -16,6 +16,8 @@
 
 namespace books {
 
+struct Outline;
+
 // Why a name opened nothing, in the book's own terms.
 enum class Refusal {
   kNone,         // it opened, or the system's error says why not
@@ -59,6 +61,10 @@ class BookFiles {
   // search runs through the whole book; false for a book directory, whose
   // search keeps to the open chapter.
   virtual bool from_file() const { return false; }
+  // The book's structure when it has more than book.cfg can say (parts
+  // holding chapters), its top level the entries of book.cfg; null when
+  // book.cfg's flat list is the whole of it, as in a book directory.
+  virtual const Outline* outline() const { return nullptr; }
 };
 
 // How long a DOS file name may be.

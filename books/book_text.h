@@ -13,9 +13,9 @@
 
 namespace books {
 
-// Writes `book` to `out`: for each entry of its book.cfg that names a
-// chapter file, the entry's title on a line of its own, then the chapter's
-// lines. False, with `error` set to one line ("NAME: why"), when book.cfg
+// Writes `book` to `out`: for each chapter of its outline (a book with
+// parts), else each entry of its book.cfg that names a chapter file, the
+// chapter's title on a line of its own, then the chapter's lines. False, with `error` set to one line ("NAME: why"), when book.cfg
 // or a chapter cannot be read; what came before it has been written.
 bool write_book_text(const BookFiles& book, std::ostream& out, std::string& error);
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "books/outline.h"
+
 namespace books {
 
 struct LaidOutChapter {
@@ -17,6 +19,9 @@ struct LaidOutBook {
   std::string title;   // the book's title, or "" when it has none
   std::string author;  // its author(s), or "" when none is named
   std::vector<LaidOutChapter> chapters;  // in reading order
+  // The table of contents in its own order, each entry with its depth and
+  // the chapter it opens; empty when every chapter stands at the top level.
+  std::vector<OutlineItem> structure;
 };
 
 }  // namespace books

@@ -61,85 +61,90 @@ int memory_file(std::string_view name, const std::vector<std::string_view>& piec
 
 MemoryBook::~MemoryBook() = default;
 
-bool MemoryBook::serve_config(const std::array<std::string, kTitleBoxLines>& box,
-                              const std::vector<MenuEntry>& entries, std::string& error) {
-  config_file_.fd.reset(memory_file(kConfigName, {config_text(box, entries)}));
-  if (!config_file_.fd.ok()) error = std::string("cannot make the book in memory: ") + std::strerror(errno);
-  return config_file_.fd.ok();
+bool MemoryBook::serve_config(const std::array<std::string, kTitleBoxLines>& box, std::string& error) {
+  config_fd_.reset(memory_file(kConfigName, {config_text(box, outline_)}));
+  if (!config_fd_.ok()) error = std::string("cannot make the book in memory: ") + std::strerror(errno);
+  return config_fd_.ok();
 }
 
 std::unique_ptr<MemoryBook> MemoryBook::from_laid_out(const LaidOutBook& book, std::string& error) {
   std::unique_ptr<MemoryBook> made(new MemoryBook);
-  const std::vector<MenuEntry> entries = menu_entries(titles_of(book.chapters));
-  if (!made->serve_config(title_box(book.title, book.author), entries, error)) return nullptr;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    // Chapters grouped in one entry follow one another, a blank line apart;
-    // they go into the file as they stand, not copied into one text first.
-    std::vector<std::string_view> pieces;
-    bool wide = false;
-    std::string tail;  // the last two bytes of the text so far
-    const auto add = [&](std::string_view piece) {
-      pieces.push_back(piece);
-      tail = (tail + std::string(piece.substr(piece.size() - std::min<std::size_t>(piece.size(), 2))));
-      tail.erase(0, tail.size() - std::min<std::size_t>(tail.size(), 2));
-    };
-    for (std::size_t c = entries[i].first; c <= entries[i].last; ++c) {
-      const std::string_view chapter = book.chapters[c].text;
-      if (!tail.empty() && !tail.ends_with("\n\n")) add(tail.ends_with('\n') ? "\n" : "\n\n");
-      add(chapter);
-      // A line never runs from one piece into the next: a chapter starts
-      // the text, or after a line end.
-      wide = wide || has_long_line(chapter);
-    }
-    Served served;
-    served.fd.reset(memory_file(entry_file_name(i), pieces));
-    if (!served.fd.ok()) {
-      error = std::string("cannot make the book in memory: ") + std::strerror(errno);
-      return nullptr;
-    }
-    served.rules.wrap = wide;
-    made->entries_.push_back(std::move(served));
+  made->outline_ = outline_from(book.title, book.structure, titles_of(book.chapters));
+  if (!made->serve_config(title_box(book.title, book.author), error)) return nullptr;
+  // The chapters go into one file as they stand, not copied into one text
+  // first; each is its own byte range of it.
+  std::vector<std::string_view> pieces;
+  std::uint64_t offset = 0;
+  for (const LaidOutChapter& chapter : book.chapters) {
+    pieces.push_back(chapter.text);
+    text::LineRules rules;
+    rules.begin = offset;
+    rules.end = offset + chapter.text.size();
+    rules.wrap = has_long_line(chapter.text);
+    made->chapters_.push_back(rules);
+    offset = rules.end;
+  }
+  made->text_fd_.reset(memory_file("chapters", pieces));
+  if (!made->text_fd_.ok()) {
+    error = std::string("cannot make the book in memory: ") + std::strerror(errno);
+    return nullptr;
   }
   return made;
+}
+
+std::vector<OutlineItem> text_outline_items(const std::vector<TextChapter>& chapters) {
+  std::vector<OutlineItem> items;
+  bool parts = false, others = false;
+  for (std::size_t i = 0; i < chapters.size(); ++i) {
+    const bool part = is_part_heading(chapters[i].title);
+    (part ? parts : others) = true;
+    items.push_back({chapters[i].title, part ? 0u : 1u, i});
+  }
+  if (!parts || !others) items.clear();
+  return items;
 }
 
 std::unique_ptr<MemoryBook> MemoryBook::from_text_file(UniqueFd fd, const TextBookLayout& layout,
                                                        std::string& error) {
   std::unique_ptr<MemoryBook> made(new MemoryBook);
-  const std::vector<MenuEntry> entries = menu_entries(titles_of(layout.chapters));
-  if (!made->serve_config(title_box(layout.title, layout.author), entries, error)) return nullptr;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    Served served;
-    served.fd.reset(duplicate(fd.get()));
-    served.rules = layout.rules;
-    served.rules.begin = layout.chapters[entries[i].first].begin;
-    served.rules.end = layout.chapters[entries[i].last].end;
-    if (!served.fd.ok()) {
-      error = std::string("cannot open the file again: ") + std::strerror(errno);
-      return nullptr;
-    }
-    made->entries_.push_back(std::move(served));
+  made->outline_ = outline_from(layout.title, text_outline_items(layout.chapters), titles_of(layout.chapters));
+  if (!made->serve_config(title_box(layout.title, layout.author), error)) return nullptr;
+  for (const TextChapter& chapter : layout.chapters) {
+    text::LineRules rules = layout.rules;
+    rules.begin = chapter.begin;
+    rules.end = chapter.end;
+    made->chapters_.push_back(rules);
   }
+  made->text_fd_ = std::move(fd);
   return made;
 }
 
 std::vector<std::string> MemoryBook::chapter_names() const {
   std::vector<std::string> names;
-  names.reserve(entries_.size());
-  for (std::size_t i = 0; i < entries_.size(); ++i) names.push_back(entry_file_name(i));
+  names.reserve(chapters_.size());
+  for (std::size_t i = 0; i < chapters_.size(); ++i) names.push_back(entry_file_name(i));
   return names;
 }
 
 OpenedFile MemoryBook::open(std::string_view name) const {
-  const Served* served = nullptr;
-  if (name == kConfigName) served = &config_file_;
-  for (std::size_t i = 0; !served && i < entries_.size(); ++i) {
-    if (name == entry_file_name(i)) served = &entries_[i];
+  int fd = -1;
+  text::LineRules rules;
+  if (name == kConfigName) {
+    fd = duplicate(config_fd_.get());
+  } else {
+    // Chapter files are named by their number: "chapter01", "chapter02", ...
+    constexpr std::string_view kPrefix = "chapter";
+    const std::string_view digits = name.substr(std::min(name.size(), kPrefix.size()));
+    std::size_t number = 0;
+    const bool numbered = name.starts_with(kPrefix) && !digits.empty() && digits.size() <= 9 &&
+                          digits.find_first_not_of("0123456789") == std::string_view::npos;
+    if (numbered) number = std::stoul(std::string(digits));
+    if (number == 0 || number > chapters_.size() || entry_file_name(number - 1) != name) return {-1, ENOENT, {}};
+    rules = chapters_[number - 1];
+    fd = duplicate(text_fd_.get());
   }
-  if (!served) return {-1, ENOENT, {}};
-  const int fd = duplicate(served->fd.get());
   if (fd < 0) return {-1, errno, {}};
-  return {fd, 0, served->rules};
+  return {fd, 0, rules};
 }
 
 }  // namespace books

@@ -1,13 +1,14 @@
 #pragma once
 // A book made in memory and served through the same interface as a book
-// directory: its book.cfg is made from the title box and the menu entries,
-// and each entry's chapter is either text held in an in-memory file (an
-// EPUB's laid-out chapters) or a byte range of an open file read in place
-// (a text file's chapters). Nothing is written to disk; the viewer, search
-// and printing read these files as they read any chapter.
+// directory: its book.cfg is made from the title box and the top level of
+// its outline, and each chapter is a byte range of one file read in place:
+// an in-memory file of an EPUB's laid-out chapters, or the text file itself.
+// Each chapter opens alone, by entry_file_name(chapter), and the outline
+// tells the menu which entries are parts holding chapters. Nothing is
+// written to disk; the viewer, search and printing read these files as they
+// read any chapter.
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "books/book_files.h"
 #include "books/laid_out_book.h"
 #include "books/menu_layout.h"
+#include "books/outline.h"
 #include "books/text_book.h"
 #include "books/unique_fd.h"
 
@@ -22,9 +24,10 @@ namespace books {
 
 class MemoryBook : public BookFiles {
  public:
-  // The laid-out chapters, grouped into entries when there are more than 20.
+  // The laid-out chapters, in the outline of the book's table of contents.
   static std::unique_ptr<MemoryBook> from_laid_out(const LaidOutBook& book, std::string& error);
-  // The chapters of the text file open on `fd`.
+  // The chapters of the text file open on `fd`, parts above chapters when
+  // its headings have both.
   static std::unique_ptr<MemoryBook> from_text_file(UniqueFd fd, const TextBookLayout& layout, std::string& error);
 
   ~MemoryBook() override;
@@ -34,22 +37,28 @@ class MemoryBook : public BookFiles {
   OpenedFile open(std::string_view name) const override;
   std::vector<std::string> chapter_names() const override;
   bool from_file() const override { return true; }
+  const Outline* outline() const override { return &outline_; }
 
  private:
-  struct Served {
-    UniqueFd fd;            // every open gets a duplicate
-    text::LineRules rules;  // its byte range and reading rules
-  };
   MemoryBook() = default;
-  bool serve_config(const std::array<std::string, kTitleBoxLines>& box, const std::vector<MenuEntry>& entries,
-                    std::string& error);
+  // Makes book.cfg from the title box and the outline's top level.
+  bool serve_config(const std::array<std::string, kTitleBoxLines>& box, std::string& error);
 
-  Served config_file_;           // book.cfg
-  std::vector<Served> entries_;  // entry i's chapter, opened as entry_file_name(i)
+  UniqueFd config_fd_;  // book.cfg; every open gets a duplicate
+  UniqueFd text_fd_;    // every chapter's bytes; every open gets a duplicate
+  // Chapter i's byte range of text_fd_ and its reading rules, opened as
+  // entry_file_name(i).
+  std::vector<text::LineRules> chapters_;
+  Outline outline_;  // the menus: parts and the chapters they hold
 };
 
 // An in-memory file holding `pieces` one after another, sealed against
 // change; -1 with errno set on failure.
 int memory_file(std::string_view name, const std::vector<std::string_view>& pieces);
+
+// The outline items of a text book's chapters: when its headings have both
+// parts (BOOK, PART, VOLUME) and chapters, each chapter stands under the
+// part before it; otherwise none, and the chapters stand flat.
+std::vector<OutlineItem> text_outline_items(const std::vector<TextChapter>& chapters);
 
 }  // namespace books

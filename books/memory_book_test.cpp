@@ -30,7 +30,7 @@ std::string lines_of(const OpenedFile& file) {
 }
 
 LaidOutBook laid_out(int chapters) {
-  LaidOutBook book{"A Title", "An Author", {}};
+  LaidOutBook book{"A Title", "An Author", {}, {}};
   for (int i = 1; i <= chapters; ++i) {
     book.chapters.push_back({"Story " + std::to_string(i), "Story " + std::to_string(i) + "\n=====\n\nText.\n"});
   }
@@ -71,28 +71,36 @@ TEST(MemoryBookTest, EveryOpenReadsFromTheStartAndTheFilesCannotBeChanged) {
   EXPECT_EQ(lines_of(again), "Story 1|=====||Text.|");
 }
 
-TEST(MemoryBookTest, GroupedChaptersFollowOneAnotherABlankLineApart) {
+TEST(MemoryBookTest, EveryChapterOpensAloneAndBookCfgListsTheOutlinesTopLevel) {
   std::string error;
   const auto book = MemoryBook::from_laid_out(laid_out(21), error);
   ASSERT_NE(book, nullptr) << error;
-  EXPECT_EQ(lines_of(book->open(entry_file_name(0))), "Story 1|=====||Text.||Story 2|=====||Text.|");
-  EXPECT_EQ(lines_of(book->open(entry_file_name(10))), "Story 21|=====||Text.|");
-  EXPECT_FALSE(book->open(entry_file_name(11)).ok());
+  EXPECT_EQ(lines_of(book->open(entry_file_name(0))), "Story 1|=====||Text.|");
+  EXPECT_EQ(lines_of(book->open(entry_file_name(20))), "Story 21|=====||Text.|");
+  EXPECT_FALSE(book->open(entry_file_name(21)).ok());
+  EXPECT_FALSE(book->open("chapter1").ok()) << "only the name entry_file_name gives";
+  // 21 chapters: eleven groups, the last of one chapter.
+  ASSERT_NE(book->outline(), nullptr);
+  EXPECT_EQ(book->outline()->entries.size(), 11u);
+  const std::string config = lines_of(book->open("book.cfg"));
+  EXPECT_NE(config.find("|Story 1 - Story 2|"), std::string::npos) << config;
+  EXPECT_NE(config.find("|Story 21|"), std::string::npos) << config;
+  EXPECT_NE(config.find("|chapter01|chapter03|"), std::string::npos) << config;
 }
 
-// Chapters that end without a line end, are empty, or are only line ends:
-// between two chapters of an entry there is always exactly one blank line,
-// counting the line ends the text already has.
-TEST(MemoryBookTest, GroupedChaptersGetOnlyTheLineEndsTheyLack) {
-  LaidOutBook book = laid_out(41);  // three chapters an entry
-  const char* texts[] = {"A\n", "\n", "B\n", "A", "", "B\n", "", "A", "B"};
+// Chapters that end without a line end, or are empty, lie side by side in
+// one file: each reads its own bytes and no more.
+TEST(MemoryBookTest, ChaptersWithoutLineEndsReadOnlyTheirOwnBytes) {
+  LaidOutBook book = laid_out(4);
+  const char* texts[] = {"A", "", "B\n", "C"};
   for (std::size_t i = 0; i < std::size(texts); ++i) book.chapters[i].text = texts[i];
   std::string error;
   const auto made = MemoryBook::from_laid_out(book, error);
   ASSERT_NE(made, nullptr) << error;
-  EXPECT_EQ(lines_of(made->open(entry_file_name(0))), "A|||B|");
-  EXPECT_EQ(lines_of(made->open(entry_file_name(1))), "A||B|");
-  EXPECT_EQ(lines_of(made->open(entry_file_name(2))), "A||B|");
+  EXPECT_EQ(lines_of(made->open(entry_file_name(0))), "A|");
+  EXPECT_EQ(lines_of(made->open(entry_file_name(1))), "");
+  EXPECT_EQ(lines_of(made->open(entry_file_name(2))), "B|");
+  EXPECT_EQ(lines_of(made->open(entry_file_name(3))), "C|");
 }
 
 TEST(MemoryBookTest, ALaidOutChapterWithAnOverlongLineIsWrapped) {
@@ -117,8 +125,8 @@ TEST(MemoryBookTest, ATextFilesChaptersAreItsByteRanges) {
   const auto book = MemoryBook::from_text_file(file_holding(file), layout, error);
   ASSERT_NE(book, nullptr) << error;
   EXPECT_NE(lines_of(book->open("book.cfg")).find("|Chapter 1 - Chapter 2|"), std::string::npos);
-  EXPECT_EQ(lines_of(book->open(entry_file_name(0))), "Chapter 1||line 1||Chapter 2||line 2||");
-  EXPECT_EQ(lines_of(book->open(entry_file_name(12))), "Chapter 25||line 25||");
+  EXPECT_EQ(lines_of(book->open(entry_file_name(0))), "Chapter 1||line 1||");
+  EXPECT_EQ(lines_of(book->open(entry_file_name(24))), "Chapter 25||line 25||");
 }
 
 }  // namespace

@@ -567,6 +567,12 @@ bool is_chapter_heading(std::string_view line) {
   return after.empty() || !(after[0] >= 'a' && after[0] <= 'z');
 }
 
+bool is_part_heading(std::string_view line) {
+  if (!is_chapter_heading(line)) return false;
+  const std::string_view word = trim_blanks(line).substr(0, trim_blanks(line).find_first_of(" \t"));
+  return !equal_ignoring_case(word, "CHAPTER") && !equal_ignoring_case(word, "LETTER");
+}
+
 TextBookLayout lay_out_text_book(std::string_view bytes, std::string_view file_name) {
   TextScan scan;
   scan.feed(bytes, 0, true);

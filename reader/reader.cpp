@@ -6,7 +6,7 @@ namespace reader {
 
 Reader::Reader(console::Platform& platform, const books::BookFiles& book, printing::Printer& printer,
                ScreenSize size)
-    : LST(printer), size_(size), con_(platform), music_(con_), kit_(con_, music_), book_(book) {
+    : LST(printer), size_(size), con_(platform), music_(con_), kit_(con_, music_), book_(book), outline_(book.outline()) {
   con_.on_terminal_resize = [this] {
     if (viewing_) fit_page();
   };

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <string_view>
 #include <vector>
 
 #include "console/bounded_string.h"
@@ -21,6 +22,7 @@
 #include "reader/place_measure.h"
 #include "books/book_config.h"
 #include "books/book_files.h"
+#include "books/outline.h"
 #include "printing/printer.h"
 #include "text/line_index.h"
 #include "text/text_file.h"
@@ -149,6 +151,11 @@ class Reader {
   // Adds the QUIT entry and pads every entry (LENGTHEN) to MAXLENGTH + 2
   // characters with a blank before its text.
   void ADDCFG();
+  // The same with `last` (QUIT, or a part menu's BACK) as the last entry.
+  void add_last_entry(std::string_view last);
+  // Sets TITLELENGTH to the widest title line (at least MAXLENGTH) and
+  // centres every line of TITLESTR to it, an odd blank on the right.
+  void centre_title();
   // Pads menu entry `entry` with blanks to MAXLENGTH + 2 characters (at most
   // an entry's capacity): after its text, or on both sides with the odd
   // blank on the right when CENTER is set.
@@ -167,6 +174,20 @@ class Reader {
   // the viewer (FIRSTINFO) until the reader leaves it. INFILE is closed on
   // return, with MC on the entry chosen.
   void MAINMENU();
+  // Draws the menu screen (hint frame, title box, entries 1..TOTAL of
+  // MENUSTR) and runs the menu, which returns with MC on the entry chosen.
+  void show_menu();
+
+  // ---- The menus of a book opened from a file (part_menu.cpp).
+  // Opens entry MC of the menu on screen, whose entries are `level` (null
+  // for a book without parts): a part in its own menu (part_menu), a
+  // chapter (FILENAME[MC]) in the viewer; INFILE is closed on return.
+  void open_entry(const std::vector<books::OutlineEntry>* level);
+  // Runs the menu of `part`'s entries, with a title box naming the book and
+  // the part and BACK as the last entry, opening entries until BACK or Esc
+  // is chosen; the menu it was opened from (its entries, title box, file
+  // names and highlight) is then back as it was.
+  void part_menu(const books::OutlineEntry& part);
 
   // ---- Chapter window, page and status line.
   // Loads the window from the chapter's first line: the loading notice is
@@ -417,6 +438,9 @@ class Reader {
   music::Music music_;        // the speaker cues and the sound switch
   menumake::MenuMake kit_;    // colours, boxes, menu and the menu entries
   const books::BookFiles& book_;  // opens book.cfg and the chapter files
+  // The book's parts and chapters as menus, or null when book.cfg's flat
+  // list is the whole menu (a book directory); owned by book_.
+  const books::Outline* outline_;
   // A book opened from a file: its chapters, the places left in them, the
   // store the place is kept in between runs.
   BookPlaces places_{book_};
