@@ -59,7 +59,7 @@ void Reader::part_menu(const books::OutlineEntry& part) {
     FILENAME[TOTAL] = full_name[TOTAL].view();
   }
   add_last_entry("BACK");
-  kit_.MC = 1;
+  kit_.MC = entry_to_highlight(part.entries);
 
   for (;;) {
     show_menu();
