@@ -9,21 +9,27 @@
 #include "reader/match_scan.h"
 #include "reader/reader.h"
 #include "text/blanks.h"
+#include "text/utf8_decode.h"
 
 namespace reader {
 
 std::vector<Reader::ReadingChapter> Reader::reading_order() const {
   std::vector<ReadingChapter> chapters;
+  if (outline_) {
+    for (const books::OutlineEntry* chapter : books::chapters_of(*outline_))
+      chapters.push_back({chapter->file, text::pc_text_of_line(chapter->title)});
+    return chapters;
+  }
   for (int entry = 1; entry < TOTAL; ++entry) {
     if (FILENAME[entry] == books::config::kConfigName) continue;
-    chapters.push_back({static_cast<std::int16_t>(entry), std::string(text::trim_padding(kit_.MENUSTR[entry].view()))});
+    chapters.push_back({full_name[entry].str(), std::string(text::trim_padding(kit_.MENUSTR[entry].view()))});
   }
   return chapters;
 }
 
 std::size_t Reader::open_chapter_index(const std::vector<ReadingChapter>& chapters) const {
   for (std::size_t i = 0; i < chapters.size(); ++i) {
-    if (chapters[i].entry == CC) return i;
+    if (chapters[i].file == viewed.file) return i;
   }
   return 0;
 }
@@ -63,7 +69,6 @@ void Reader::search_book_from(const BookPlace& origin, std::int64_t top) {
   const auto scan = [&](std::size_t i, const ScanSpan& span) {
     if (scan_for_matches(*this, ScanMode::kPassOverBlocks, PhraseRule::kAcrossLineEnds, span)) return true;
     last_match = BookPlace{i, match_line, HOLD};
-    kit_.MC = CC;
     return false;
   };
   const int first_slot = static_cast<int>(origin.line - std::max<std::int64_t>(0, window.base()));
@@ -93,9 +98,9 @@ void Reader::search_book_from(const BookPlace& origin, std::int64_t top) {
 }
 
 bool Reader::open_chapter_for_search(const ReadingChapter& c) {
-  const books::OpenedFile file = books::open_chapter_file(book_, full_name[c.entry]);
+  const books::OpenedFile file = books::open_chapter_file(book_, c.file);
   if (!file.ok()) return false;
-  CC = c.entry;
+  viewed = c;
   INFILE.attach(file.fd, file.rules);
   FIRSTTIME = false;
   GETFIRST();
@@ -104,15 +109,14 @@ bool Reader::open_chapter_for_search(const ReadingChapter& c) {
 }
 
 void Reader::return_to_page(const ReadingChapter& c, std::int64_t top) {
-  if (CC != c.entry) {
-    const books::OpenedFile file = books::open_chapter_file(book_, full_name[c.entry]);
+  if (viewed.file != c.file) {
+    const books::OpenedFile file = books::open_chapter_file(book_, c.file);
     // The chapter opened when the search began; should it open no more,
     // the reader stays where the search ended.
     if (!file.ok()) return;
-    CC = c.entry;
+    viewed = c;
     INFILE.attach(file.fd, file.rules);
   }
-  kit_.MC = CC;
   refit_window(top);
   MENUBAR();
 }

@@ -22,7 +22,7 @@ std::uint8_t menu_column(std::uint8_t max_length) {
 }  // namespace
 
 void Reader::MAINMENU() {
-  show_menu();
+  if (!follow_menu_path()) show_menu();
   // The menu closes on Enter, which Esc stands for on the last entry.
   U = console::code::Enter;
   if (kit_.MC == TOTAL) EXITPROC();

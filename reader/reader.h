@@ -103,12 +103,20 @@ class Reader {
   int match_last_slot = 0;
 
   // ---- Search through a book made from a file.
-  // A chapter in the order the book is read: the menu entry (FILENAME
-  // index) that opens it, and its title as the menu shows it.
+  // A chapter in the order the book is read: the name it opens by, and its
+  // title as the menu shows it (PC characters).
   struct ReadingChapter {
-    std::int16_t entry = 0;
+    std::string file;
     std::string title;
   };
+  // The chapter open in INFILE: the menu's choice (CHECKFILE), or the one
+  // a search moved the viewer on to.
+  ReadingChapter viewed;
+  // The outline path (an entry index per menu level, from the top) of the
+  // chapter a search left the viewer in, when that is not the chapter the
+  // menu opened: the menus open their way to it on Esc, to show it
+  // highlighted in its own menu. Empty when there is none.
+  std::vector<std::size_t> menu_path_wanted;
   // A place in the book: a chapter (its index in reading_order()), a line
   // of it (1-based) and a column (1-based).
   struct BookPlace {
@@ -295,7 +303,7 @@ class Reader {
   // Searches from `origin` (in the window) to the book's end through the
   // chapters after it, showing each match; then offers to go on from the
   // book's start to `origin`. A cancel at a match leaves the reader on its
-  // page in its chapter (CC and the menu's choice on it, last_match set);
+  // page in its chapter (viewed and last_match set);
   // a search that ends finds nothing more, says so and returns to the page
   // whose top line `top` is, in the chapter `origin` is in.
   void search_book_from(const BookPlace& origin, std::int64_t top);
@@ -387,7 +395,7 @@ class Reader {
   // did not.
   void load_window_at(std::int64_t base);
 
-  // The index in reading_order() of the chapter CC names.
+  // The index in reading_order() of the chapter viewed.
   std::size_t open_chapter_index(const std::vector<ReadingChapter>& chapters) const;
   // Opens chapter `c` in INFILE for the search and loads its first window,
   // with the loading notice shown; false when it does not open.
@@ -411,6 +419,17 @@ class Reader {
   // The book's parts and chapters as menus, or null when book.cfg's flat
   // list is the whole menu (a book directory); owned by book_.
   const books::Outline* outline_;
+  // The outline path of the menu on screen: the index of each part opened
+  // on the way to it; empty for the top menu.
+  std::vector<std::size_t> menu_path_;
+  // The outline path of the chapter opened by `file`, or empty.
+  std::vector<std::size_t> outline_path(const std::string& file) const;
+  // Before a menu is shown: when menu_path_wanted leads through the menu on
+  // screen, moves its highlight onto the way there and gives true when that
+  // entry is a part to open at once (the menu is not shown); false when the
+  // menu is to be shown (with the wanted chapter highlighted when it is
+  // here, the path then done).
+  bool follow_menu_path();
 };
 
 }  // namespace reader
