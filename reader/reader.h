@@ -397,8 +397,9 @@ class Reader {
 
   // The index in reading_order() of the chapter viewed.
   std::size_t open_chapter_index(const std::vector<ReadingChapter>& chapters) const;
-  // Opens chapter `c` in INFILE for the search and loads its first window,
-  // with the loading notice shown; false when it does not open.
+  // Opens chapter `c` in INFILE (viewed on it) for the search and loads its
+  // first window, with the loading notice shown; false, with no window
+  // loaded, when it does not open or its bytes show it holds no match.
   bool open_chapter_for_search(const ReadingChapter& c);
   // After a search that found nothing more: chapter `c` open again when
   // another one is, with chapter line `top` on the page's top row.
