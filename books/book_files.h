@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "books/unique_fd.h"
 #include "text/line_rules.h"
@@ -52,6 +53,10 @@ class BookFiles {
   // Where the book is, for messages (a directory's path); empty when the
   // book has no place worth naming.
   virtual std::string location() const { return {}; }
+  // The names the book's chapters open by, in reading order, for a book
+  // made from a file, whose chapters the reader counts and keeps places
+  // in; empty for a book directory, whose book.cfg alone names its files.
+  virtual std::vector<std::string> chapter_names() const { return {}; }
   // True for a book made from one file (a text file or an EPUB), whose
   // search runs through the whole book; false for a book directory, whose
   // search keeps to the open chapter.

@@ -119,6 +119,13 @@ std::unique_ptr<MemoryBook> MemoryBook::from_text_file(UniqueFd fd, const TextBo
   return made;
 }
 
+std::vector<std::string> MemoryBook::chapter_names() const {
+  std::vector<std::string> names;
+  names.reserve(chapters_.size());
+  for (std::size_t i = 0; i < chapters_.size(); ++i) names.push_back(entry_file_name(i));
+  return names;
+}
+
 OpenedFile MemoryBook::open(std::string_view name) const {
   int fd = -1;
   text::LineRules rules;

@@ -35,6 +35,7 @@ class MemoryBook : public BookFiles {
   MemoryBook& operator=(const MemoryBook&) = delete;
 
   OpenedFile open(std::string_view name) const override;
+  std::vector<std::string> chapter_names() const override;
   bool from_file() const override { return true; }
   const Outline* outline() const override { return &outline_; }
 

@@ -49,6 +49,18 @@ TEST(MemoryBookTest, ServesBookCfgAndEachChapterByItsName) {
   EXPECT_EQ(book->open("").error, ENOENT);
 }
 
+TEST(MemoryBookTest, TheChapterNamesOpenEveryChapterInReadingOrder) {
+  std::string error;
+  const auto book = MemoryBook::from_laid_out(laid_out(3), error);
+  ASSERT_NE(book, nullptr) << error;
+  const std::vector<std::string> names = book->chapter_names();
+  ASSERT_EQ(names.size(), 3u);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(lines_of(book->open(names[i])), "Story " + std::to_string(i + 1) + "|=====||Text.|") << names[i];
+  }
+  EXPECT_TRUE(BookDirectory("/").chapter_names().empty()) << "a book directory's book.cfg names its files";
+}
+
 TEST(MemoryBookTest, EveryOpenReadsFromTheStartAndTheFilesCannotBeChanged) {
   std::string error;
   const auto book = MemoryBook::from_laid_out(laid_out(1), error);

@@ -133,7 +133,7 @@ TEST_P(NothingFound, ReturnsToThePageWhereTheSearchBegan) {
       << status(nothing.front());
   const std::size_t before = first_prompt() - 1, after = nothing.back() + 1;
   EXPECT_EQ(rows_of(wait(after), 1, 24), rows_of(wait(before), 1, 24));
-  EXPECT_EQ(wait(after).row_text(25), testing::kStatusHints);
+  EXPECT_EQ(wait(after).row_text(25), wait(before).row_text(25)) << "the key hints and the place as they were";
   if (!c.from_the_book_start) {
     EXPECT_EQ(trimmed(wait(before).row_text(1)), chapter_line(2, 38)) << "two pages into chapter 2";
   }
@@ -211,7 +211,8 @@ TEST_F(BookSearchTest, AMatchInALaterChapterIsNamedAndACancelStaysInItsChapter) 
   // The page after the cancel is chapter 3's, ending where the match screen did.
   const ScreenModel& page = wait(matches[0] + 1);
   EXPECT_EQ(rows_of(page, 1, 24), rows_of(wait(matches[0]), 1, 24));
-  EXPECT_EQ(page.row_text(25), testing::kStatusHints);
+  // The key hints, and the place in chapter 3: 21 of its 63 lines above the page.
+  EXPECT_EQ(page.row_text(25), testing::status_with_place("33%"));
   // Esc from there: the menu with chapter 3 highlighted.
   EXPECT_TRUE(highlights(wait(matches[0] + 2), "CHAPTER 3.", "CHAPTER 1."));
   EXPECT_FALSE(highlights(wait(matches[0] + 2), "CHAPTER 2.", "CHAPTER 1."));

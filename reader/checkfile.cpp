@@ -1,7 +1,6 @@
 #include <cerrno>
 
 #include "reader/reader.h"
-#include "text/blanks.h"
 #include "text/utf8_decode.h"
 
 namespace reader {
@@ -27,7 +26,6 @@ bool Reader::CHECKFILE() {
   const books::OpenedFile file = books::open_chapter_file(book_, full_name[CC]);
   if (file.ok()) {
     INFILE.attach(file.fd, file.rules);
-    viewed = {full_name[CC].str(), std::string(text::trim_padding(kit_.MENUSTR[CC].view()))};
     return true;
   }
 

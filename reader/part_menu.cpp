@@ -2,8 +2,8 @@
 // book opens a menu of its own entries, drawn and run as the chapter menu
 // is, and BACK (or Esc) returns to the menu it came from.
 
-#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "console/pc_key.h"
 #include "reader/reader.h"
@@ -23,6 +23,7 @@ struct MenuLevel {
   decltype(Reader::full_name) full_names;  // full_name
   decltype(menumake::MenuMake::MENUSTR) entries;  // MENUSTR
   std::int16_t highlight;                  // MC
+  const std::vector<books::OutlineEntry>* level;  // menu_level_
 };
 
 }  // namespace
@@ -37,42 +38,31 @@ void Reader::open_entry(const std::vector<books::OutlineEntry>* level) {
   if (CHECKFILE() && FILENAME[CC] != books::config::kConfigName) {
     FIRSTTIME = true;
     FIRSTINFO();
-    // A search moved the viewer on to another chapter: Esc leads to its menu.
-    if (outline_ && viewed.file != full_name[CC].view()) menu_path_wanted = outline_path(viewed.file);
+    // A search went on into a chapter this menu does not list.
+    if (CC == 0) landing_ = full_name[0].str();
   }
   INFILE.close();
 }
 
-std::vector<std::size_t> Reader::outline_path(const std::string& file) const {
-  std::vector<std::size_t> path;
-  // Depth first through the parts; a part names its first chapter's file
-  // too, so only chapters are compared.
-  const auto find = [&](const auto& self, const std::vector<books::OutlineEntry>& level) -> bool {
-    for (std::size_t i = 0; i < level.size(); ++i) {
-      path.push_back(i);
-      if (level[i].is_part() ? self(self, level[i].entries) : level[i].file == file) return true;
-      path.pop_back();
+bool Reader::land_in(const std::vector<books::OutlineEntry>& level) {
+  while (!landing_.empty()) {
+    const std::optional<std::size_t> at = books::entry_holding(level, landing_);
+    if (!at) return false;
+    kit_.MC = static_cast<std::int16_t>(*at + 1);
+    if (!level[*at].is_part()) {
+      landing_.clear();
+      break;
     }
-    return false;
-  };
-  if (outline_) find(find, outline_->entries);
-  return path;
-}
-
-bool Reader::follow_menu_path() {
-  const std::size_t depth = menu_path_.size();
-  const std::vector<std::size_t>& wanted = menu_path_wanted;
-  if (wanted.size() <= depth || !std::equal(menu_path_.begin(), menu_path_.end(), wanted.begin())) return false;
-  kit_.MC = static_cast<std::int16_t>(wanted[depth] + 1);
-  if (wanted.size() > depth + 1) return true;
-  menu_path_wanted.clear();
-  return false;
+    open_entry(&level);
+  }
+  return true;
 }
 
 void Reader::part_menu(const books::OutlineEntry& part) {
   // Held on the heap: a nested part's menu keeps one of these per level.
   const auto parent = std::make_unique<MenuLevel>(
-      MenuLevel{TITLESTR, TITLELENGTH, TOTAL, MAXLENGTH, FILENAME, full_name, kit_.MENUSTR, kit_.MC});
+      MenuLevel{TITLESTR, TITLELENGTH, TOTAL, MAXLENGTH, FILENAME, full_name, kit_.MENUSTR, kit_.MC, menu_level_});
+  menu_level_ = &part.entries;
 
   const auto box = books::part_title_box(outline_ ? outline_->title : std::string(), part.title);
   for (int i = 1; i <= books::config::kTitleLines; ++i) TITLESTR[i] = text::pc_text_of_line(box[i - 1]);
@@ -88,24 +78,17 @@ void Reader::part_menu(const books::OutlineEntry& part) {
     FILENAME[TOTAL] = full_name[TOTAL].view();
   }
   add_last_entry("BACK");
-  menu_path_.push_back(static_cast<std::size_t>(parent->highlight - 1));
-  kit_.MC = 1;
+  kit_.MC = entry_to_highlight(part.entries);
 
   for (;;) {
-    if (!follow_menu_path()) show_menu();
+    if (!land_in(part.entries)) break;
+    show_menu();
     if (kit_.MC == TOTAL) break;
     U = console::code::Enter;
     open_entry(&part.entries);
     discard_typeahead();
     U = menumake::kNeutral;
-    // A chapter to show in another part's menu: back up to where the way
-    // to it parts from this one.
-    if (!menu_path_wanted.empty() &&
-        (menu_path_wanted.size() <= menu_path_.size() ||
-         !std::equal(menu_path_.begin(), menu_path_.end(), menu_path_wanted.begin())))
-      break;
   }
-  menu_path_.pop_back();
 
   TITLESTR = parent->title;
   TITLELENGTH = parent->title_length;
@@ -115,6 +98,7 @@ void Reader::part_menu(const books::OutlineEntry& part) {
   full_name = parent->full_names;
   kit_.MENUSTR = parent->entries;
   kit_.MC = parent->highlight;
+  menu_level_ = parent->level;
 }
 
 }  // namespace reader

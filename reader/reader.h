@@ -10,13 +10,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/bounded_string.h"
 #include "console/console.h"
 #include "menumake/menumake.h"
 #include "music/music.h"
+#include "reader/book_places.h"
 #include "reader/line_window.h"
+#include "reader/place_measure.h"
 #include "books/book_config.h"
 #include "books/book_files.h"
 #include "books/outline.h"
@@ -62,7 +65,9 @@ class Reader {
   std::uint8_t MAXLENGTH = 4;
   bool CENTER = false;  // book.cfg line 7 is "center": entries are centred
   // Chapter file names, first 12 characters; FILENAME[i] belongs to menu
-  // entry i, [0] unused. Slot 1 holds "book.cfg" while that is opened.
+  // entry i. Slot 1 holds "book.cfg" while that is opened. Slot 0 (with
+  // full_name[0] and MENUSTR[0]) holds a chapter of a book with parts that
+  // a search went on into although the menu on screen does not list it.
   std::array<BoundedString<books::kDosNameLength>, books::config::kChapters + 1> FILENAME{};
   // The whole file-name line, for names longer than the 12 characters a
   // DOS name has.
@@ -103,20 +108,13 @@ class Reader {
   int match_last_slot = 0;
 
   // ---- Search through a book made from a file.
-  // A chapter in the order the book is read: the name it opens by, and its
-  // title as the menu shows it (PC characters).
+  // A chapter in the order the book is read: the menu entry (FILENAME
+  // index) that opens it, and its title as the menu shows it.
   struct ReadingChapter {
-    std::string file;
+    std::int16_t entry = 0;  // 0 when the menu on screen does not list it
     std::string title;
+    std::string file;  // the name it opens by
   };
-  // The chapter open in INFILE: the menu's choice (CHECKFILE), or the one
-  // a search moved the viewer on to.
-  ReadingChapter viewed;
-  // The outline path (an entry index per menu level, from the top) of the
-  // chapter a search left the viewer in, when that is not the chapter the
-  // menu opened: the menus open their way to it on Esc, to show it
-  // highlighted in its own menu. Empty when there is none.
-  std::vector<std::size_t> menu_path_wanted;
   // A place in the book: a chapter (its index in reading_order()), a line
   // of it (1-based) and a column (1-based).
   struct BookPlace {
@@ -133,6 +131,10 @@ class Reader {
   // line (a backward move of the window) then reads only one small block.
   text::TextFile INFILE{text::TextFile::Options{.block_size = 64 * 1024}};
   printing::Printer& LST;  // where printed chapters go
+
+  // Keeps the place of a book opened from a file between runs in `store`
+  // (before run()); without it places are kept for the run alone.
+  void remember_places_in(BookPlaceStore store) { places_.use_store(std::move(store)); }
 
   console::Console& con() { return con_; }
   music::Music& sound() { return music_; }
@@ -189,6 +191,10 @@ class Reader {
   // is chosen; the menu it was opened from (its entries, title box, file
   // names and highlight) is then back as it was.
   void part_menu(const books::OutlineEntry& part);
+  // While a chapter to land on is set (landing_), highlights the entry of
+  // `level` (the menu on screen) that is or holds it and opens a part's
+  // menu to land there; false when `level` does not hold it.
+  bool land_in(const std::vector<books::OutlineEntry>& level);
 
   // ---- Chapter window, page and status line.
   // Loads the window from the chapter's first line: the loading notice is
@@ -303,7 +309,7 @@ class Reader {
   // Searches from `origin` (in the window) to the book's end through the
   // chapters after it, showing each match; then offers to go on from the
   // book's start to `origin`. A cancel at a match leaves the reader on its
-  // page in its chapter (viewed and last_match set);
+  // page in its chapter (CC and the menu's choice on it, last_match set);
   // a search that ends finds nothing more, says so and returns to the page
   // whose top line `top` is, in the chapter `origin` is in.
   void search_book_from(const BookPlace& origin, std::int64_t top);
@@ -339,6 +345,33 @@ class Reader {
   // The top row of the search and print prompt boxes: their 80 x 25 place,
   // moved down to keep the composition centred on a taller screen.
   std::uint8_t prompt_top() const;
+
+  // ---- Where the reader is in a book opened from a file (where.cpp,
+  // kept_place.cpp); a book directory's screens never show any of it.
+  // Recalls the book's place from the store and highlights the menu entry
+  // that is or holds its chapter.
+  void recall_place();
+  // The entry (1-based) of the menu of `level` that is or holds the chapter
+  // of the book's place (BookPlaces::latest), or 1: where a menu of a book
+  // opened from a file starts its highlight.
+  std::int16_t entry_to_highlight(const std::vector<books::OutlineEntry>& level) const;
+  // Opens the chapter in INFILE at the top line it was left at in this run
+  // or the last: the window refitted there with the first page's cue and the
+  // key hints; false (nothing done) when it has no such place, and the
+  // chapter opens at its start.
+  bool open_at_kept_place();
+  // Keeps the open chapter's place (the top line last shown) for the run
+  // and in the store.
+  void keep_place();
+  // Redraws the viewer's status line for the page shown: the key hints
+  // ending with the place in the chapter as a percentage, a problem of the
+  // store once, or, when `details` (the = and Ctrl-G keys), the chapter's
+  // title, its number among the book's chapters and the places in the
+  // chapter and in the book.
+  void show_where(bool details);
+  // The page's place in chapter `number` (the open one), as far as the
+  // viewer knows it.
+  PagePlace page_place(std::size_t number);
 
   // Reads and drops keys while one is waiting.
   void discard_typeahead();
@@ -395,9 +428,12 @@ class Reader {
   // did not.
   void load_window_at(std::int64_t base);
 
-  // The index in reading_order() of the chapter viewed.
+  // The index in reading_order() of the chapter CC names (by its file).
   std::size_t open_chapter_index(const std::vector<ReadingChapter>& chapters) const;
-  // Opens chapter `c` in INFILE (viewed on it) for the search and loads its
+  // Makes CC name chapter `c`: its menu entry, or slot 0 when the menu on
+  // screen does not list it.
+  void use_chapter(const ReadingChapter& c);
+  // Opens chapter `c` in INFILE (CC naming it) for the search and loads its
   // first window, with the loading notice shown; false, with no window
   // loaded, when it does not open or its bytes show it holds no match.
   bool open_chapter_for_search(const ReadingChapter& c);
@@ -420,17 +456,21 @@ class Reader {
   // The book's parts and chapters as menus, or null when book.cfg's flat
   // list is the whole menu (a book directory); owned by book_.
   const books::Outline* outline_;
-  // The outline path of the menu on screen: the index of each part opened
-  // on the way to it; empty for the top menu.
-  std::vector<std::size_t> menu_path_;
-  // The outline path of the chapter opened by `file`, or empty.
-  std::vector<std::size_t> outline_path(const std::string& file) const;
-  // Before a menu is shown: when menu_path_wanted leads through the menu on
-  // screen, moves its highlight onto the way there and gives true when that
-  // entry is a part to open at once (the menu is not shown); false when the
-  // menu is to be shown (with the wanted chapter highlighted when it is
-  // here, the path then done).
-  bool follow_menu_path();
+  // The entries of the menu on screen in the outline, or null without one.
+  const std::vector<books::OutlineEntry>* menu_level_ = nullptr;
+  // A chapter the viewer was left in that the menu it was opened from does
+  // not list (a search went on into it), by its file name: the menus land
+  // on its entry. "" when there is none.
+  std::string landing_;
+  // A book opened from a file: its chapters, the places left in them, the
+  // store the place is kept in between runs.
+  BookPlaces places_{book_};
+  bool in_viewer_ = false;  // FIRSTINFO is showing a chapter (a search may move it to another)
+  // The chapter (its number in places_) of the page the viewer showed last,
+  // in a book opened from a file, and that page's top line.
+  std::optional<std::size_t> shown_chapter_;
+  std::int64_t shown_top_line_ = 1;
+  bool resume_page_ = false;  // DISPLAY starts on the page open_at_kept_place fitted, not the first
 };
 
 }  // namespace reader

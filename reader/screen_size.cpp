@@ -80,6 +80,7 @@ void Reader::fit_page() {
   back_to_page_screen();
   MENUBAR();
   DOSOMETHING();
+  show_where(false);
 }
 
 std::uint8_t Reader::prompt_top() const {

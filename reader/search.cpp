@@ -153,7 +153,7 @@ void Reader::match_hints() {
   // hints end a column before the status line's last.
   constexpr std::string_view kHints = "Press [Enter] to continue search. Other keys cancel.";
   const int hints_column = static_cast<int>(LineWindow::kLineColumns - kHints.size());
-  const std::string_view title = viewed.title;
+  const std::string_view title = text::trim_padding(kit_.MENUSTR[CC].view());
   con_.GOTOXY(2, 1);
   con_.write(title.substr(0, static_cast<std::size_t>(std::max(0, hints_column - 4))));
   con_.GOTOXY(hints_column, 1);

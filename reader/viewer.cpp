@@ -12,10 +12,15 @@ namespace scan = console::scan;
 
 void Reader::FIRSTINFO() {
   use_page_screen();
-  GETFIRST();
-  MENUBAR();
-  window.DC = window.LIMIT >= window.page() ? window.page() : window.LIMIT;
+  if (!open_at_kept_place()) {
+    GETFIRST();
+    MENUBAR();
+    window.DC = window.LIMIT >= window.page() ? window.page() : window.LIMIT;
+  }
   DISPLAY();
+  keep_place();
+  in_viewer_ = false;
+  shown_chapter_.reset();
   music_.SOUNDDOWN();
 }
 
@@ -37,15 +42,17 @@ void Reader::FIRSTINFO() {
 static_assert(scan::PgDn == 'Q' && scan::Down == 'P', "the letter tests must come before the scan-code read");
 
 void Reader::DISPLAY() {
+  const bool resumed = std::exchange(resume_page_, false);
   if (window.LIMIT < window.page()) {
     music_.TWINKLE();
     DOSOMETHING();
   }
   if (window.LIMIT >= window.page()) {
-    window.DC = window.page();
+    if (!resumed) window.DC = window.page();
     music_.TWINKLE();
     DOSOMETHING();
   }
+  show_where(false);
   // Each pass reads a key (the screen reaches the terminal there), applies
   // the key table, redraws the page ending at DC and moves the window when
   // DC passed a threshold.
@@ -55,6 +62,8 @@ void Reader::DISPLAY() {
     viewing_ = true;
     U = upcase(con_.READKEY());
     viewing_ = false;
+    // = and Ctrl-G, which the key table passes by, show where the page is.
+    const bool where_asked = U == '=' || U == code::ctrl('G');
     music_.PINK();
 
     if (U == 'P') {
@@ -99,6 +108,7 @@ void Reader::DISPLAY() {
       GETLESS();
       MENUBAR();
     }
+    show_where(where_asked);
   }
 }
 
