@@ -12,6 +12,13 @@ void Reader::recall_place() {
   const std::optional<std::size_t> number = places_.recall();
   if (!number) return;
   const std::string& name = places_.name_of(*number);
+  if (outline_) {
+    // In a book with parts the entry holding the chapter is highlighted,
+    // and the chapter in its part's menu.
+    highlighted_chapter_ = name;
+    if (const auto at = books::entry_holding(outline_->entries, name)) kit_.MC = static_cast<std::int16_t>(*at + 1);
+    return;
+  }
   for (int entry = 1; entry < TOTAL; ++entry) {
     if (full_name[entry].view() == name) kit_.MC = static_cast<std::int16_t>(entry);
   }

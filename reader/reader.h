@@ -457,6 +457,10 @@ class Reader {
   // not list (a search went on into it), by its file name: the menus land
   // on its entry. "" when there is none.
   std::string landing_;
+  // A chapter (by its file name) a part's menu opens highlighted when it
+  // holds it: the one read last, or at the start the one the book's kept
+  // place is in. "" when none.
+  std::string highlighted_chapter_;
   // A book opened from a file: its chapters, the places left in them, the
   // store the place is kept in between runs.
   BookPlaces places_{book_};
