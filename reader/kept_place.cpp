@@ -8,20 +8,29 @@
 
 namespace reader {
 
+namespace {
+
+// True when `entry` is the chapter file `name` opens, or a part holding it.
+bool holds(const books::OutlineEntry& entry, std::string_view name) {
+  if (!entry.is_part()) return entry.file == name;
+  return std::any_of(entry.entries.begin(), entry.entries.end(),
+                     [&](const books::OutlineEntry& inner) { return holds(inner, name); });
+}
+
+}  // namespace
+
+std::int16_t Reader::entry_to_highlight(const std::vector<books::OutlineEntry>& level) const {
+  const std::optional<std::size_t> latest = places_.latest();
+  if (!latest) return 1;
+  const std::string& name = places_.name_of(*latest);
+  for (std::size_t i = 0; i < level.size() && i < books::config::kChapters; ++i) {
+    if (holds(level[i], name)) return static_cast<std::int16_t>(i + 1);
+  }
+  return 1;
+}
+
 void Reader::recall_place() {
-  const std::optional<std::size_t> number = places_.recall();
-  if (!number) return;
-  const std::string& name = places_.name_of(*number);
-  if (outline_) {
-    // In a book with parts the entry holding the chapter is highlighted,
-    // and the chapter in its part's menu.
-    highlighted_chapter_ = name;
-    if (const auto at = books::entry_holding(outline_->entries, name)) kit_.MC = static_cast<std::int16_t>(*at + 1);
-    return;
-  }
-  for (int entry = 1; entry < TOTAL; ++entry) {
-    if (full_name[entry].view() == name) kit_.MC = static_cast<std::int16_t>(entry);
-  }
+  if (places_.recall() && outline_) kit_.MC = entry_to_highlight(outline_->entries);
 }
 
 bool Reader::open_at_kept_place() {

@@ -40,7 +40,6 @@ void Reader::open_entry(const std::vector<books::OutlineEntry>* level) {
     FIRSTINFO();
     // A search went on into a chapter this menu does not list.
     if (CC == 0) landing_ = full_name[0].str();
-    highlighted_chapter_ = full_name[CC].str();
   }
   INFILE.close();
 }
@@ -79,8 +78,7 @@ void Reader::part_menu(const books::OutlineEntry& part) {
     FILENAME[TOTAL] = full_name[TOTAL].view();
   }
   add_last_entry("BACK");
-  const std::optional<std::size_t> kept = books::entry_holding(part.entries, highlighted_chapter_);
-  kit_.MC = kept ? static_cast<std::int16_t>(*kept + 1) : 1;
+  kit_.MC = entry_to_highlight(part.entries);
 
   for (;;) {
     if (!land_in(part.entries)) break;

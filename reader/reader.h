@@ -348,9 +348,13 @@ class Reader {
 
   // ---- Where the reader is in a book opened from a file (where.cpp,
   // kept_place.cpp); a book directory's screens never show any of it.
-  // Recalls the book's place from the store and highlights its chapter's
-  // menu entry.
+  // Recalls the book's place from the store and highlights the menu entry
+  // that is or holds its chapter.
   void recall_place();
+  // The entry (1-based) of the menu of `level` that is or holds the chapter
+  // of the book's place (BookPlaces::latest), or 1: where a menu of a book
+  // opened from a file starts its highlight.
+  std::int16_t entry_to_highlight(const std::vector<books::OutlineEntry>& level) const;
   // Opens the chapter in INFILE at the top line it was left at in this run
   // or the last: the window refitted there with the first page's cue and the
   // key hints; false (nothing done) when it has no such place, and the
@@ -457,10 +461,6 @@ class Reader {
   // not list (a search went on into it), by its file name: the menus land
   // on its entry. "" when there is none.
   std::string landing_;
-  // A chapter (by its file name) a part's menu opens highlighted when it
-  // holds it: the one read last, or at the start the one the book's kept
-  // place is in. "" when none.
-  std::string highlighted_chapter_;
   // A book opened from a file: its chapters, the places left in them, the
   // store the place is kept in between runs.
   BookPlaces places_{book_};
