@@ -233,12 +233,12 @@ void cut_to_kept(std::vector<SpineDocument>& documents, std::vector<ChapterStart
   });
 }
 
-// The chapters' texts, cut from the documents' texts; each document's text
+// The chapters' texts, cut from the documents' texts (cut_to_kept has
+// been applied to the starts); each document's text
 // goes as soon as every chapter that takes from it is made, so the book's
 // text is held about once, not twice.
 std::vector<LaidOutChapter> chapters_from(std::vector<SpineDocument>& documents,
                                           std::vector<ChapterStart> starts) {
-  cut_to_kept(documents, starts);
   if (starts.empty()) starts.push_back({first_in_order(documents), 0, file_stem(documents.front().path)});
   // What comes before the first entry (a title page) opens the first
   // chapter; a cover left out of the reading order does not.
@@ -407,6 +407,8 @@ EpubResult read_epub(ZipArchive& zip, const EpubLimits& limits) {
   if (!spine.error.empty()) return failure(spine.error);
   std::vector<TocEntry> toc;
   std::vector<ChapterStart> starts = chapter_starts(zip, *package.package, spine.documents, toc);
+  // The outline names the chapters that are left once a licence is cut.
+  cut_to_kept(spine.documents, starts);
   std::vector<OutlineItem> structure = toc_structure(toc, spine.documents, starts);
   LaidOutBook book{package.package->title, package.package->author,
                    chapters_from(spine.documents, std::move(starts)), std::move(structure)};

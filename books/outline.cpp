@@ -76,6 +76,14 @@ std::vector<const OutlineEntry*> chapters_of(const Outline& outline) {
   return chapters;
 }
 
+std::optional<std::size_t> entry_holding(const std::vector<OutlineEntry>& level, std::string_view file) {
+  for (std::size_t i = 0; i < level.size(); ++i) {
+    const OutlineEntry& entry = level[i];
+    if (entry.is_part() ? entry_holding(entry.entries, file).has_value() : entry.file == file) return i;
+  }
+  return std::nullopt;
+}
+
 Outline outline_from(std::string_view book_title, const std::vector<OutlineItem>& items,
                      const std::vector<std::string>& chapter_titles) {
   std::vector<OutlineItem> flat;

@@ -55,6 +55,10 @@ Outline outline_from(std::string_view book_title, const std::vector<OutlineItem>
 // Every chapter of the outline, parts opened, in the outline's order.
 std::vector<const OutlineEntry*> chapters_of(const Outline& outline);
 
+// The index of the entry of `level` that is the chapter opened by `file`
+// or a part holding it; none when the level holds no such chapter.
+std::optional<std::size_t> entry_holding(const std::vector<OutlineEntry>& level, std::string_view file);
+
 // The outline a book.cfg's text gives: its non-empty chapter titles, each
 // with the file name line of its turn, flat. The title is left empty.
 Outline config_outline(std::string_view config_text);

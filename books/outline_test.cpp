@@ -256,5 +256,18 @@ TEST_F(EpubOutlineTest, TwoEntriesAtOnePlaceOnOneLevelOpenOneChapterOnce) {
   EXPECT_EQ(outline_of(maker), "One=1 Three=2");
 }
 
+TEST_F(EpubOutlineTest, EntriesInALicenceThatIsCutOpenNothing) {
+  testing::EpubMaker maker;
+  maker.title("Tale")
+      .document("title.xhtml", testing::xhtml("<p>Tale</p><p>*** START OF THE PROJECT GUTENBERG EBOOK TALE ***</p>"))
+      .document("a.xhtml", testing::xhtml("<h1 id='one'>One</h1><p>1.</p>"))
+      .document("b.xhtml", testing::xhtml("<h1 id='two'>Two</h1><p>2.</p>"
+                                          "<p>*** END OF THE PROJECT GUTENBERG EBOOK TALE ***</p>"))
+      .document("c.xhtml", testing::xhtml("<h1 id='licence'>The Full Project Gutenberg License</h1><p>Terms.</p>"))
+      .nav_levels({{0, "One", "a.xhtml#one"}, {0, "Two", "b.xhtml#two"}, {1, "License", "c.xhtml#licence"}});
+  EXPECT_EQ(outline_of(maker), "One=1 Two=2");
+  EXPECT_FALSE(book_->open(entry_file_name(2)).ok());
+}
+
 }  // namespace
 }  // namespace books

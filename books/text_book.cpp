@@ -26,6 +26,7 @@ constexpr std::size_t kLongestHeading = 120;    // a longer line is prose
 constexpr std::size_t kHeaderLines = 400;       // where "Title:" and "Author:" may stand
 constexpr std::size_t kSampleBytes = 64 * 1024; // each stretch the encoding is judged by
 constexpr std::size_t kLongestTitle = 60;       // an opening line longer than this is not the title
+constexpr std::size_t kLongestRoman = 15;       // MMMDCCCLXXXVIII, the longest Roman numeral read
 
 // The largest n' <= n that does not cut a UTF-8 sequence of `text`.
 std::size_t character_boundary(std::string_view text, std::size_t n) {
@@ -45,7 +46,7 @@ int roman_value(std::string_view token) {
   static constexpr std::array<std::pair<std::string_view, int>, 13> kSteps = {{
       {"M", 1000}, {"CM", 900}, {"D", 500}, {"CD", 400}, {"C", 100}, {"XC", 90}, {"L", 50},
       {"XL", 40}, {"X", 10}, {"IX", 9}, {"V", 5}, {"IV", 4}, {"I", 1}}};
-  if (token.empty() || token.size() > 15) return 0;
+  if (token.empty() || token.size() > kLongestRoman) return 0;
   int value = 0;
   std::string_view rest = token;
   for (const auto& [digits, worth] : kSteps) {
@@ -87,7 +88,10 @@ std::size_t utf8_columns(std::string_view line) {
 // the scan's close look: it may be a heading, or a title that `next`
 // underlines.
 bool needs_look_after_blank(std::string_view line, std::string_view next) {
-  if (may_start_heading(line[0]) && (is_chapter_heading(line) || roman_heading_value(line) != 0)) return true;
+  // A Roman numeral alone is short: the longest one and a dot.
+  if (may_start_heading(line[0]) && (is_chapter_heading(line) || (trim_blanks(line).size() <= kLongestRoman + 1 &&
+                                                                   roman_heading_value(line) != 0)))
+    return true;
   return !next.empty() && underlines(next, utf8_columns(trim_blanks(line)));
 }
 

@@ -9,23 +9,45 @@
 #include "reader/match_scan.h"
 #include "reader/reader.h"
 #include "text/blanks.h"
+#include "text/utf8_decode.h"
 
 namespace reader {
 
 std::vector<Reader::ReadingChapter> Reader::reading_order() const {
   std::vector<ReadingChapter> chapters;
+  if (outline_ && menu_level_) {
+    // A book with parts: every chapter of the outline, each with its entry
+    // when the menu on screen lists it.
+    for (const books::OutlineEntry* chapter : books::chapters_of(*outline_)) {
+      std::int16_t entry = 0;
+      for (std::size_t i = 0; i < menu_level_->size(); ++i)
+        if (&(*menu_level_)[i] == chapter) entry = static_cast<std::int16_t>(i + 1);
+      chapters.push_back({entry, text::pc_text_of_line(chapter->title), chapter->file});
+    }
+    return chapters;
+  }
   for (int entry = 1; entry < TOTAL; ++entry) {
     if (FILENAME[entry] == books::config::kConfigName) continue;
-    chapters.push_back({static_cast<std::int16_t>(entry), std::string(text::trim_padding(kit_.MENUSTR[entry].view()))});
+    chapters.push_back({static_cast<std::int16_t>(entry), std::string(text::trim_padding(kit_.MENUSTR[entry].view())),
+                        full_name[entry].str()});
   }
   return chapters;
 }
 
 std::size_t Reader::open_chapter_index(const std::vector<ReadingChapter>& chapters) const {
   for (std::size_t i = 0; i < chapters.size(); ++i) {
-    if (chapters[i].entry == CC) return i;
+    if (chapters[i].file == full_name[CC].view()) return i;
   }
   return 0;
+}
+
+void Reader::use_chapter(const ReadingChapter& c) {
+  CC = c.entry;
+  if (CC == 0) {
+    full_name[0] = c.file;
+    FILENAME[0] = full_name[0].view();
+    kit_.MENUSTR[0] = c.title;
+  }
 }
 
 void Reader::search_book() {
@@ -93,9 +115,9 @@ void Reader::search_book_from(const BookPlace& origin, std::int64_t top) {
 }
 
 bool Reader::open_chapter_for_search(const ReadingChapter& c) {
-  const books::OpenedFile file = books::open_chapter_file(book_, full_name[c.entry]);
+  const books::OpenedFile file = books::open_chapter_file(book_, c.file);
   if (!file.ok()) return false;
-  CC = c.entry;
+  use_chapter(c);
   INFILE.attach(file.fd, file.rules);
   FIRSTTIME = false;
   GETFIRST();
@@ -104,12 +126,12 @@ bool Reader::open_chapter_for_search(const ReadingChapter& c) {
 }
 
 void Reader::return_to_page(const ReadingChapter& c, std::int64_t top) {
-  if (CC != c.entry) {
-    const books::OpenedFile file = books::open_chapter_file(book_, full_name[c.entry]);
+  if (full_name[CC].view() != c.file) {
+    const books::OpenedFile file = books::open_chapter_file(book_, c.file);
     // The chapter opened when the search began; should it open no more,
     // the reader stays where the search ended.
     if (!file.ok()) return;
-    CC = c.entry;
+    use_chapter(c);
     INFILE.attach(file.fd, file.rules);
   }
   kit_.MC = CC;

@@ -22,11 +22,13 @@ std::uint8_t menu_column(std::uint8_t max_length) {
 }  // namespace
 
 void Reader::MAINMENU() {
+  menu_level_ = outline_ ? &outline_->entries : nullptr;
+  if (menu_level_ && !land_in(*menu_level_)) landing_.clear();
   show_menu();
   // The menu closes on Enter, which Esc stands for on the last entry.
   U = console::code::Enter;
   if (kit_.MC == TOTAL) EXITPROC();
-  open_entry(outline_ ? &outline_->entries : nullptr);
+  open_entry(menu_level_);
 }
 
 void Reader::show_menu() {

@@ -3,6 +3,7 @@
 // is, and BACK (or Esc) returns to the menu it came from.
 
 #include <memory>
+#include <optional>
 
 #include "console/pc_key.h"
 #include "reader/reader.h"
@@ -22,6 +23,7 @@ struct MenuLevel {
   decltype(Reader::full_name) full_names;  // full_name
   decltype(menumake::MenuMake::MENUSTR) entries;  // MENUSTR
   std::int16_t highlight;                  // MC
+  const std::vector<books::OutlineEntry>* level;  // menu_level_
 };
 
 }  // namespace
@@ -36,14 +38,31 @@ void Reader::open_entry(const std::vector<books::OutlineEntry>* level) {
   if (CHECKFILE() && FILENAME[CC] != books::config::kConfigName) {
     FIRSTTIME = true;
     FIRSTINFO();
+    // A search went on into a chapter this menu does not list.
+    if (CC == 0) landing_ = full_name[0].str();
   }
   INFILE.close();
+}
+
+bool Reader::land_in(const std::vector<books::OutlineEntry>& level) {
+  while (!landing_.empty()) {
+    const std::optional<std::size_t> at = books::entry_holding(level, landing_);
+    if (!at) return false;
+    kit_.MC = static_cast<std::int16_t>(*at + 1);
+    if (!level[*at].is_part()) {
+      landing_.clear();
+      break;
+    }
+    open_entry(&level);
+  }
+  return true;
 }
 
 void Reader::part_menu(const books::OutlineEntry& part) {
   // Held on the heap: a nested part's menu keeps one of these per level.
   const auto parent = std::make_unique<MenuLevel>(
-      MenuLevel{TITLESTR, TITLELENGTH, TOTAL, MAXLENGTH, FILENAME, full_name, kit_.MENUSTR, kit_.MC});
+      MenuLevel{TITLESTR, TITLELENGTH, TOTAL, MAXLENGTH, FILENAME, full_name, kit_.MENUSTR, kit_.MC, menu_level_});
+  menu_level_ = &part.entries;
 
   const auto box = books::part_title_box(outline_ ? outline_->title : std::string(), part.title);
   for (int i = 1; i <= books::config::kTitleLines; ++i) TITLESTR[i] = text::pc_text_of_line(box[i - 1]);
@@ -62,6 +81,7 @@ void Reader::part_menu(const books::OutlineEntry& part) {
   kit_.MC = entry_to_highlight(part.entries);
 
   for (;;) {
+    if (!land_in(part.entries)) break;
     show_menu();
     if (kit_.MC == TOTAL) break;
     U = console::code::Enter;
@@ -78,6 +98,7 @@ void Reader::part_menu(const books::OutlineEntry& part) {
   full_name = parent->full_names;
   kit_.MENUSTR = parent->entries;
   kit_.MC = parent->highlight;
+  menu_level_ = parent->level;
 }
 
 }  // namespace reader

@@ -211,6 +211,26 @@ TEST_F(PartMenuTest, ATextFilesPartsHoldItsChapters) {
             (std::vector<std::string>{"CHAPTER 2", "", "The text of book 2, chapter 2.", ""}));
 }
 
+TEST_F(PartMenuTest, ASearchGoesOnIntoTheNextPartAndEscReturnsToThatChaptersMenu) {
+  open_epub(two_part_book());
+  record_key_waits();
+  press({keys::Enter, keys::Down, keys::Enter, testing::key('S')});
+  type("text of four");
+  press({keys::Enter, keys::Esc, keys::Esc, keys::Esc, keys::Esc});
+  run();
+  ASSERT_TRUE(ended());
+  const std::size_t n = key_waits().size();
+  ASSERT_GE(n, 4u);
+  EXPECT_EQ(testing::trimmed(wait(n - 4).row_text(25)).find("Four"), 1u) << "the match screen names the chapter";
+  EXPECT_EQ(testing::rows_of(wait(n - 3), 1, 1), std::vector<std::string>{"Four"});
+  // Esc from "Four": the second part's menu, on "Four", then the book's
+  // menu, on the second part.
+  EXPECT_EQ(entries(wait(n - 2)), (std::vector<std::string>{"Three", "Four", "BACK"}));
+  EXPECT_EQ(title_box(wait(n - 2)), "|Parts and Chapters||Part Two||");
+  EXPECT_EQ(highlighted(wait(n - 2)), "Four");
+  EXPECT_EQ(highlighted(wait(n - 1)), "Part Two");
+}
+
 TEST_F(PartMenuTest, ABookDirectoryHasNoPartsAndItsMenuEndsInQuit) {
   make_book({{"First", "a\n"}, {"Second", "b\n"}});
   books::BookDirectory directory(book_path().string());

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/bounded_string.h"
@@ -65,7 +65,9 @@ class Reader {
   std::uint8_t MAXLENGTH = 4;
   bool CENTER = false;  // book.cfg line 7 is "center": entries are centred
   // Chapter file names, first 12 characters; FILENAME[i] belongs to menu
-  // entry i, [0] unused. Slot 1 holds "book.cfg" while that is opened.
+  // entry i. Slot 1 holds "book.cfg" while that is opened. Slot 0 (with
+  // full_name[0] and MENUSTR[0]) holds a chapter of a book with parts that
+  // a search went on into although the menu on screen does not list it.
   std::array<BoundedString<books::kDosNameLength>, books::config::kChapters + 1> FILENAME{};
   // The whole file-name line, for names longer than the 12 characters a
   // DOS name has.
@@ -109,8 +111,9 @@ class Reader {
   // A chapter in the order the book is read: the menu entry (FILENAME
   // index) that opens it, and its title as the menu shows it.
   struct ReadingChapter {
-    std::int16_t entry = 0;
+    std::int16_t entry = 0;  // 0 when the menu on screen does not list it
     std::string title;
+    std::string file;  // the name it opens by
   };
   // A place in the book: a chapter (its index in reading_order()), a line
   // of it (1-based) and a column (1-based).
@@ -188,6 +191,10 @@ class Reader {
   // is chosen; the menu it was opened from (its entries, title box, file
   // names and highlight) is then back as it was.
   void part_menu(const books::OutlineEntry& part);
+  // While a chapter to land on is set (landing_), highlights the entry of
+  // `level` (the menu on screen) that is or holds it and opens a part's
+  // menu to land there; false when `level` does not hold it.
+  bool land_in(const std::vector<books::OutlineEntry>& level);
 
   // ---- Chapter window, page and status line.
   // Loads the window from the chapter's first line: the loading notice is
@@ -421,8 +428,11 @@ class Reader {
   // did not.
   void load_window_at(std::int64_t base);
 
-  // The index in reading_order() of the chapter CC names.
+  // The index in reading_order() of the chapter CC names (by its file).
   std::size_t open_chapter_index(const std::vector<ReadingChapter>& chapters) const;
+  // Makes CC name chapter `c`: its menu entry, or slot 0 when the menu on
+  // screen does not list it.
+  void use_chapter(const ReadingChapter& c);
   // Opens chapter `c` in INFILE for the search and loads its first window,
   // with the loading notice shown; false when it does not open.
   bool open_chapter_for_search(const ReadingChapter& c);
@@ -445,6 +455,12 @@ class Reader {
   // The book's parts and chapters as menus, or null when book.cfg's flat
   // list is the whole menu (a book directory); owned by book_.
   const books::Outline* outline_;
+  // The entries of the menu on screen in the outline, or null without one.
+  const std::vector<books::OutlineEntry>* menu_level_ = nullptr;
+  // A chapter the viewer was left in that the menu it was opened from does
+  // not list (a search went on into it), by its file name: the menus land
+  // on its entry. "" when there is none.
+  std::string landing_;
   // A book opened from a file: its chapters, the places left in them, the
   // store the place is kept in between runs.
   BookPlaces places_{book_};
