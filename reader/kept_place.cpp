@@ -3,30 +3,17 @@
 // between runs when a store is given.
 
 #include <algorithm>
+#include <optional>
 
 #include "reader/reader.h"
 
 namespace reader {
 
-namespace {
-
-// True when `entry` is the chapter file `name` opens, or a part holding it.
-bool holds(const books::OutlineEntry& entry, std::string_view name) {
-  if (!entry.is_part()) return entry.file == name;
-  return std::any_of(entry.entries.begin(), entry.entries.end(),
-                     [&](const books::OutlineEntry& inner) { return holds(inner, name); });
-}
-
-}  // namespace
-
 std::int16_t Reader::entry_to_highlight(const std::vector<books::OutlineEntry>& level) const {
   const std::optional<std::size_t> latest = places_.latest();
   if (!latest) return 1;
-  const std::string& name = places_.name_of(*latest);
-  for (std::size_t i = 0; i < level.size() && i < books::config::kChapters; ++i) {
-    if (holds(level[i], name)) return static_cast<std::int16_t>(i + 1);
-  }
-  return 1;
+  const std::optional<std::size_t> entry = books::entry_holding(level, places_.name_of(*latest));
+  return entry && *entry < books::config::kChapters ? static_cast<std::int16_t>(*entry + 1) : 1;
 }
 
 void Reader::recall_place() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "console/screen_fit.h"
 #include "places/places_file.h"
 #include "reader/book_places.h"
 #include "reader/testing/reader_fixture.h"
@@ -135,6 +136,18 @@ TEST_P(PercentOnTheStatusLine, Case) {
 
 INSTANTIATE_TEST_SUITE_P(PlaceTest, PercentOnTheStatusLine, ::testing::ValuesIn(kPercentCases),
                          [](const auto& info) { return testkit::case_name(info.param.what); });
+
+TEST_F(PlaceTest, OnAWideTerminalThePercentageEndsTheCentredStatusText) {
+  use_terminal({200, 60});
+  use_file_book("uneven.txt", uneven_chapter());
+  press({keys::Enter, keys::End});
+  run();
+  ASSERT_EQ(screen().rows(), 60);
+  EXPECT_EQ(row(60), status_with_place("100%"));
+  const console::ScreenModel shown = console::screen_on_terminal(screen(), {200, 60});
+  EXPECT_EQ(shown.row_text(60), std::string(60, ' ') + status_with_place("100%") + std::string(60, ' '));
+  EXPECT_EQ(shown.cell(200, 60).attr, shown.cell(140, 60).attr) << "in the status colours to the edge";
+}
 
 TEST_F(PlaceTest, AChapterThatFitsOnePageIsAllSeen) {
   use_file_book("short.txt", "A short text.\nOf three lines.\nThe end.\n");

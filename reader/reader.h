@@ -433,8 +433,9 @@ class Reader {
   // Makes CC name chapter `c`: its menu entry, or slot 0 when the menu on
   // screen does not list it.
   void use_chapter(const ReadingChapter& c);
-  // Opens chapter `c` in INFILE for the search and loads its first window,
-  // with the loading notice shown; false when it does not open.
+  // Opens chapter `c` in INFILE (CC naming it) for the search and loads its
+  // first window, with the loading notice shown; false, with no window
+  // loaded, when it does not open or its bytes show it holds no match.
   bool open_chapter_for_search(const ReadingChapter& c);
   // After a search that found nothing more: chapter `c` open again when
   // another one is, with chapter line `top` on the page's top row.
