@@ -25,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -228,7 +229,7 @@ bool reset_peak_memory() {
 
 void BM_LargeEpubToMenu(benchmark::State& state) {
   const fs::path epub = large_epub();
-  std::size_t chapter_bytes = 0, entries = 0, peak_added = 0;
+  std::size_t chapter_bytes = 0, entries = 0, peak_added = 0, memory_bytes = 0;
   bool peak_known = true;
   for (auto _ : state) {
     state.PauseTiming();
@@ -252,12 +253,17 @@ void BM_LargeEpubToMenu(benchmark::State& state) {
     ::close(config.fd);
     state.PauseTiming();
     peak_added = std::max(peak_added, status_bytes("VmHWM") - before);
-    chapter_bytes = entries = 0;
+    chapter_bytes = entries = memory_bytes = 0;
+    std::set<ino_t> files_seen;
     for (std::size_t entry = 0;; ++entry) {
       books::OpenedFile file = book.files->open(books::entry_file_name(entry));
       if (!file.ok()) break;
       struct stat info {};
-      if (::fstat(file.fd, &info) == 0) chapter_bytes += static_cast<std::size_t>(info.st_size);
+      if (::fstat(file.fd, &info) == 0) {
+        const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+        chapter_bytes += static_cast<std::size_t>(std::min(file.rules.end, size) - std::min(file.rules.begin, size));
+        if (files_seen.insert(info.st_ino).second) memory_bytes += static_cast<std::size_t>(size);
+      }
       ::close(file.fd);
       ++entries;
     }
@@ -266,6 +272,7 @@ void BM_LargeEpubToMenu(benchmark::State& state) {
   }
   state.counters["epub_MB"] = static_cast<double>(fs::file_size(epub)) / 1e6;
   state.counters["chapter_files_MB"] = static_cast<double>(chapter_bytes) / 1e6;
+  state.counters["memory_files_MB"] = static_cast<double>(memory_bytes) / 1e6;
   state.counters["entries"] = static_cast<double>(entries);
   if (peak_known) state.counters["peak_added_MB"] = static_cast<double>(peak_added) / 1e6;
   state.SetBytesProcessed(static_cast<std::int64_t>(chapter_bytes) * state.iterations());

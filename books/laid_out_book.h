@@ -3,8 +3,11 @@
 // reader sees it. Each chapter's text is UTF-8 with LF line ends, every line
 // at most 79 columns, ready to be served as a chapter file.
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "books/unique_fd.h"
 
 namespace books {
 
@@ -17,6 +20,24 @@ struct LaidOutBook {
   std::string title;   // the book's title, or "" when it has none
   std::string author;  // its author(s), or "" when none is named
   std::vector<LaidOutChapter> chapters;  // in reading order
+};
+
+// A chapter of a book laid out into one file: its byte range there.
+struct ChapterRange {
+  std::string title;        // as the book's table of contents names it
+  std::uint64_t begin = 0;  // its first byte in the file
+  std::uint64_t end = 0;    // past its last byte (begin == end: no text)
+  bool wide = false;        // it may hold a line wider than the screen
+};
+
+// A book laid out into one sealed in-memory file, the chapters' texts one
+// after another in reading order, as the EPUB reader writes it: the text
+// is never held in the process's memory whole.
+struct LaidOutFileBook {
+  std::string title;   // the book's title, or "" when it has none
+  std::string author;  // its author(s), or "" when none is named
+  UniqueFd text;       // the file: UTF-8, LF-ended lines of at most 79 columns
+  std::vector<ChapterRange> chapters;  // in reading order, ranges ascending
 };
 
 }  // namespace books

@@ -14,16 +14,25 @@
 
 #include "books/book_files.h"
 #include "books/laid_out_book.h"
+#include "books/memory_file.h"
 #include "books/menu_layout.h"
 #include "books/text_book.h"
 #include "books/unique_fd.h"
 
 namespace books {
 
+// True when some line of `text` is wider than the screen allows: the
+// viewer then wraps its lines.
+bool has_long_line(std::string_view text);
+
 class MemoryBook : public BookFiles {
  public:
   // The laid-out chapters, grouped into entries when there are more than 20.
   static std::unique_ptr<MemoryBook> from_laid_out(const LaidOutBook& book, std::string& error);
+  // The same for chapters laid out into one in-memory file: an entry is
+  // served as its byte range of that file, except where its chapters do not
+  // meet a blank line apart there; such an entry gets a file of its own.
+  static std::unique_ptr<MemoryBook> from_laid_out_file(const LaidOutFileBook& book, std::string& error);
   // The chapters of the text file open on `fd`.
   static std::unique_ptr<MemoryBook> from_text_file(UniqueFd fd, const TextBookLayout& layout, std::string& error);
 
@@ -41,13 +50,13 @@ class MemoryBook : public BookFiles {
   MemoryBook() = default;
   bool serve_config(const std::array<std::string, kTitleBoxLines>& box, const std::vector<MenuEntry>& entries,
                     std::string& error);
+  // Serves entry `entry` (the next one) from a file of its own holding
+  // `chapters` a blank line apart.
+  bool serve_joined(std::size_t entry, const std::vector<std::string_view>& chapters, std::string& error);
 
   Served config_file_;           // book.cfg
   std::vector<Served> entries_;  // entry i's chapter, opened as entry_file_name(i)
 };
 
-// An in-memory file holding `pieces` one after another, sealed against
-// change; -1 with errno set on failure.
-int memory_file(std::string_view name, const std::vector<std::string_view>& pieces);
 
 }  // namespace books

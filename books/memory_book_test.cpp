@@ -5,11 +5,13 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "text/text_file.h"
 
@@ -89,6 +91,55 @@ TEST(MemoryBookTest, ALaidOutChapterWithAnOverlongLineIsWrapped) {
   std::string error;
   EXPECT_EQ(lines_of(MemoryBook::from_laid_out(book, error)->open(entry_file_name(0))),
             std::string(79, 'x') + "|" + std::string(21, 'x') + "|");
+}
+
+// The chapters of `book` written into one file, chapter i followed by
+// gaps[i % gaps.size()] line ends, as the EPUB reader lays a book out.
+LaidOutFileBook in_one_file(const LaidOutBook& book, const std::vector<int>& gaps) {
+  MemoryFileWriter file("memory_book_test");
+  std::vector<ChapterRange> ranges;
+  for (std::size_t i = 0; i < book.chapters.size(); ++i) {
+    const std::uint64_t begin = file.size();
+    file.write(book.chapters[i].text);
+    ranges.push_back({book.chapters[i].title, begin, file.size(), false});
+    file.write(std::string(static_cast<std::size_t>(gaps[i % gaps.size()]), '\n'));
+  }
+  return {book.title, book.author, file.seal(), std::move(ranges)};
+}
+
+ino_t inode_of(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 ? info.st_ino : 0;
+}
+
+// Served from one file, an entry reads exactly as it reads from a file of
+// its own; it is that file's byte range where its chapters stand a blank
+// line apart there, and a file of its own where they do not.
+TEST(MemoryBookTest, ChaptersInOneFileReadAsChaptersInFilesOfTheirOwn) {
+  LaidOutBook book = laid_out(41);  // three chapters an entry
+  const char* texts[] = {"A\n", "\n", "B\n", "A", "", "B\n", "", "A", "B"};
+  for (std::size_t i = 0; i < std::size(texts); ++i) book.chapters[i].text = texts[i];
+  for (const std::vector<int>& gaps : {std::vector<int>{1}, {0}, {2}, {1, 0, 1, 2}}) {
+    std::string error;
+    const auto own_files = MemoryBook::from_laid_out(book, error);
+    const LaidOutFileBook file_book = in_one_file(book, gaps);
+    const auto one_file = MemoryBook::from_laid_out_file(file_book, error);
+    ASSERT_NE(one_file, nullptr) << error;
+    EXPECT_EQ(lines_of(one_file->open("book.cfg")), lines_of(own_files->open("book.cfg")));
+    for (std::size_t entry = 0; entry < 14; ++entry) {
+      const OpenedFile opened = one_file->open(entry_file_name(entry));
+      ASSERT_TRUE(opened.ok()) << entry;
+      // Past the odd first three, the entries' chapters end with a line end:
+      // in place when one line end follows each, never with none or two.
+      if (entry >= 3 && gaps.size() == 1) {
+        EXPECT_EQ(inode_of(opened.fd) == inode_of(file_book.text.get()), gaps[0] == 1) << "entry " << entry;
+      }
+      // (Reading hands the descriptor to the reader, which closes it.)
+      EXPECT_EQ(lines_of(opened), lines_of(own_files->open(entry_file_name(entry))))
+          << "entry " << entry << ", gap " << gaps[0];
+    }
+    EXPECT_FALSE(one_file->open(entry_file_name(14)).ok());
+  }
 }
 
 UniqueFd file_holding(const std::string& bytes) {
