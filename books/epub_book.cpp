@@ -228,9 +228,6 @@ SpineResult lay_out_spine(ZipArchive& zip, const Package& package, std::size_t m
     LaidOutDocument document = lay_out_document(doc.get(), max_text - total);
     if (document.too_long)
       return {{}, "the book's laid-out text passes " + size_in_words(max_text) + ": too large to open"};
-    // Grown by appending, the text may hold twice its size: it is kept for
-    // the book, so at its size.
-    document.text.shrink_to_fit();
     total += document.text.size();
     result.documents.push_back({path, std::move(document)});
     if (!write_document(file, result.documents.back()))
