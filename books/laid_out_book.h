@@ -1,7 +1,8 @@
 #pragma once
 // A book laid out as plain text in memory: what an EPUB becomes before the
-// reader sees it. Each chapter's text is UTF-8 with LF line ends, every line
-// at most 79 columns, ready to be served as a chapter file.
+// reader sees it, either as chapter texts or as one in-memory file and each
+// chapter's byte range there. Each chapter's text is UTF-8 with LF line
+// ends, every line at most 79 columns, ready to be served as a chapter file.
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
 #pragma once
 // A book made in memory and served through the same interface as a book
 // directory: its book.cfg is made from the title box and the menu entries,
-// and each entry's chapter is either text held in an in-memory file (an
-// EPUB's laid-out chapters) or a byte range of an open file read in place
-// (a text file's chapters). Nothing is written to disk; the viewer, search
+// and each entry's chapter is a byte range of a file read in place: of the
+// in-memory file an EPUB is laid out into, of an in-memory file of its own,
+// or of the text file the book was made from. Nothing is written to disk; the viewer, search
 // and printing read these files as they read any chapter.
 
 #include <memory>
