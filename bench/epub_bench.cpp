@@ -165,17 +165,42 @@ int epub_copies() {
   return copies > 0 ? copies : 1;
 }
 
+// A paragraph as most EPUBs hold it: typographic quotes and apostrophes,
+// and the markup's lines wrapped at 72 columns, as pandoc writes them.
+std::string typographic(const std::string& paragraph) {
+  std::string text;
+  bool open = true;
+  for (char c : paragraph) {
+    if (c == '"') text += open ? "\u201c" : "\u201d", open = !open;
+    else if (c == '\'') text += "\u2019";
+    else text += c;
+  }
+  std::string wrapped;
+  std::size_t line = 0;
+  std::istringstream words(text);
+  for (std::string word; words >> word;) {
+    if (line > 0 && line + 1 + word.size() > 72) wrapped += '\n', line = 0;
+    else if (line > 0) wrapped += ' ', ++line;
+    wrapped += word;
+    line += word.size();
+  }
+  return wrapped;
+}
+
 // The novel `copies` times over, a document per chapter (and one for what
-// comes before the first), a nav entry per chapter.
-fs::path large_epub() {
+// comes before the first), a nav entry per chapter; its text as written,
+// or `typographic` as above.
+fs::path large_epub(bool typographic_text) {
   const int copies = epub_copies();
-  const fs::path epub = work_dir() / ("novel-x" + std::to_string(copies) + ".epub");
+  const fs::path epub =
+      work_dir() / ("novel-x" + std::to_string(copies) + (typographic_text ? "-typographic" : "") + ".epub");
   if (fs::exists(epub)) return epub;
   std::vector<std::pair<std::string, std::string>> chapters{{"Opening", ""}};
   std::istringstream in(novel_text());
   std::string paragraph;
   auto end_paragraph = [&] {
-    if (!paragraph.empty()) chapters.back().second += "<p>" + escaped(paragraph) + "</p>\n";
+    if (!paragraph.empty())
+      chapters.back().second += "<p>" + escaped(typographic_text ? typographic(paragraph) : paragraph) + "</p>\n";
     paragraph.clear();
   };
   for (std::string line; std::getline(in, line);) {
@@ -228,7 +253,7 @@ bool reset_peak_memory() {
 }
 
 void BM_LargeEpubToMenu(benchmark::State& state) {
-  const fs::path epub = large_epub();
+  const fs::path epub = large_epub(state.range(0) == 1);
   std::size_t chapter_bytes = 0, entries = 0, peak_added = 0, memory_bytes = 0;
   bool peak_known = true;
   for (auto _ : state) {
@@ -277,11 +302,11 @@ void BM_LargeEpubToMenu(benchmark::State& state) {
   if (peak_known) state.counters["peak_added_MB"] = static_cast<double>(peak_added) / 1e6;
   state.SetBytesProcessed(static_cast<std::int64_t>(chapter_bytes) * state.iterations());
 }
-BENCHMARK(BM_LargeEpubToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LargeEpubToMenu)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The yardstick: every entry of the same file inflated and counted.
 void BM_LargeEpubUnzipToWc(benchmark::State& state) {
-  const fs::path epub = large_epub();
+  const fs::path epub = large_epub(state.range(0) == 1);
   const std::string command = "unzip -p '" + epub.string() + "' | wc -c";
   unsigned long long bytes = 0;
   for (auto _ : state) {
@@ -295,6 +320,6 @@ void BM_LargeEpubUnzipToWc(benchmark::State& state) {
   }
   state.counters["inflated_MB"] = static_cast<double>(bytes) / 1e6;
 }
-BENCHMARK(BM_LargeEpubUnzipToWc)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LargeEpubUnzipToWc)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
