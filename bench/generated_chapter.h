@@ -13,14 +13,12 @@
 #include <random>
 #include <string>
 
+#include "testkit/corpus_novel.h"
+
 namespace bench {
 
-// The real novel some benchmarks are made from: READER_BENCH_CORPUS names a
-// text file, else the shared corpus beside the source tree is read.
-inline std::filesystem::path corpus_novel() {
-  if (const char* set = std::getenv("READER_BENCH_CORPUS"); set != nullptr && *set != '\0') return set;
-  return std::filesystem::path(READER_SOURCE_DIR) / ".." / "shared" / "corpus" / "pride-and-prejudice.txt";
-}
+// The real novel some benchmarks are made from.
+using testkit::corpus_novel;
 
 inline std::uint64_t chapter_bytes() {
   const char* setting = std::getenv("READER_BENCH_CHAPTER_BYTES");

@@ -3,8 +3,8 @@
 
 Runs the reader binary on a book whose one chapter is a large file of
 numbered lines ("line 1" ... with LF ends, READER_BENCH_CHAPTER_BYTES big,
-default 1G, cached under $TMPDIR/reader_bench), in an 80 x 25
-pseudo-terminal, and `less` on the same file beside it.
+default 1G, cached under $TMPDIR/reader_bench), in a pseudo-terminal, and
+`less` on the same file beside it.
 
 - Start: from the program's start to the last byte of its first screen (the
   reader's menu, less's first page), for the reader with the sound off, with
@@ -12,8 +12,10 @@ pseudo-terminal, and `less` on the same file beside it.
 - Keys: at three places in the chapter (its start, its middle, reached with
   a search, and its end) it sends paging keys one at a time, sound off, and
   times each from the key's write to the last byte of the screen update it
-  causes. The same keys at the chapter's start then run with the sound on
-  but no audio device, and in less.
+  causes, at each terminal size asked for (by default 80 x 25, the classic
+  screen, and 200 x 60, where the page has 59 rows), one after the other in
+  the same run. The same keys at the chapter's start then run at 80 x 25
+  with the sound on but no audio device, and in less.
 
 Output is taken as settled once no byte has come for the quiet time, which
 is not counted. Prints the p50, p90 and max per key and place, and exits 1
@@ -24,6 +26,7 @@ reader loads SDL and finds nothing to play on, as on a machine without
 sound.
 
 Usage: bench/paging_latency.py [path/to/reader] [--repeat N] [--starts N] [--goal-ms MS]
+                               [--sizes 80x25,200x60]
 """
 
 import argparse
@@ -106,18 +109,19 @@ def make_book(folder, chapter, sound):
 
 
 class Terminal:
-    """A program (the reader, or less) in a pseudo-terminal of 80 x 25."""
+    """A program (the reader, or less) in a pseudo-terminal of columns x rows."""
 
-    def __init__(self, argv, env=None):
+    def __init__(self, argv, env=None, columns=80, rows=25):
         self.started = time.monotonic()
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.environ.update({"TERM": "xterm", "LANG": "C.UTF-8", "LC_ALL": ""})
             os.environ.update(env or {})
-            # The child's size is set before it runs, so its first screen is 80 x 25.
-            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+            # The child's size is set before it runs, so its first screen is
+            # drawn for it.
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
             os.execvp(argv[0], argv)
-        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
         self.seen = b""
         self.last_byte = self.started  # when the last byte came
 
@@ -224,6 +228,41 @@ def less_keys_at_start(chapter, repeat, results):
         term.close()
 
 
+def reader_keys_through_chapter(reader, book, lines, columns, rows, repeat, results):
+    """The paging keys at the chapter's start, middle and end, sound off, at one size.
+
+    The places are named by the size unless it is the classic 80 x 25."""
+    suffix = "" if (columns, rows) == (80, 25) else "@%dx%d" % (columns, rows)
+    term = Terminal([reader, book], columns=columns, rows=rows)
+    try:
+        term.wait_for(rb"QUIT")
+        term.send(b"\r")
+        term.wait_for(rb"Press <F1> for Help")
+        term.read_until_quiet()
+        # Paging keys move within the window and across its moves.
+        measure(term, "start" + suffix, START_KEYS, repeat, results)
+
+        # The middle, through a search that lands on its match.
+        middle = lines // 2
+        term.seen = b""
+        term.send(b"s")
+        term.wait_for(rb"What are you looking for")
+        term.send(b"line %d\r" % middle)
+        term.wait_for(rb"to continue search")
+        term.seen = b""
+        term.send(b" ")
+        term.wait_for(rb"Press <F1> for Help")
+        term.read_until_quiet()
+        measure(term, "middle" + suffix, ["PgDn", "PgDn", "Down", "PgUp", "Up", "PgUp"], repeat, results)
+
+        # End from the middle counts the rest of the chapter once.
+        results[("middle" + suffix, "End (counts the rest)")] = [term.key_latency("End", quiet=2.0) * 1e3]
+        measure(term, "end" + suffix, ["PgUp", "PgUp", "Up", "PgDn", "Down", "End"], repeat, results)
+        results[("end" + suffix, "Home")] = [term.key_latency("Home") * 1e3]
+    finally:
+        term.close()
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -231,7 +270,9 @@ def main():
     parser.add_argument("--repeat", type=int, default=30)
     parser.add_argument("--starts", type=int, default=20, help="starts timed for each program")
     parser.add_argument("--goal-ms", type=float, default=3.0)
+    parser.add_argument("--sizes", default="80x25,200x60", help="terminal sizes, COLUMNSxROWS, comma-separated")
     args = parser.parse_args()
+    sizes = [tuple(int(n) for n in size.split("x")) for size in args.sizes.split(",")]
 
     chapter, lines = numbered_chapter(chapter_bytes())
     reader = os.path.abspath(args.reader)
@@ -247,34 +288,8 @@ def main():
             start_times([reader, sound_book], NO_AUDIO_DEVICE, rb"QUIT", 1, results, "reader, sound on, no device")
             start_times(["less", chapter], LESS_ENV, rb"line 24\b", 1, results, "less (first page)")
 
-        term = Terminal([reader, book])
-        try:
-            term.wait_for(rb"QUIT")
-            term.send(b"\r")
-            term.wait_for(rb"Press <F1> for Help")
-            term.read_until_quiet()
-            # Paging keys move within the window and across its moves.
-            measure(term, "start", START_KEYS, args.repeat, results)
-
-            # The middle, through a search that lands on its match.
-            middle = lines // 2
-            term.seen = b""
-            term.send(b"s")
-            term.wait_for(rb"What are you looking for")
-            term.send(b"line %d\r" % middle)
-            term.wait_for(rb"to continue search")
-            term.seen = b""
-            term.send(b" ")
-            term.wait_for(rb"Press <F1> for Help")
-            term.read_until_quiet()
-            measure(term, "middle", ["PgDn", "PgDn", "Down", "PgUp", "Up", "PgUp"], args.repeat, results)
-
-            # End from the middle counts the rest of the chapter once.
-            results[("middle", "End (counts the rest)")] = [term.key_latency("End", quiet=2.0) * 1e3]
-            measure(term, "end", ["PgUp", "PgUp", "Up", "PgDn", "Down", "End"], args.repeat, results)
-            results[("end", "Home")] = [term.key_latency("Home") * 1e3]
-        finally:
-            term.close()
+        for columns, rows in sizes:
+            reader_keys_through_chapter(reader, book, lines, columns, rows, args.repeat, results)
 
         reader_keys_at_start(reader, sound_book, NO_AUDIO_DEVICE, "no-dev", args.repeat, results)
         less_keys_at_start(chapter, args.repeat, results)
@@ -282,17 +297,20 @@ def main():
     print("chapter: %s (%d lines, %d bytes)" % (os.path.basename(chapter), lines, os.path.getsize(chapter)))
     print("places: startup = from the program's start to its first screen; start/middle/end = the reader's")
     print("        keys there, sound off; no-dev = the reader, sound on, no audio device; less = less on the file")
-    print("%-8s %-28s %6s %9s %9s %9s" % ("place", "key", "n", "p50 ms", "p90 ms", "max ms"))
+    print("%-14s %-28s %6s %9s %9s %9s" % ("place", "key", "n", "p50 ms", "p90 ms", "max ms"))
     over = False
     for (place, key), values in results.items():
         p90 = percentile(values, 90)
-        print("%-8s %-28s %6d %9.2f %9.2f %9.2f" % (place, key, len(values), percentile(values, 50), p90, max(values)))
+        print("%-14s %-28s %6d %9.2f %9.2f %9.2f" % (place, key, len(values), percentile(values, 50), p90, max(values)))
         if place not in ("startup", "less") and len(values) > 1 and p90 > args.goal_ms:
             over = True
-    everything = [v for (place, key), values in results.items() if place not in ("startup", "less") and len(values) > 1
-                  for v in values]
-    print("all the reader's repeated keys: p90 %.2f ms over %d keys (goal %.1f ms)" % (percentile(everything, 90), len(everything),
-                                                                          args.goal_ms))
+    for columns, rows in sizes:
+        suffix = "" if (columns, rows) == (80, 25) else "@%dx%d" % (columns, rows)
+        places = {p + suffix for p in ("start", "middle", "end")}
+        everything = [v for (place, key), values in results.items() if place in places and len(values) > 1
+                      for v in values]
+        print("%dx%d: the reader's repeated keys, sound off: p50 %.2f ms, p90 %.2f ms over %d keys (goal %.1f ms)" % (
+            columns, rows, percentile(everything, 50), percentile(everything, 90), len(everything), args.goal_ms))
     return 1 if over else 0
 
 

@@ -12,6 +12,7 @@
 #include "books/book_config.h"
 #include "books/unique_fd.h"
 #include "text/blanks.h"
+#include "text/safe_text.h"
 #include "text/text_file.h"
 #include "text/utf8_decode.h"
 
@@ -33,20 +34,38 @@ constexpr std::size_t kPageRowWidth = console::ScreenModel::kColumns;
 // Far longer than any line worth reading whole; longer lines are measured
 // only this far.
 constexpr std::size_t kLongestMeasured = 1 << 16;
+// Lines are read one character past that: a line that long is longer than
+// measured.
+constexpr std::size_t kReadForMeasure = kLongestMeasured + 1;
 
-// Reports one problem at a time to the stream and counts them.
+// A line's length in characters as a message says it.
+std::string characters(std::size_t length) {
+  if (length > kLongestMeasured) return "more than " + std::to_string(kLongestMeasured) + " characters";
+  return std::to_string(length) + " characters";
+}
+
+// Reports one problem at a time to the stream and counts them. Names and
+// titles in what it writes are the book's bytes: every line is made safe to
+// print as it is written.
 class Report {
  public:
   explicit Report(std::ostream& out) : out_(out) {}
   void problem(const std::string& file, int line, const std::string& message) {
-    out_ << file << ':' << line << ": " << message << '\n';
+    write_line(file + ':' + std::to_string(line) + ": " + message);
     ++count_;
+  }
+  // The last line: where the book is, and how many problems it has.
+  void summary(const std::string& where) {
+    write_line(where + ": " +
+               (count_ == 0 ? "no problems found" : std::to_string(count_) + (count_ == 1 ? " problem" : " problems")));
   }
   int count() const { return count_; }
 
  private:
+  void write_line(const std::string& line) { out_ << text::safe_to_print(line) << '\n'; }
+
   std::ostream& out_;
-  int count_ = 0;
+  int count_ = 0;  // problems reported so far
 };
 
 // The lines of a file as its bytes, read as the reader reads them.
@@ -56,7 +75,7 @@ std::vector<std::string> raw_lines(int fd, std::size_t most) {
   std::vector<std::string> lines;
   while (lines.size() < most && !file.eof()) {
     lines.emplace_back();
-    file.read_raw_line(lines.back(), kLongestMeasured);
+    file.read_raw_line(lines.back(), kReadForMeasure);
   }
   return lines;
 }
@@ -118,11 +137,10 @@ void check_chapter_text(Report& report, const std::string& name, int fd) {
   file.attach(fd);
   std::string line;
   for (int number = 1; !file.eof(); ++number) {
-    file.read_line(line, kLongestMeasured);
+    file.read_line(line, kReadForMeasure);
     if (line.size() >= kPageRowWidth)
       report.problem(name, number,
-                     "a line of " + std::to_string(line.size()) +
-                         " characters: a line of " + std::to_string(kPageRowWidth) +
+                     "a line of " + characters(line.size()) + ": a line of " + std::to_string(kPageRowWidth) +
                          " or more pushes a page row off the screen");
     check_tabs(report, name, number, line);
   }
@@ -138,7 +156,7 @@ std::vector<int> check_config_lines(Report& report, const ConfigLines& lines) {
     const std::size_t width = lines.shown(n).size();
     if (width > kTitleColumns)
       report.problem(config_name, n,
-                     "a title line of " + std::to_string(width) + " characters: only the first " +
+                     "a title line of " + characters(width) + ": only the first " +
                          std::to_string(kTitleColumns) + " show");
   }
   check_options(report, lines);
@@ -149,8 +167,8 @@ std::vector<int> check_config_lines(Report& report, const ConfigLines& lines) {
     if (title.empty()) continue;
     title_lines.push_back(n);
     if (title.size() > kRightHalfTitle) {
-      std::string message = "a chapter title of " + std::to_string(title.size()) +
-                            " characters is wider than the menu's right half (" +
+      std::string message = "a chapter title of " + characters(title.size()) +
+                            " is wider than the menu's right half (" +
                             std::to_string(kRightHalfTitle) + " at most)";
       if (title.size() > kChapterTitleKept)
         message += "; only its first " + std::to_string(kChapterTitleKept) + " are kept";
@@ -170,7 +188,7 @@ void check_name_lines(Report& report, const BookFiles& book, const ConfigLines& 
     if (opens(book, lines.raw(n))) first_naming = n;
   if (first_naming != 0 && first_naming < kFirstNameLine)
     report.problem(std::string(kConfigName), first_naming,
-                   "names the file " + quoted(lines.shown(first_naming)) +
+                   "names the file " + quoted(lines.raw(first_naming)) +
                        " among the chapter titles: file names belong on lines " +
                        std::to_string(kFirstNameLine) + " on");
   // Names read from a later line are a slip when more of them open there.
@@ -195,7 +213,7 @@ void check_chapter_files(Report& report, const BookFiles& book, const ConfigLine
   for (std::size_t i = 0; i < title_lines.size(); ++i) {
     const int n = kFirstNameLine + static_cast<int>(i);
     const std::string name = lines.raw(n);
-    const std::string title = quoted(lines.shown(title_lines[i]));
+    const std::string title = quoted(lines.raw(title_lines[i]));
     if (name.empty()) {
       report.problem(config_name, n, "the chapter " + title + " (line " + std::to_string(title_lines[i]) +
                                         ") has no file name");
@@ -208,13 +226,13 @@ void check_chapter_files(Report& report, const BookFiles& book, const ConfigLine
     const OpenedFile opened = open_chapter_file(book, name);
     UniqueFd file(opened.fd);
     if (!file.ok()) {
-      report.problem(config_name, n, "the chapter file " + quoted(text::pc_text_of_line(name)) +
+      report.problem(config_name, n, "the chapter file " + quoted(name) +
                                          " cannot be opened: " + refusal_text(opened));
       continue;
     }
     struct stat info {};
     if (fstat(file.get(), &info) != 0 || checked.insert({info.st_dev, info.st_ino}).second)
-      check_chapter_text(report, text::pc_text_of_line(name), file.release());
+      check_chapter_text(report, name, file.release());
   }
 }
 
@@ -226,7 +244,7 @@ int check_book(const BookFiles& book, std::ostream& out) {
   const std::string where = book.location().empty() ? "the book" : book.location();
   if (!config.ok()) {
     report.problem(std::string(kConfigName), 1, "cannot be opened: " + refusal_text(config));
-    out << where << ": 1 problem\n";
+    report.summary(where);
     return report.count();
   }
   // Enough lines for twenty names and a few past them.
@@ -235,13 +253,8 @@ int check_book(const BookFiles& book, std::ostream& out) {
   check_name_lines(report, book, lines, static_cast<int>(title_lines.size()));
   check_chapter_files(report, book, lines, title_lines);
 
-  const int count = report.count();
-  if (count == 0) {
-    out << where << ": no problems found\n";
-  } else {
-    out << where << ": " << count << (count == 1 ? " problem" : " problems") << '\n';
-  }
-  return count;
+  report.summary(where);
+  return report.count();
 }
 
 }  // namespace books

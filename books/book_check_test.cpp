@@ -152,6 +152,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "book.cfg:8: a chapter title of 37 characters is wider than the menu's right half (36 at most)",
                   "book.cfg:10: a chapter title of 70 characters is wider than the menu's right half (36 at "
                   "most); only its first 68 are kept"}},
+        SlipCase{"lines_longer_than_measured",
+                 [](const Book& b) {
+                   b.config({"One"}, {"a.txt"}, "", "", std::string(300000, 't'));
+                   b.write("a.txt", std::string(100000, 'x') + "\n");
+                 },
+                 {"book.cfg:2: a title line of more than 65536 characters: only the first 34 show",
+                  "a.txt:1: a line of more than 65536 characters: a line of 80 or more pushes a page row off the "
+                  "screen"}},
         SlipCase{"near_options",
                  [](const Book& b) {
                    b.config({"One"}, {"one.txt"}, "No Sound", "center ");

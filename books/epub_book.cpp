@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "books/binary_probe.h"
+#include "books/gutenberg.h"
 #include "books/epub_layout.h"
 #include "books/epub_package.h"
 #include "books/epub_toc.h"
@@ -13,6 +17,7 @@
 #include "books/epub_zip.h"
 #include "books/memory_book.h"
 #include "text/read_fully.h"
+#include "text/safe_text.h"
 
 namespace books {
 namespace {
@@ -27,11 +32,16 @@ constexpr std::size_t kMimetypeMost = 256;
 struct SpineDocument {
   std::string path;          // its ZIP name
   LaidOutDocument document;  // its headings and anchors (its text emptied)
+  bool linear = true;        // in the reading order (not marked linear="no")
   bool had_text = false;     // its laid-out text was not empty
   bool wide = false;         // a line of it is wider than the screen
   std::uint64_t start = 0;   // where its text starts in the file
   std::size_t leading = 0;   // line ends left out before that
   std::size_t size = 0;      // bytes of it in the file
+  GutenbergMarks marks{};    // where Gutenberg's marks stood in its laid-out text
+  KeptRange kept{0, std::string::npos};  // the part of its laid-out text kept (a Gutenberg licence cut)
+  // Bytes of its laid-out text.
+  std::size_t text_size() const { return leading + size; }
   // Where byte `offset` of its laid-out text stands in the file.
   std::uint64_t place(std::size_t offset) const {
     return start + std::min(offset > leading ? offset - leading : 0, size);
@@ -49,12 +59,10 @@ struct ChapterStart {
 // may make them long.
 constexpr std::size_t max_error_length = 200;
 
-// A refusal: one line, whatever the names in it hold.
+// A refusal: one line, safe to print, whatever the names in it hold.
 EpubResult failure(std::string why) {
-  for (char& c : why)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
   if (why.size() > max_error_length) why = why.substr(0, max_error_length - 3) + "...";
-  return EpubResult{std::nullopt, std::move(why)};
+  return EpubResult{std::nullopt, text::safe_to_print(why)};
 }
 
 // True when META-INF/encryption.xml names a document of the spine: its text
@@ -64,11 +72,9 @@ bool spine_is_encrypted(ZipArchive& zip, const Package& package) {
   if (!encryption.data) return false;
   XmlDoc doc = parse_xml(*encryption.data);
   if (!doc) return false;
-  for (xmlNode* reference : find_elements(xmlDocGetRootElement(doc.get()), "cipherreference")) {
-    const std::string path = resolve_href("", attribute(reference, "URI"));
-    if (std::find(package.spine.begin(), package.spine.end(), path) != package.spine.end())
-      return true;
-  }
+  const std::unordered_set<std::string_view> spine(package.spine.begin(), package.spine.end());
+  for (xmlNode* reference : find_elements(xmlDocGetRootElement(doc.get()), "cipherreference"))
+    if (spine.contains(resolve_href("", attribute(reference, "URI")))) return true;
   return false;
 }
 
@@ -82,20 +88,22 @@ std::string file_stem(const std::string& path) {
 // The chapter starts the table of contents gives, in reading order.
 std::vector<ChapterStart> toc_starts(const std::vector<TocEntry>& entries,
                                      const std::vector<SpineDocument>& documents) {
+  std::unordered_map<std::string_view, std::size_t> by_path;
+  for (std::size_t i = 0; i < documents.size(); ++i) by_path.emplace(documents[i].path, i);
   std::vector<ChapterStart> starts;
   for (const TocEntry& entry : entries) {
-    const auto document = std::find_if(documents.begin(), documents.end(),
-                                       [&](const SpineDocument& d) { return d.path == entry.path; });
-    if (document == documents.end()) continue;
+    const auto found = by_path.find(entry.path);
+    if (found == by_path.end()) continue;
+    const SpineDocument& document = documents[found->second];
     std::size_t offset = 0;
     if (!entry.fragment.empty()) {
-      const auto anchor = document->document.anchors.find(entry.fragment);
-      if (anchor != document->document.anchors.end()) offset = anchor->second;
+      const auto anchor = document.document.anchors.find(entry.fragment);
+      if (anchor != document.document.anchors.end()) offset = anchor->second;
     }
     std::string title = entry.title;
-    if (title.empty()) title = document->document.first_heading;
-    if (title.empty()) title = file_stem(document->path);
-    starts.push_back({static_cast<std::size_t>(document - documents.begin()), offset, title});
+    if (title.empty()) title = document.document.first_heading;
+    if (title.empty()) title = file_stem(document.path);
+    starts.push_back({found->second, offset, title});
   }
   std::stable_sort(starts.begin(), starts.end(), [](const ChapterStart& a, const ChapterStart& b) {
     return a.document != b.document ? a.document < b.document : a.offset < b.offset;
@@ -115,7 +123,7 @@ std::vector<ChapterStart> heading_starts(const std::vector<SpineDocument>& docum
   std::vector<ChapterStart> starts;
   for (std::size_t i = 0; i < documents.size(); ++i) {
     const LaidOutDocument& document = documents[i].document;
-    if (!documents[i].had_text) continue;
+    if (!documents[i].had_text || !documents[i].linear) continue;
     std::string title = document.first_heading;
     if (title.empty()) title = document.title;
     if (title.empty()) title = file_stem(documents[i].path);
@@ -152,29 +160,79 @@ std::uint64_t before_line_ends(const MemoryFileWriter& file, std::uint64_t begin
   return begin;
 }
 
-// The chapter from `start` to `end` (or to the book's end) in the file: its
-// documents a blank line apart, its blank lines at either end left out, and
-// the line end after its last line kept.
+// The chapter from `start` to `end` (or to the book's end) in the file: the
+// kept text of its documents in the reading order, a blank line apart, its
+// blank lines at either end left out, and the line end after its last line
+// kept. Documents that follow one another in the file make one range; a
+// document left out between two starts a further part.
 ChapterRange chapter_range(const MemoryFileWriter& file, const std::vector<SpineDocument>& documents,
                            const ChapterStart& start, const ChapterStart* end) {
-  const std::uint64_t from = documents[start.document].place(start.offset);
-  const std::uint64_t to = end ? documents[end->document].place(end->offset) : file.size();
-  ChapterRange range{start.title, from, from, false};
-  const std::uint64_t text = past_line_ends(file, from, to);
-  if (text == to) return range;
-  const std::uint64_t last = before_line_ends(file, text, to);
-  range.begin = text;
-  range.end = last < to ? last + 1 : last;
-  for (std::size_t i = start.document; i <= (end ? end->document : documents.size() - 1) && i < documents.size(); ++i)
-    range.wide = range.wide || documents[i].wide;
+  const std::uint64_t at = documents[start.document].place(start.offset);
+  ChapterRange range{start.title, at, at, false, {}};
+  std::vector<ByteRange> parts;
+  const std::size_t last = end ? end->document : documents.size() - 1;
+  for (std::size_t i = start.document; i <= last && i < documents.size(); ++i) {
+    const SpineDocument& document = documents[i];
+    if (!document.linear) continue;
+    const std::size_t from = std::max(document.kept.begin, i == start.document ? start.offset : 0);
+    const std::size_t to = std::min({document.kept.end, document.text_size(),
+                                     end && i == end->document ? end->offset : document.text_size()});
+    if (from >= to) continue;
+    const std::uint64_t part_end = document.place(to);
+    const std::uint64_t text = past_line_ends(file, document.place(from), part_end);
+    if (text == part_end) continue;
+    range.wide = range.wide || document.wide;
+    // The one line end before a document's text joins it to the one before.
+    if (!parts.empty() && text == parts.back().end + 1)
+      parts.back().end = part_end;
+    else
+      parts.push_back({text, part_end});
+  }
+  if (parts.empty()) return range;
+  const std::uint64_t text_end = before_line_ends(file, parts.back().begin, parts.back().end);
+  parts.back().end = text_end < parts.back().end ? text_end + 1 : text_end;
+  range.begin = parts.front().begin;
+  range.end = parts.front().end;
+  range.more.assign(parts.begin() + 1, parts.end());
   return range;
 }
 
-std::vector<ChapterRange> chapters_from(const MemoryFileWriter& file, const std::vector<SpineDocument>& documents,
+// The first document of the reading order.
+std::size_t first_in_order(const std::vector<SpineDocument>& documents) {
+  for (std::size_t i = 0; i < documents.size(); ++i)
+    if (documents[i].linear) return i;
+  return 0;
+}
+
+// Cuts a Gutenberg licence header and footer from the documents, and the
+// chapter starts that stood in them. A document left out of the reading
+// order comes back into it when a chapter starts there: the table of
+// contents names it.
+void cut_to_kept(std::vector<SpineDocument>& documents, std::vector<ChapterStart>& starts) {
+  for (const ChapterStart& start : starts) documents[start.document].linear = true;
+  std::vector<std::size_t> order;  // the documents read, by index
+  std::vector<GutenbergMarks> marks;
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    if (!documents[i].linear) continue;
+    order.push_back(i);
+    marks.push_back(documents[i].marks);
+  }
+  const std::vector<KeptRange> kept = gutenberg_kept(marks);
+  for (std::size_t k = 0; k < order.size(); ++k) documents[order[k]].kept = kept[k];
+  std::erase_if(starts, [&](const ChapterStart& start) {
+    const SpineDocument& document = documents[start.document];
+    const bool past_end = document.kept.end < document.text_size() && start.offset >= document.kept.end;
+    return start.offset < document.kept.begin || past_end;
+  });
+}
+
+std::vector<ChapterRange> chapters_from(const MemoryFileWriter& file, std::vector<SpineDocument>& documents,
                                         std::vector<ChapterStart> starts) {
-  if (starts.empty()) starts.push_back({0, 0, file_stem(documents.front().path)});
-  // What comes before the first entry (a cover, a title page) opens the first chapter.
-  starts.front().document = 0;
+  cut_to_kept(documents, starts);
+  if (starts.empty()) starts.push_back({first_in_order(documents), 0, file_stem(documents.front().path)});
+  // What comes before the first entry (a title page) opens the first
+  // chapter; a cover left out of the reading order does not.
+  starts.front().document = std::min(starts.front().document, first_in_order(documents));
   starts.front().offset = 0;
   std::vector<ChapterRange> chapters;
   for (std::size_t i = 0; i < starts.size(); ++i) {
@@ -198,6 +256,7 @@ bool write_document(MemoryFileWriter& file, SpineDocument& spine) {
   spine.size = text.size() - spine.leading;
   const std::string_view shown = std::string_view(text).substr(spine.leading);
   spine.wide = has_long_line(shown);
+  spine.marks = find_gutenberg_marks(text);
   if (!shown.empty() && file.size() > 0) file.write("\n");
   spine.start = file.size();
   file.write(shown);
@@ -213,27 +272,35 @@ std::string size_in_words(std::size_t bytes) {
 // Each document is laid out and written into `file` before the next is
 // read. The laid-out text stays in memory, so past `max_text` the book is
 // refused.
-SpineResult lay_out_spine(ZipArchive& zip, const Package& package, std::size_t max_text, MemoryFileWriter& file) {
+SpineResult lay_out_spine(ZipArchive& zip, const Package& package, const EpubLimits& limits, MemoryFileWriter& file) {
+  const std::size_t max_text = limits.max_text;
   SpineResult result;
   std::size_t total = 0;
+  ExpansionBudget budget = ExpansionBudget::for_file(zip.file_size(), limits.least_expansion);
   for (const std::string& path : package.spine) {
     if (!zip.contains(path)) continue;
     const ZipRead bytes = zip.read(path);
     if (!bytes.data) return {{}, bytes.error};
     // NUL bytes near the start: binary, not markup; the HTML parser would
-    // "recover" noise from it.
-    if (looks_binary(*bytes.data)) continue;
-    XmlDoc doc = parse_markup(*bytes.data);
+    // "recover" noise from it. Markup in UTF-16 or UTF-32 holds NULs too.
+    if (looks_binary(*bytes.data) && !starts_as_wide_markup(*bytes.data)) continue;
+    XmlDoc doc = parse_markup(*bytes.data, &budget);
+    if (budget.spent()) return {{}, "entity expansion too large"};
     if (!doc) continue;
-    LaidOutDocument document = lay_out_document(doc.get(), max_text - total);
+    LaidOutDocument document = lay_out_document(doc.get(), max_text - total, budget);
+    if (document.too_expanded) return {{}, "entity expansion too large"};
     if (document.too_long)
       return {{}, "the book's laid-out text passes " + size_in_words(max_text) + ": too large to open"};
     total += document.text.size();
-    result.documents.push_back({path, std::move(document)});
+    result.documents.push_back({path, std::move(document), !package.non_linear.contains(path)});
     if (!write_document(file, result.documents.back()))
       return {{}, std::string("cannot hold the book's text in memory: ") + std::strerror(file.error())};
   }
   if (result.documents.empty()) result.error = "the spine names no document the EPUB holds";
+  // A book of nothing but documents out of the reading order reads them all.
+  if (std::none_of(result.documents.begin(), result.documents.end(),
+                   [](const SpineDocument& document) { return document.linear; }))
+    for (SpineDocument& document : result.documents) document.linear = true;
   return result;
 }
 
@@ -268,6 +335,45 @@ bool is_epub(ZipArchive& zip) {
   return text == epub_mimetype;
 }
 
+namespace {
+
+// True when the file's bytes hold `needles` anywhere: read by blocks, each
+// overlapping the one before by the longest needle, so a name across two
+// blocks is found.
+bool bytes_name_any(int fd, std::initializer_list<std::string_view> needles) {
+  std::size_t longest = 0;
+  for (std::string_view needle : needles) longest = std::max(longest, needle.size());
+  std::string block(std::size_t{1} << 16, '\0');
+  std::size_t kept = 0;  // bytes of the block before carried over
+  for (std::uint64_t at = 0;;) {
+    const ssize_t got = text::read_fully(fd, block.data() + kept, block.size() - kept, at);
+    if (got <= 0) return false;
+    const std::string_view seen(block.data(), kept + static_cast<std::size_t>(got));
+    for (std::string_view needle : needles)
+      if (seen.find(needle) != std::string_view::npos) return true;
+    at += static_cast<std::uint64_t>(got);
+    kept = std::min(longest - 1, seen.size());
+    std::copy(seen.end() - static_cast<std::ptrdiff_t>(kept), seen.end(), block.begin());
+  }
+}
+
+std::string damaged_epub_reason(ZipArchive& zip) {
+  if (!zip.ok()) return zip.error();
+  if (!zip.contains("mimetype")) return "no mimetype entry";
+  const ZipRead mimetype = zip.read("mimetype");
+  if (!mimetype.data) return mimetype.error;
+  return "the mimetype entry does not say " + std::string(epub_mimetype);
+}
+
+}  // namespace
+
+ZipKind zip_kind(ZipArchive& zip, int fd) {
+  if (is_epub(zip)) return {ZipKind::Kind::kEpub, {}};
+  if (bytes_name_any(fd, {"mimetype", "META-INF/container.xml", ".opf"}))
+    return {ZipKind::Kind::kDamagedEpub, failure(damaged_epub_reason(zip)).error};
+  return {ZipKind::Kind::kOtherZip, {}};
+}
+
 bool is_epub(int fd) {
   if (!starts_like_zip(fd)) return false;
   ZipArchive zip(fd);
@@ -296,7 +402,7 @@ EpubFileResult read_epub_into_file(ZipArchive& zip, const EpubLimits& limits) {
   if (spine_is_encrypted(zip, *package.package))
     return refused("the EPUB is encrypted (DRM): its text cannot be read");
   MemoryFileWriter file("book-text");
-  SpineResult spine = lay_out_spine(zip, *package.package, limits.max_text, file);
+  SpineResult spine = lay_out_spine(zip, *package.package, limits, file);
   if (!spine.error.empty()) return refused(spine.error);
   std::vector<ChapterRange> chapters =
       chapters_from(file, spine.documents, chapter_starts(zip, *package.package, spine.documents));
@@ -309,12 +415,8 @@ EpubResult read_epub(ZipArchive& zip, const EpubLimits& limits) {
   EpubFileResult read = read_epub_into_file(zip, limits);
   if (!read.book) return EpubResult{std::nullopt, std::move(read.error)};
   LaidOutBook book{read.book->title, read.book->author, {}};
-  for (const ChapterRange& range : read.book->chapters) {
-    std::string text(range.end - range.begin, '\0');
-    const ssize_t got = text::read_fully(read.book->text.get(), text.data(), text.size(), range.begin);
-    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    book.chapters.push_back({range.title, std::move(text)});
-  }
+  for (const ChapterRange& range : read.book->chapters)
+    book.chapters.push_back({range.title, chapter_text(*read.book, range)});
   return EpubResult{std::move(book), ""};
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "books/epub_xml.h"
 #include "books/epub_zip.h"
 #include "books/laid_out_book.h"
 
@@ -33,7 +34,21 @@ bool is_epub(int fd);
 struct EpubLimits {
   ZipLimits zip;                                   // entries, sizes and ratio of the ZIP
   std::size_t max_text = std::size_t{512} << 20;   // bytes of laid-out text held in memory
+  // The least the book's entity text and kept attribute values may expand
+  // to (more for a larger file: ExpansionBudget).
+  std::size_t least_expansion = ExpansionBudget::kLeast;
 };
+
+// What a file that starts like a ZIP archive is. An EPUB by its mimetype;
+// else a damaged EPUB when its bytes name a part of one anywhere
+// ("mimetype", "META-INF/container.xml", a ".opf"), with the reason it
+// cannot be read; else some other ZIP archive, no book at all.
+struct ZipKind {
+  enum class Kind { kEpub, kDamagedEpub, kOtherZip };
+  Kind kind = Kind::kOtherZip;
+  std::string reason;  // for kDamagedEpub: why it cannot be read, one line
+};
+ZipKind zip_kind(ZipArchive& zip, int fd);
 
 // Reads and lays out the EPUB in `zip`, opened with `limits.zip`: the
 // archive's directory is read once, for telling its kind and for reading it.

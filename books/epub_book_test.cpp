@@ -192,7 +192,7 @@ TEST_F(EpubBookTest, DamagedOrTruncatedZipIsRefused) {
     bytes.assign(std::istreambuf_iterator<char>(in), {});
   }
   EXPECT_NE(error_reading_file(write_file("truncated.epub", bytes.substr(0, bytes.size() / 2)))
-                .find("damaged or not a ZIP archive"), std::string::npos);
+                .find("the ZIP archive is damaged"), std::string::npos);
   EXPECT_TRUE(testing::is_epub_file(path()));
   EXPECT_FALSE(testing::is_epub_file(path("truncated.epub")));
   // Corrupt the deflated bytes of one content document.
@@ -223,7 +223,9 @@ TEST_F(EpubBookTest, NamesFromTheFileKeepTheReasonOnOneShortLine) {
                                        "\"/></rootfiles></container>"});
   };
   EXPECT_EQ(error_reading(container_naming("bad&#10;name&#13;.opf")),
-            "the package document bad?name?.opf is missing");
+            "the package document bad\\nname\\r.opf is missing");
+  EXPECT_EQ(error_reading(container_naming("csi&#x9b;2J.opf")),
+            "the package document csi\\x9b2J.opf is missing");
   const std::string error = error_reading(container_naming(std::string(5000, 'n')));
   EXPECT_EQ(error.size(), 200u);
   EXPECT_TRUE(error.ends_with("nnn...")) << error;
@@ -263,6 +265,34 @@ TEST_F(EpubBookTest, EncryptedContentIsRefusedButObfuscatedFontsAreNot) {
                      {"META-INF/encryption.xml", encryption_start + "OEBPS/font.otf" + encryption_end}))
                 .chapters.size(),
             3u);
+}
+
+// `text` in UTF-16 or UTF-32 (`width` bytes a unit, code points below
+// U+10000 only), little- or big-endian, after a byte order mark if asked.
+std::string wide(const std::u32string& text, int width, bool little, bool bom) {
+  std::string bytes;
+  for (char32_t c : (bom ? U"\uFEFF" : U"") + text)
+    for (int i = 0; i < width; ++i) {
+      const int shift = 8 * (little ? i : width - 1 - i);
+      bytes += static_cast<char>((c >> shift) & 0xFF);
+    }
+  return bytes;
+}
+
+TEST_F(EpubBookTest, UtfSixteenAndThirtyTwoDocumentsAreRead) {
+  auto document = [](const std::u32string& encoding, const std::u32string& words) {
+    return U"<?xml version=\"1.0\" encoding=\"" + encoding +
+           U"\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"><body><p>" + words + U"</p></body></html>";
+  };
+  EpubMaker maker;
+  maker.document("le.xhtml", wide(document(U"UTF-16", U"Little caf\u00e9."), 2, true, true))
+      .document("be.xhtml", wide(document(U"UTF-16BE", U"Big na\u00efve."), 2, false, false))
+      .document("32.xhtml", wide(document(U"UTF-32", U"Wide r\u00e9sum\u00e9."), 4, true, true))
+      .document("32be.xhtml", wide(document(U"UTF-32BE", U"Wider \u00e0 la carte."), 4, false, false));
+  const LaidOutBook book = read(maker);
+  std::string text;
+  for (const LaidOutChapter& chapter : book.chapters) text += chapter.text;
+  EXPECT_EQ(text, "Little caf\u00e9.\nBig na\u00efve.\nWide r\u00e9sum\u00e9.\nWider \u00e0 la carte.\n");
 }
 
 TEST_F(EpubBookTest, ZipBombIsRefused) {

@@ -271,6 +271,25 @@ std::size_t fill_paragraph(std::string_view paragraph, std::string_view first_pr
   return filler.finish();
 }
 
+namespace {
+
+// The columns a preformatted line takes on one row, tabs expanded.
+std::size_t preformatted_columns(std::string_view line) {
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < line.size();) {
+    if (line[i] == '\r') {
+      ++i;
+      continue;
+    }
+    const Glyph glyph = line[i] == '\t' ? Glyph{1, tab_stop - used % tab_stop} : glyph_at(line, i);
+    used += glyph.columns;
+    i += glyph.size;
+  }
+  return used;
+}
+
+}  // namespace
+
 void cut_preformatted(std::string_view text, std::string_view prefix, std::string& out,
                       std::size_t width) {
   const std::size_t prefix_columns = text_columns(prefix);
@@ -280,6 +299,10 @@ void cut_preformatted(std::string_view text, std::string_view prefix, std::strin
     std::size_t end = text.find('\n', at);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view line = text.substr(at, end - at);
+    // A line too wide goes on over rows that each end in the marker at
+    // the last column, so nothing is cut without a sign.
+    const bool continued = room > 1 && preformatted_columns(line) > room;
+    const std::size_t row_room = continued ? room - 1 : room;
     std::size_t line_start = out.size();
     out.append(prefix);
     std::size_t used = 0;
@@ -290,12 +313,13 @@ void cut_preformatted(std::string_view text, std::string_view prefix, std::strin
       }
       const bool tab = line[i] == '\t';
       Glyph glyph = tab ? Glyph{1, tab_stop - used % tab_stop} : glyph_at(line, i);
-      if (used > 0 && used + glyph.columns > room) {
+      if (used > 0 && used + glyph.columns > row_room) {
+        if (continued) out.append(row_room - std::min(row_room, used), ' ').append(kPreformattedContinues);
         end_line(out, line_start);
         line_start = out.size();
         out.append(prefix);
         used = 0;
-        if (tab) glyph.columns = std::min(tab_stop, room);
+        if (tab) glyph.columns = std::min(tab_stop, row_room);
       }
       if (tab) out.append(glyph.columns, ' ');
       else append_word(out, line.substr(i, glyph.size));

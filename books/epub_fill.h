@@ -25,8 +25,14 @@ std::size_t fill_paragraph(std::string_view paragraph, std::string_view first_pr
                            std::string_view rest_prefix, std::string& out,
                            std::size_t width = max_line_columns);
 
+// Ends each row of a preformatted line too wide for the screen, in its last
+// column: the line goes on in the next row.
+inline constexpr std::string_view kPreformattedContinues = "\\";
+
 // Appends preformatted text as it stands, each line after `prefix`: tabs go
-// to 8-column stops and a line too wide is cut hard at `width` columns.
+// to 8-column stops, and a line wider than `width` columns goes on over
+// rows of `width` - 1 columns, each but the last ended by
+// kPreformattedContinues in column `width`.
 void cut_preformatted(std::string_view text, std::string_view prefix, std::string& out,
                       std::size_t width = max_line_columns);
 

@@ -159,10 +159,26 @@ TEST(CutPreformatted, KeepsLinesAndExpandsTabsToEightColumnStops) {
   EXPECT_EQ(out, "  a       b\n\n    indented      x\n");
 }
 
-TEST(CutPreformatted, CutsHardAtTheWidth) {
+TEST(CutPreformatted, ALineTooWideGoesOnAfterAMarkerInTheLastColumn) {
   std::string out;
-  cut_preformatted(std::string(100, '#'), "", out);
-  EXPECT_EQ(out, std::string(79, '#') + "\n" + std::string(21, '#') + "\n");
+  cut_preformatted(std::string(79, '#') + "\n" + std::string(200, '=') + "\nend", "", out);
+  // A line of exactly the width fits; a wider one is continued, nothing lost.
+  EXPECT_EQ(out, std::string(79, '#') + "\n" + std::string(78, '=') + "\\\n" + std::string(78, '=') +
+                     "\\\n" + std::string(44, '=') + "\nend\n");
+}
+
+TEST(CutPreformatted, TheMarkerStaysInTheLastColumnAfterAMarginAndWideCharacters) {
+  std::string out;
+  // Forty em dashes, each two columns ("--"), after a margin of five.
+  std::string dashes;
+  for (int i = 0; i < 40; ++i) dashes += "\u2014";
+  cut_preformatted(dashes, "     ", out);
+  const std::string first = out.substr(0, out.find('\n'));
+  EXPECT_EQ(text_columns(first), max_line_columns) << first;
+  EXPECT_TRUE(first.starts_with("     \u2014")) << first;
+  // 36 dashes take 72 of the row's 73 columns: one blank pads to the marker.
+  EXPECT_TRUE(first.ends_with("\u2014 \\")) << first;
+  EXPECT_EQ(out.substr(out.find('\n') + 1), "     \u2014\u2014\u2014\u2014\n");
 }
 
 }  // namespace

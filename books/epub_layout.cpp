@@ -5,11 +5,15 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
 #include "books/eight_bytes.h"
 #include "books/epub_fill.h"
+#include "books/epub_notes.h"
+#include "books/epub_package.h"
+#include "books/epub_table.h"
 #include "books/epub_unicode.h"
 #include "books/epub_xml.h"
 
@@ -23,7 +27,7 @@ constexpr std::size_t max_indent = 40;
 // What an element does to the layout, decided when it is entered and acted
 // on again when it is left.
 enum class Role { Skip, Inline, Block, Heading, List, ListItem, Quote, Pre, Table, Row, Cell, Space,
-                  Break, Image };
+                  Break, Image, NoteRef, Note, Notes, Term, Definition };
 
 bool is_one_of(const std::string& name, std::initializer_list<std::string_view> names) {
   return std::find(names.begin(), names.end(), name) != names.end();
@@ -59,32 +63,24 @@ std::string head_title(xmlNode* root) {
   return {};
 }
 
-// Longest replacement text taken from an entity the document declares: enough
-// for the character entities EPUB 2 documents declare, too short to amplify.
-constexpr std::size_t max_entity_text = 64;
+// The widest list number taken from a file: far past any real list, and
+// far enough from the type's ends that counting on from it never overflows.
+constexpr long max_list_start = 1'000'000'000;
 
-// The text an entity reference the parser left unexpanded stands for. The
-// parser substitutes nothing (no XML_PARSE_NOENT), so a document declaring
-// "&mdash;" in its internal subset, or naming an XHTML DTD it never loads and
-// using "&eacute;", would lose those characters. An internal entity with a
-// short plain replacement text gives that text; otherwise a name from HTML's
-// entity set gives its character; anything else (external entities, entities
-// holding markup or other entities) gives nothing.
-std::string entity_text(xmlNode* node) {
-  const xmlEntity* entity = xmlGetDocEntity(node->doc, node->name);
-  if (entity && entity->etype == XML_INTERNAL_GENERAL_ENTITY && entity->content) {
-    const std::string_view content(reinterpret_cast<const char*>(entity->content));
-    if (content.size() <= max_entity_text && content.find_first_of("&<") == std::string_view::npos)
-      return std::string(content);
-    return {};
-  }
-  if (entity) return {};
-  const htmlEntityDesc* html_entity = htmlEntityLookup(node->name);
-  if (!html_entity) return {};
-  utf8proc_uint8_t bytes[4];
-  const utf8proc_ssize_t size =
-      utf8proc_encode_char(static_cast<utf8proc_int32_t>(html_entity->value), bytes);
-  return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+// An <ol start> value, clamped to +-max_list_start; 0 when it is no number.
+long list_start(const std::string& value) {
+  // strtoll saturates at the type's ends rather than overflowing.
+  const long long start = std::strtoll(value.c_str(), nullptr, 10);
+  return static_cast<long>(std::clamp<long long>(start, -max_list_start, max_list_start));
+}
+
+// The most columns one table cell is taken to span.
+constexpr long max_column_span = 16;
+
+// A colspan value, clamped to 1..max_column_span; 1 when it is no number.
+std::size_t column_span(const std::string& value) {
+  const long long span = std::strtoll(value.c_str(), nullptr, 10);
+  return static_cast<std::size_t>(std::clamp<long long>(span, 1, max_column_span));
 }
 
 // Where the run of words that starts at `at` (a byte that is no markup
@@ -125,8 +121,8 @@ std::size_t words_end(std::string_view text, std::size_t at) {
 
 class DocumentLayout {
  public:
-  DocumentLayout(LaidOutDocument& result, int top_level, std::size_t max_text)
-      : result_(result), out_(result.text), top_level_(top_level), max_text_(max_text) {}
+  DocumentLayout(LaidOutDocument& result, int top_level, std::size_t max_text, ExpansionBudget& budget)
+      : result_(result), out_(result.text), top_level_(top_level), max_text_(max_text), budget_(budget) {}
 
   void walk(xmlNode* root);
 
@@ -145,6 +141,7 @@ class DocumentLayout {
   Role enter(xmlNode* node);
   void leave(xmlNode* node, Role role);
   void add_text(std::string_view text);
+  bool spend(std::size_t bytes);
   void add_inline_break();
   void flush_paragraph();
   void block_boundary();
@@ -154,15 +151,27 @@ class DocumentLayout {
   void finish_heading(xmlNode* node);
   void finish_pre();
   void finish_row();
+  void flush_table();
+  void mark_first_line(std::size_t start);
+  void enter_note(xmlNode* node, const std::string& name);
+  void leave_note(const std::string& name);
   const std::string& indent() const { return indents_.back(); }
 
   LaidOutDocument& result_;
   std::string& out_;               // the text laid out so far
   int top_level_;                  // the heading level underlined with '='
   std::size_t max_text_;           // stop once out_ passes this many bytes
+  ExpansionBudget& budget_;        // what entities and kept attributes may still cost
   std::string paragraph_;          // inline text not yet filled, blanks collapsed
   std::string pre_;                // raw text of the open <pre>
-  std::vector<std::string> cells_; // cells of the open table row
+  TableRow row_;                   // cells of the open table row
+  bool row_has_data_ = false;      // the open row has a <td> with text: no header row
+  std::vector<TableRow> table_rows_;  // rows of the open table, laid out when it ends
+  int table_depth_ = 0;            // open <table> elements
+  // The label each note reference showed, by the id of the note it leads to.
+  std::unordered_map<std::string, std::string> note_labels_;
+  int notes_depth_ = 0;            // open sections of notes: their list items are notes
+  bool keep_close_ = false;        // the next output follows directly, no blank line (after a term)
   std::vector<std::string> indents_{""};  // the left margin of each open block
   std::vector<ListState> lists_;   // the open lists, innermost last
   std::string item_prefix_;        // margin and marker for the next line of an item, or ""
@@ -175,6 +184,8 @@ Role DocumentLayout::role_of(xmlNode* node, const std::string& name) const {
   if (is_one_of(name, {"head", "script", "style", "template", "noscript", "svg", "title"}) ||
       has_attribute(node, "hidden"))
     return Role::Skip;
+  if (name == "a" && is_back_link(node)) return Role::Skip;
+  if (name == "a" && !note_reference_label(node).empty()) return Role::NoteRef;
   if (name == "br") return Role::Break;
   if (name == "img" || name == "image") return Role::Image;
   const bool block_like = heading_level(name) > 0 ||
@@ -186,9 +197,13 @@ Role DocumentLayout::role_of(xmlNode* node, const std::string& name) const {
   if (!block_like) return Role::Inline;
   if (inline_only_depth_ > 0) return Role::Space;
   if (heading_level(name) > 0) return Role::Heading;
+  if (is_note(node) || (name == "li" && notes_depth_ > 0)) return Role::Note;
+  if (is_notes_section(node)) return Role::Notes;
+  if (name == "dt") return Role::Term;
+  if (name == "dd") return Role::Definition;
   if (name == "ul" || name == "ol") return Role::List;
   if (name == "li") return Role::ListItem;
-  if (name == "blockquote" || name == "dd") return Role::Quote;
+  if (name == "blockquote") return Role::Quote;
   if (name == "pre") return Role::Pre;
   if (name == "table") return Role::Table;
   if (name == "tr") return Role::Row;
@@ -199,7 +214,7 @@ Role DocumentLayout::role_of(xmlNode* node, const std::string& name) const {
 
 void DocumentLayout::walk(xmlNode* root) {
   std::vector<Frame> stack{{root, Role::Inline, false}};
-  while (!stack.empty() && !result_.too_long) {
+  while (!stack.empty() && !result_.too_long && !result_.too_expanded) {
     const Frame frame = stack.back();
     stack.pop_back();
     xmlNode* node = frame.node;
@@ -212,7 +227,8 @@ void DocumentLayout::walk(xmlNode* root) {
       continue;
     }
     if (node->type == XML_ENTITY_REF_NODE) {
-      add_text(entity_text(node));
+      const std::string text = entity_text(node);
+      if (spend(text.size())) add_text(text);
       continue;
     }
     if (node->type != XML_ELEMENT_NODE && node->type != XML_DOCUMENT_NODE &&
@@ -224,7 +240,16 @@ void DocumentLayout::walk(xmlNode* root) {
     for (xmlNode* child = node->last; child; child = child->prev)
       stack.push_back({child, Role::Inline, false});
   }
-  if (!result_.too_long) flush_paragraph();
+  if (!result_.too_long && !result_.too_expanded) {
+    flush_paragraph();
+    if (!row_.cells.empty()) finish_row();
+    flush_table();
+  }
+}
+
+bool DocumentLayout::spend(std::size_t bytes) {
+  if (!budget_.spend(bytes)) result_.too_expanded = true;
+  return !result_.too_expanded;
 }
 
 Role DocumentLayout::enter(xmlNode* node) {
@@ -233,6 +258,20 @@ Role DocumentLayout::enter(xmlNode* node) {
   switch (role) {
     case Role::Skip:
       return role;
+    case Role::NoteRef: {
+      const std::string label = note_reference_label(node);
+      const std::string note = fragment_of(attribute(node, "href"));
+      if (spend(label.size() + note.size())) note_labels_.emplace(note, label);
+      add_text("[" + label + "]");
+      return Role::Skip;
+    }
+    case Role::Note:
+      enter_note(node, name);
+      break;
+    case Role::Definition:
+      flush_paragraph();
+      push_indent(quote_indent);
+      break;
     case Role::List:
       // A list inside a list item follows the item's line directly.
       if (lists_.empty()) block_boundary();
@@ -243,10 +282,13 @@ Role DocumentLayout::enter(xmlNode* node) {
     case Role::Block:
     case Role::Quote:
     case Role::Pre:
+    case Role::Term:
+    case Role::Notes:
       block_boundary();
       break;
     case Role::Row:
     case Role::ListItem:
+    case Role::Cell:
       flush_paragraph();
       break;
     case Role::Space:
@@ -257,7 +299,8 @@ Role DocumentLayout::enter(xmlNode* node) {
       break;
     case Role::Image: {
       const std::string alt = composed_text(attribute(node, "alt"));
-      if (!std::all_of(alt.begin(), alt.end(), is_markup_space)) add_text("[image: " + alt + "]");
+      if (!std::all_of(alt.begin(), alt.end(), is_markup_space) && spend(alt.size()))
+        add_text("[image: " + alt + "]");
       break;
     }
     default:
@@ -265,19 +308,24 @@ Role DocumentLayout::enter(xmlNode* node) {
   }
   std::string id = attribute(node, "id");
   if (id.empty() && name == "a") id = attribute(node, "name");
-  if (!id.empty()) result_.anchors.emplace(std::move(id), out_.size());
+  if (!id.empty() && spend(id.size())) result_.anchors.emplace(std::move(id), out_.size());
   switch (role) {
     case Role::Heading:
     case Role::Cell:
       ++inline_only_depth_;
+      break;
+    case Role::Notes:
+      ++notes_depth_;
+      break;
+    case Role::Table:
+      ++table_depth_;
       break;
     case Role::Quote:
       push_indent(quote_indent);
       break;
     case Role::List:
       lists_.push_back({name == "ol", 1});
-      if (name == "ol" && has_attribute(node, "start"))
-        lists_.back().next = std::atol(attribute(node, "start").c_str());
+      if (name == "ol" && has_attribute(node, "start")) lists_.back().next = list_start(attribute(node, "start"));
       break;
     case Role::ListItem:
       enter_list_item();
@@ -297,10 +345,35 @@ void DocumentLayout::leave(xmlNode* node, Role role) {
       --inline_only_depth_;
       finish_heading(node);
       break;
-    case Role::Cell:
+    case Role::Cell: {
       --inline_only_depth_;
-      cells_.push_back(paragraph_);
+      std::string_view cell = paragraph_;
+      while (!cell.empty() && cell.front() == ' ') cell.remove_prefix(1);
+      while (!cell.empty() && cell.back() == ' ') cell.remove_suffix(1);
+      if (!cell.empty() && local_name(node) != "th") row_has_data_ = true;
+      row_.cells.emplace_back(cell);
       paragraph_.clear();
+      // A cell spanning columns keeps the cells after it under their own
+      // headers: the columns it covers after the first stay empty.
+      row_.cells.resize(row_.cells.size() + column_span(attribute(node, "colspan")) - 1);
+      break;
+    }
+    case Role::Note:
+      leave_note(local_name(node));
+      break;
+    case Role::Notes:
+      --notes_depth_;
+      block_boundary();
+      break;
+    case Role::Term:
+      // The definition (or a further term) follows on the next line.
+      flush_paragraph();
+      keep_close_ = true;
+      break;
+    case Role::Definition:
+      flush_paragraph();
+      indents_.pop_back();
+      keep_close_ = false;
       break;
     case Role::Row:
       finish_row();
@@ -323,6 +396,10 @@ void DocumentLayout::leave(xmlNode* node, Role role) {
       if (--pre_depth_ == 0) finish_pre();
       break;
     case Role::Table:
+      --table_depth_;
+      flush_table();
+      block_boundary();
+      break;
     case Role::Block:
       block_boundary();
       break;
@@ -376,8 +453,9 @@ void DocumentLayout::add_inline_break() {
 }
 
 void DocumentLayout::start_output() {
-  if (want_blank_ && !out_.empty()) out_ += '\n';
+  if (want_blank_ && !out_.empty() && !keep_close_) out_ += '\n';
   want_blank_ = false;
+  keep_close_ = false;
 }
 
 // True when the text has something to see: a paragraph of only blanks,
@@ -449,34 +527,85 @@ void DocumentLayout::finish_pre() {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   if (!text.empty()) {
     start_output();
+    const std::size_t start = out_.size();
     cut_preformatted(text, indent(), out_);
+    mark_first_line(start);
     if (out_.size() > max_text_) result_.too_long = true;
   }
   want_blank_ = true;
 }
 
 void DocumentLayout::finish_row() {
-  std::string row;
-  for (std::string& cell : cells_) {
-    while (!cell.empty() && cell.back() == ' ') cell.pop_back();
-    if (cell.empty()) continue;
-    if (!row.empty()) row += "  ";
-    row += cell;
-  }
-  cells_.clear();
-  paragraph_ = row + ' ' + paragraph_;
+  // Text in a row outside its cells goes before the table, as a browser puts it.
   flush_paragraph();
+  row_.header = !row_has_data_ && std::any_of(row_.cells.begin(), row_.cells.end(),
+                                              [](const std::string& cell) { return !cell.empty(); });
+  table_rows_.push_back(std::move(row_));
+  row_ = {};
+  row_has_data_ = false;
+  if (table_depth_ == 0) flush_table();
+}
+
+void DocumentLayout::flush_table() {
+  if (table_rows_.empty()) return;
+  start_output();
+  const std::size_t start = out_.size();
+  lay_out_table(table_rows_, indent(), out_, max_text_);
+  mark_first_line(start);
+  table_rows_.clear();
+  if (out_.size() > max_text_) result_.too_long = true;
+}
+
+// A table or preformatted text that opens a list item or a note: its first
+// line, written from `start` at the item's margin, gets the item's marker
+// in place of the margin, which is as wide.
+void DocumentLayout::mark_first_line(std::size_t start) {
+  const std::string& margin = indent();
+  if (item_prefix_.empty() || item_prefix_.size() != margin.size() ||
+      out_.compare(start, margin.size(), margin) != 0)
+    return;
+  out_.replace(start, margin.size(), item_prefix_);
+  item_prefix_.clear();
+}
+
+// A note starts with its label: the one its reference showed, else its
+// number in a numbered list of notes; the rest of it hangs under the label.
+void DocumentLayout::enter_note(xmlNode* node, const std::string& name) {
+  if (name == "li") flush_paragraph();
+  else block_boundary();
+  std::string label;
+  const auto shown = note_labels_.find(attribute(node, "id"));
+  if (shown != note_labels_.end()) label = shown->second;
+  if (name == "li" && !lists_.empty() && lists_.back().ordered) {
+    const long number = lists_.back().next++;
+    if (label.empty()) label = std::to_string(number);
+  }
+  const std::string marker = label.empty() ? "" : "[" + label + "] ";
+  item_prefix_ = indent() + marker;
+  push_indent(marker.size());
+}
+
+void DocumentLayout::leave_note(const std::string& name) {
+  flush_paragraph();
+  indents_.pop_back();
+  item_prefix_.clear();
+  if (name != "li") want_blank_ = true;
 }
 
 }  // namespace
 
 LaidOutDocument lay_out_document(xmlDoc* doc, std::size_t max_text) {
+  ExpansionBudget budget(ExpansionBudget::kLeast);
+  return lay_out_document(doc, max_text, budget);
+}
+
+LaidOutDocument lay_out_document(xmlDoc* doc, std::size_t max_text, ExpansionBudget& budget) {
   LaidOutDocument result;
   // The whole document, not only its first element: HTML recovered from
   // broken markup may hold text beside the root element.
   xmlNode* root = reinterpret_cast<xmlNode*>(doc);
   result.title = composed_text(head_title(root));
-  DocumentLayout layout(result, top_heading_level(root), max_text);
+  DocumentLayout layout(result, top_heading_level(root), max_text, budget);
   layout.walk(root);
   return result;
 }

@@ -1,9 +1,12 @@
 #pragma once
 // One (X)HTML content document laid out as plain text: paragraphs filled to
 // 79 columns with a blank line between them, headings underlined, lists,
-// block quotes, preformatted text, line breaks, images by their alt text and
-// table rows one per line. Scripts, styles, the head and hidden elements are
-// never shown. The tree is walked with an explicit stack, so deeply nested
+// block quotes, preformatted text (a line too wide goes on after a marker),
+// line breaks, images by their alt text, tables (books/epub_table.h),
+// footnotes as "[1]" with each note starting with its label
+// (books/epub_notes.h) and definition lists (the term, then its definition
+// indented by 4). Scripts, styles, the head and hidden elements are never
+// shown. The tree is walked with an explicit stack, so deeply nested
 // markup costs memory in proportion to the document, never the C++ stack,
 // and indentation stops growing past a cap so text always has room.
 
@@ -12,6 +15,8 @@
 #include <cstddef>
 #include <string>
 #include <unordered_map>
+
+#include "books/epub_xml.h"
 
 namespace books {
 
@@ -23,9 +28,14 @@ struct LaidOutDocument {
   // block it opens or sits in, so a chapter that starts there starts whole.
   std::unordered_map<std::string, std::size_t> anchors;
   bool too_long = false;      // the text passed max_text and was cut off
+  bool too_expanded = false;  // the expansion budget ran out and the text was cut off
 };
 
-// Lays out the document; stops (too_long) once the text passes `max_text` bytes.
+// Lays out the document; stops (too_long) once the text passes `max_text`
+// bytes, or (too_expanded) once entity text and kept attribute values have
+// spent `budget`, which a book's documents share.
+LaidOutDocument lay_out_document(xmlDoc* doc, std::size_t max_text, ExpansionBudget& budget);
+// The same with a budget of its own.
 LaidOutDocument lay_out_document(xmlDoc* doc, std::size_t max_text);
 
 }  // namespace books

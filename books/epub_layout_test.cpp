@@ -55,6 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "<p>Before.</p><ul><li>one</li><li>two</li></ul>"
                    "<ol start=\"9\"><li>nine</li><li>ten</li></ol><p>After.</p>",
                    "Before.\n\n  * one\n  * two\n\n  9. nine\n  10. ten\n\nAfter.\n"},
+        LayoutCase{"ListStartsPastTheirRangeAreClamped",
+                   "<ol start=\"9223372036854775807\"><li>a</li><li>b</li></ol>"
+                   "<ol start=\"-99999999999999999999\"><li>c</li></ol>",
+                   "  1000000000. a\n  1000000001. b\n\n  -1000000000. c\n"},
         LayoutCase{"NestedListUnderItsItem", "<ul><li>outer<ul><li>inner</li></ul></li></ul>",
                    "  * outer\n      * inner\n"},
         LayoutCase{"BlockQuoteIndentedByFour",
@@ -67,10 +71,25 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"ImagesByTheirAltText",
                    "<p><img src=\"a.png\" alt=\"A map\"/></p><p><img src=\"b.png\"/>x</p>",
                    "[image: A map]\n\nx\n"},
-        LayoutCase{"TableRowsOnePerLine",
-                   "<table><tr><th>Name</th><th>Age</th></tr>"
-                   "<tr><td><p>Ann</p></td><td>30</td></tr></table>",
-                   "Name  Age\nAnn  30\n"},
+        LayoutCase{"TableColumnsAlignedUnderTheHeaderRow",
+                   "<p>Before.</p><table><caption>Ages</caption><tr><th>Name</th><th>Age</th></tr>"
+                   "<tr><td><p>Ann</p></td><td>30</td></tr><tr><td>Bartholomew</td><td/></tr></table>"
+                   "<p>After.</p>",
+                   "Before.\n\nAges\n\nName         Age\n-----------  ---\nAnn          30\nBartholomew\n\nAfter.\n"},
+        LayoutCase{"TableInATableCellIsTextOfTheCell",
+                   "<table><tr><td>outer</td><td><table><tr><td>in</td><td>ner</td></tr></table></td></tr></table>",
+                   "outer  in ner\n"},
+        LayoutCase{"ASpanningCellKeepsTheCellsAfterItInTheirColumns",
+                   "<table><tr><th>a</th><th>b</th><th>c</th></tr>"
+                   "<tr><td colspan=\"2\">wide</td><td>z</td></tr>"
+                   "<tr><td colspan=\"99999999999\">x</td><td colspan=\"-3\">y</td></tr></table>",
+                   "a     b  c\n----  -  -  -\nwide     z\nx           y\n"},
+        LayoutCase{"ATableOrCodeOpeningAListItemTakesItsMarker",
+                   "<ol><li><table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table></li>"
+                   "<li><pre>make\n  install</pre></li></ol>",
+                   "  1. a  b\n     c\n\n  2. make\n       install\n"},
+        LayoutCase{"RowsWithoutATableAreATableOfTheirOwn", "<tr><td>a</td><td>b</td></tr><p>c</p>",
+                   "a  b\n\nc\n"},
         LayoutCase{"EntitiesAndCharacterReferences", "<p>a &amp; b &#233; &#x2014;</p>",
                    "a & b \u00e9 \u2014\n"},
         LayoutCase{"SoftHyphensDroppedNoBreakSpacesAsBlanks", "<p>con\u00adtent 1\u00a0km</p>",
@@ -81,7 +100,43 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"LooseListAndDefinitionList",
                    "<ol><li><p>first</p><p>more</p></li><li><p>second</p></li></ol>"
                    "<dl><dt>term</dt><dd>meaning</dd></dl>",
-                   "  1. first\n\n     more\n\n  2. second\n\nterm\n\n    meaning\n"},
+                   "  1. first\n\n     more\n\n  2. second\n\nterm\n    meaning\n"},
+        LayoutCase{"DefinitionsIndentedByFourUnderTheirTerm",
+                   "<dl><dt>Apple</dt><dd>A round fruit.</dd><dt>Pear</dt>"
+                   "<dd><p>Narrower at the top.</p><p>Keeps less well.</p></dd><dd>Also a shape.</dd></dl>"
+                   "<p>After.</p>",
+                   "Apple\n    A round fruit.\n\nPear\n    Narrower at the top.\n\n    Keeps less well.\n\n"
+                   "    Also a shape.\n\nAfter.\n"},
+        LayoutCase{"FootnotesAsPandocWritesThem",
+                   "<p>Settings live in one file.<a href=\"#fn1\" class=\"footnote-ref\" id=\"fnref1\" "
+                   "epub:type=\"noteref\">1</a> Keys too.<a href=\"#fn2\" class=\"footnote-ref\" "
+                   "id=\"fnref2\" role=\"doc-noteref\"><sup>2</sup></a></p>"
+                   "<section class=\"footnotes footnotes-end-of-document\" epub:type=\"footnotes\"><hr />"
+                   "<ol><li id=\"fn1\" epub:type=\"footnote\"><p>The file is <code>settings.cfg</code>."
+                   "<a href=\"#fnref1\" class=\"footnote-back\" role=\"doc-backlink\">\u21a9\ufe0e</a></p></li>"
+                   "<li id=\"fn2\" epub:type=\"footnote\"><p>Blank lines are ignored, and a note long enough "
+                   "to wrap hangs under its label.<a href=\"#fnref2\" class=\"footnote-back\">\u21a9</a></p></li>"
+                   "</ol></section>",
+                   "Settings live in one file.[1] Keys too.[2]\n\n[1] The file is settings.cfg.\n\n"
+                   "[2] Blank lines are ignored, and a note long enough to wrap hangs under its\n"
+                   "    label.\n"},
+        LayoutCase{"NotesInAsidesKeptWhereTheBookPutsThem",
+                   "<p>Text<a epub:type=\"noteref\" href=\"#n1\">[a]</a>.</p>"
+                   "<aside epub:type=\"footnote\" id=\"n1\"><p><a href=\"#r1\">\u2191</a> The note.</p></aside>"
+                   "<p>After.</p>",
+                   "Text[a].\n\n[a] The note.\n\nAfter.\n"},
+        LayoutCase{"NotesWithoutReferencesNumberedByTheirList",
+                   "<div class=\"footnotes\"><ol start=\"3\"><li id=\"x\">First.</li><li>Second.</li></ol></div>",
+                   "[3] First.\n[4] Second.\n"},
+        LayoutCase{"SuperscriptLinksAreNoteReferencesButSuperscriptsAloneAreNot",
+                   "<p>E = mc<sup>2</sup>, said<a href=\"notes.xhtml#n1\"><sup>1</sup></a> he"
+                   "<sup> <a href=\"#n2\">[2]</a> </sup> twice<sup><a href=\"#n3\">3</a>x</sup>.</p>",
+                   "E = mc2, said[1] he [2] twice3x.\n"},
+        LayoutCase{"AnOrdinaryLinkStaysText",
+                   "<p>See <a href=\"#fn1\">the note on page 1 of the long appendix</a> and "
+                   "<a class=\"footnote-ref\" href=\"#x\">a reference whose face is a whole phrase</a>.</p>",
+                   "See the note on page 1 of the long appendix and a reference whose face is a\n"
+                   "whole phrase.\n"},
         LayoutCase{"ComposedForm", "<p>e\u0301t\u00e9</p>", "\u00e9t\u00e9\n"},
         LayoutCase{"ATextNodeOfOnlyASoftHyphenAddsNothing", "<p>co<b>\u00ad</b>operate</p>", "cooperate\n"},
         LayoutCase{"ScriptsStylesAndHiddenNeverShown",
@@ -89,6 +144,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "<nav hidden=\"hidden\">landmarks</nav><p>Shown.</p>",
                    "Shown.\n"}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+TEST(Layout, AFootnoteThatNamesItselfIsShownOnce) {
+  EXPECT_EQ(text_of_body("<p>Here.<a class=\"footnote-ref\" href=\"#fn1\" id=\"fn1\">1</a></p>"
+                         "<ol><li id=\"fn1\" epub:type=\"footnote\"><a class=\"footnote-ref\" "
+                         "href=\"#fn1\">1</a> Names itself.</li></ol>"),
+            "Here.[1]\n\n[1] [1] Names itself.\n");
+}
 
 TEST(Layout, HeadAndItsTitleAreNotTextButTheTitleIsKept) {
   const LaidOutDocument document =
@@ -159,13 +221,16 @@ TEST(Layout, NestedQuotesStopIndentingAtTheCap) {
   EXPECT_EQ(document.text, "before\n\n" + std::string(40, ' ') + "deep text\n\nafter\n");
 }
 
-// Past libxml2's depth limit (no XML_PARSE_HUGE) the parsers stop; what came
-// before is still read, in bounded time, and the walk needs no deep stack.
-TEST(Layout, MarkupNestedPastTheDepthLimitKeepsWhatCameBefore) {
+// Past libxml2's depth limit (no XML_PARSE_HUGE) the nesting is capped
+// before parsing: all the text is read, in bounded time, and the walk needs
+// no deep stack.
+TEST(Layout, MarkupNestedPastTheDepthLimitKeepsAllItsText) {
   const LaidOutDocument document = lay_out(nested("<blockquote><ul><li>", "</li></ul></blockquote>",
                                                   100000));
   expect_lines_fit(document.text);
   EXPECT_EQ(document.text.substr(0, 7), "before\n");
+  EXPECT_NE(document.text.find("deep text"), std::string::npos);
+  EXPECT_TRUE(document.text.ends_with("after\n"));
 }
 
 TEST(Layout, StopsOnceTheTextPassesItsLimit) {

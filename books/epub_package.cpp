@@ -1,5 +1,8 @@
 #include "books/epub_package.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 #include "books/epub_xml.h"
 
 namespace books {
@@ -107,11 +110,14 @@ PackageResult parse_package(std::string_view opf_bytes, const std::string& path)
     if (contains_word(entry.properties, "nav")) package.nav_path = entry.path;
     package.manifest.push_back(std::move(entry));
   }
+  // Each id looked up once in a table: the first item of an id wins.
+  std::unordered_map<std::string_view, std::size_t> by_id;
+  for (std::size_t i = 0; i < package.manifest.size(); ++i) by_id.emplace(package.manifest[i].id, i);
   auto find_item = [&](const std::string& id) -> const ManifestItem* {
-    for (const ManifestItem& item : package.manifest)
-      if (item.id == id) return &item;
-    return nullptr;
+    const auto found = by_id.find(id);
+    return found == by_id.end() ? nullptr : &package.manifest[found->second];
   };
+  std::unordered_set<std::string_view> in_spine;
   for (xmlNode* spine : find_elements(root, "spine")) {
     if (const ManifestItem* ncx = find_item(attribute(spine, "toc"))) package.ncx_path = ncx->path;
     for (xmlNode* itemref : find_elements(spine, "itemref")) {
@@ -119,7 +125,14 @@ PackageResult parse_package(std::string_view opf_bytes, const std::string& path)
       // An image in the spine (a cover) has no text to lay out.
       const bool image = item && item->media_type.starts_with("image/") &&
                          item->media_type != "image/svg+xml";
-      if (item && !image) package.spine.push_back(item->path);
+      if (!item || image || item->path == package.nav_path) continue;
+      const bool linear = attribute(itemref, "linear") != "no";
+      if (in_spine.insert(item->path).second) {
+        package.spine.push_back(item->path);
+        if (!linear) package.non_linear.insert(item->path);
+      } else if (linear) {
+        package.non_linear.erase(item->path);
+      }
     }
   }
   if (package.ncx_path.empty())

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace books {
@@ -24,7 +25,15 @@ struct Package {
   std::string title;                // first dc:title, white space collapsed
   std::string author;               // every dc:creator: "A", "A and B", "A, B and C"
   std::vector<ManifestItem> manifest;
-  std::vector<std::string> spine;   // ZIP names of the content documents (no images), in reading order
+  // ZIP names of the content documents (no images), in reading order, each
+  // once: a document the spine names again is not read twice.
+  // The navigation document is never among them: it is the table of
+  // contents, not text.
+  std::vector<std::string> spine;
+  // Of those, the ones every spine entry marks linear="no" (a cover page, a
+  // contents page): out of the reading order unless the table of contents
+  // names them.
+  std::unordered_set<std::string> non_linear;
   std::string nav_path;             // the EPUB 3 navigation document, or ""
   std::string ncx_path;             // the EPUB 2 NCX, or ""
 };

@@ -66,6 +66,17 @@ class EpubMaker {
   }
   // A spine entry whose document the ZIP does not hold.
   EpubMaker& missing(std::string name) { spine_.push_back("OEBPS/" + name); return *this; }
+  // A further spine entry (a manifest item of its own) for `href`: a
+  // document added before, maybe with a #fragment.
+  EpubMaker& again(std::string href) { spine_.push_back("OEBPS/" + href); return *this; }
+  // A content document whose spine entry says linear="no" (a cover page).
+  EpubMaker& non_linear(std::string name, std::string bytes) {
+    document(std::move(name), std::move(bytes));
+    non_linear_.push_back(spine_.size() - 1);
+    return *this;
+  }
+  // The navigation document made by nav() also stands in the spine, first.
+  EpubMaker& nav_in_spine() { nav_in_spine_ = true; return *this; }
   EpubMaker& extra(ZipEntry entry) { extra_.push_back(std::move(entry)); return *this; }
   // Leaves out one of the entries made here (not one given by extra()).
   EpubMaker& without(std::string name) { without_.push_back(std::move(name)); return *this; }
@@ -96,7 +107,7 @@ class EpubMaker {
   std::string opf() const {
     std::string metadata = "<dc:title>" + title_ + "</dc:title>";
     for (const std::string& author : authors_) metadata += "<dc:creator>" + author + "</dc:creator>";
-    std::string manifest, spine;
+    std::string manifest, spine = nav_in_spine_ ? "<itemref idref=\"nav\"/>" : "";
     if (!nav_.empty())
       manifest += "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" "
                   "properties=\"nav\"/>";
@@ -106,7 +117,8 @@ class EpubMaker {
       const std::string id = "doc" + std::to_string(i);
       manifest += "<item id=\"" + id + "\" href=\"" + spine_[i].substr(6) +
                   "\" media-type=\"application/xhtml+xml\"/>";
-      spine += "<itemref idref=\"" + id + "\"/>";
+      const bool linear = std::find(non_linear_.begin(), non_linear_.end(), i) == non_linear_.end();
+      spine += "<itemref idref=\"" + id + "\"" + (linear ? "" : " linear=\"no\"") + "/>";
     }
     return "<?xml version=\"1.0\"?><package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\">"
            "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">" + metadata + "</metadata>"
@@ -139,6 +151,8 @@ class EpubMaker {
   std::vector<ZipEntry> extra_;      // further entries, written as given
   std::vector<std::string> without_; // entries left out of the ZIP
   std::string opf_override_;         // the package document's bytes when set
+  std::vector<std::size_t> non_linear_;  // spine_ indices marked linear="no"
+  bool nav_in_spine_ = false;        // the navigation document has a spine entry
 };
 
 // read_epub on the file at `path`.

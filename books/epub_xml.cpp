@@ -2,10 +2,17 @@
 
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
+#include <libxml/entities.h>
+#include <libxml/SAX2.h>
 #include <libxml/parserInternals.h>
+#include <utf8proc.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <optional>
+
+#include "books/markup_depth.h"
 
 namespace books {
 namespace {
@@ -22,16 +29,112 @@ constexpr int xml_options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWA
 constexpr int html_options =
     HTML_PARSE_NONET | HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING;
 
+// libxml2's own reports (a broken document, memory running out) would go to
+// stderr, which is the terminal the screen is drawn on. They come here
+// instead and are dropped: what failed is told by the caller's own reason
+// ("not well-formed XML", "out of memory").
+void drop_structured_error(void*, xmlErrorPtr) {}
+void drop_generic_error(void*, const char*, ...) {}
+
+// Every report, of a parser context or from outside one, to the handlers
+// above. The handlers are libxml2's per thread; setting them again is free.
+void route_errors(xmlParserCtxtPtr context) {
+  xmlSetStructuredErrorFunc(nullptr, drop_structured_error);
+  xmlSetGenericErrorFunc(nullptr, drop_generic_error);
+  if (context && context->sax) {
+    context->sax->serror = drop_structured_error;
+    context->sax->error = nullptr;
+    context->sax->warning = nullptr;
+  }
+}
+
+}  // namespace
+
+bool starts_as_wide_markup(std::string_view bytes) {
+  static constexpr std::string_view starts[] = {
+      {"\xFF\xFE", 2}, {"\xFE\xFF", 2},                      // UTF-16 byte order marks (and UTF-32 LE's)
+      {"\0\0\xFE\xFF", 4},                                   // UTF-32 BE's
+      {"<\0", 2}, {"\0<", 2},                                   // '<' in UTF-16 LE, BE (and UTF-32 LE)
+      {"\0\0\0<", 4},                                          // '<' in UTF-32 BE
+  };
+  for (std::string_view start : starts)
+    if (bytes.starts_with(start)) return true;
+  return false;
+}
+
+namespace {
+
+// Markup in UTF-32, by its byte order mark or its first '<': libxml2 reads
+// UTF-32 BE only without a mark, so UTF-32 is made UTF-8 here and its
+// encoding declaration ignored. 0 when it is not UTF-32; else 1 for little-
+// and 2 for big-endian.
+int utf32_order(std::string_view bytes) {
+  using namespace std::string_view_literals;
+  if (bytes.starts_with("\xFF\xFE\0\0"sv) || bytes.starts_with("<\0\0\0"sv)) return 1;
+  if (bytes.starts_with("\0\0\xFE\xFF"sv) || bytes.starts_with("\0\0\0<"sv)) return 2;
+  return 0;
+}
+
+std::string utf32_to_utf8(std::string_view bytes, bool little) {
+  std::string text;
+  text.reserve(bytes.size() / 4);
+  for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+    std::uint32_t unit = 0;
+    for (int i = 0; i < 4; ++i) {
+      const auto byte = static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(little ? 3 - i : i)]);
+      unit = (unit << 8) | byte;
+    }
+    if (unit == 0xFEFF && at == 0) continue;
+    if (!utf8proc_codepoint_valid(static_cast<utf8proc_int32_t>(unit))) unit = 0xFFFD;
+    utf8proc_uint8_t encoded[4];
+    const utf8proc_ssize_t size = utf8proc_encode_char(static_cast<utf8proc_int32_t>(unit), encoded);
+    text.append(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(size));
+  }
+  return text;
+}
+
 }  // namespace
 
 XmlDoc parse_xml(std::string_view bytes) {
+  if (const int order = utf32_order(bytes)) {
+    const std::string utf8 = utf32_to_utf8(bytes, order == 1);
+    return parse_xml(utf8, XML_PARSE_IGNORE_ENC);
+  }
+  return parse_xml(bytes, 0);
+}
+
+namespace {
+
+// A reference met while parsing: one to an entity of the document's own
+// costs the budget (the parser's user data) a node, and stops the parse
+// once the budget is spent.
+void budgeted_reference(void* context, const xmlChar* name) {
+  auto* parser = static_cast<xmlParserCtxtPtr>(context);
+  auto* budget = static_cast<ExpansionBudget*>(parser->_private);
+  const xmlEntity* entity = parser->myDoc ? xmlGetDocEntity(parser->myDoc, name) : nullptr;
+  if (budget && entity && entity->etype == XML_INTERNAL_GENERAL_ENTITY && !budget->spend(sizeof(xmlNode))) {
+    xmlStopParser(parser);
+    return;
+  }
+  xmlSAX2Reference(context, name);
+}
+
+}  // namespace
+
+XmlDoc parse_xml(std::string_view bytes, int more_options, ExpansionBudget* budget) {
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
+  route_errors(nullptr);
   xmlParserCtxtPtr context =
       xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
   if (!context) return nullptr;
   context->sax->resolveEntity = refuse_entity;
   context->sax->externalSubset = ignore_subset;
-  xmlCtxtUseOptions(context, xml_options);
+  xmlCtxtUseOptions(context, xml_options | more_options);
+  route_errors(context);
+  if (budget) {
+    context->_private = budget;
+    context->sax->reference = budgeted_reference;
+  }
   xmlParseDocument(context);
   XmlDoc doc(context->myDoc);
   context->myDoc = nullptr;
@@ -41,11 +144,64 @@ XmlDoc parse_xml(std::string_view bytes) {
   return doc;
 }
 
-XmlDoc parse_markup(std::string_view bytes) {
-  if (XmlDoc doc = parse_xml(bytes)) return doc;
+namespace {
+
+// Markup in UTF-8 (or a single-byte encoding): nested no deeper than the
+// parsers go, and without its DTD's declarations when the HTML parser
+// must recover it.
+XmlDoc parse_narrow_markup(std::string_view bytes, int more_options, ExpansionBudget* budget) {
+  const std::optional<std::string> shallow = capped_nesting(bytes);
+  const std::string_view markup = shallow ? std::string_view(*shallow) : bytes;
+  if (XmlDoc doc = parse_xml(markup, more_options, budget)) return doc;
+  if (budget && budget->spent()) return nullptr;
+  const std::optional<std::string> no_subset = without_internal_subset(markup);
+  return parse_html(no_subset ? std::string_view(*no_subset) : markup);
+}
+
+}  // namespace
+
+XmlDoc parse_markup(std::string_view bytes, ExpansionBudget* budget) {
+  if (const int order = utf32_order(bytes))
+    return parse_narrow_markup(utf32_to_utf8(bytes, order == 1), XML_PARSE_IGNORE_ENC, budget);
+  if (starts_as_wide_markup(bytes)) {
+    // UTF-16: libxml2 reads it as it stands.
+    if (XmlDoc doc = parse_xml(bytes, 0, budget)) return doc;
+    if (budget && budget->spent()) return nullptr;
+    return parse_html(bytes);
+  }
+  return parse_narrow_markup(bytes, 0, budget);
+}
+
+XmlDoc parse_html(std::string_view bytes) {
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
-  return XmlDoc(htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, "UTF-8",
-                               html_options));
+  route_errors(nullptr);
+  htmlParserCtxtPtr context = htmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
+  if (!context) return nullptr;
+  htmlCtxtUseOptions(context, html_options);
+  route_errors(context);
+  // Wide markup names its encoding by its first bytes; the rest is read as UTF-8.
+  const char* encoding = starts_as_wide_markup(bytes) ? nullptr : "UTF-8";
+  XmlDoc doc(htmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding,
+                                html_options));
+  htmlFreeParserCtxt(context);
+  return doc;
+}
+
+std::string entity_text(const xmlNode* reference) {
+  const xmlEntity* entity = xmlGetDocEntity(reference->doc, reference->name);
+  if (entity && entity->etype == XML_INTERNAL_GENERAL_ENTITY && entity->content) {
+    const std::string_view content(reinterpret_cast<const char*>(entity->content));
+    if (content.size() <= kMaxEntityText && content.find_first_of("&<") == std::string_view::npos)
+      return std::string(content);
+    return {};
+  }
+  if (entity) return {};
+  const htmlEntityDesc* html_entity = htmlEntityLookup(reference->name);
+  if (!html_entity) return {};
+  utf8proc_uint8_t bytes[4];
+  const utf8proc_ssize_t size =
+      utf8proc_encode_char(static_cast<utf8proc_int32_t>(html_entity->value), bytes);
+  return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
 }
 
 std::string local_name(const xmlNode* node) {
@@ -82,8 +238,11 @@ std::string attribute(const xmlNode* node, std::string_view name) {
   const xmlAttr* attr = find_attribute(node, name);
   if (!attr) return {};
   std::string value;
-  for (const xmlNode* child = attr->children; child; child = child->next)
-    if (child->content) value += reinterpret_cast<const char*>(child->content);
+  for (const xmlNode* child = attr->children; child; child = child->next) {
+    // A reference keeps the entity's whole replacement text as its content.
+    if (child->type == XML_ENTITY_REF_NODE) value += entity_text(child);
+    else if (child->content) value += reinterpret_cast<const char*>(child->content);
+  }
   return value;
 }
 

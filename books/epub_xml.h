@@ -8,6 +8,8 @@
 
 #include <libxml/tree.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,21 +22,76 @@ struct XmlDocFree {
 };
 using XmlDoc = std::unique_ptr<xmlDoc, XmlDocFree>;
 
+class ExpansionBudget;
+
+// True when the bytes start as markup in UTF-16 or UTF-32 (a byte order
+// mark, or "<" in either width and order): NUL bytes there are text.
+bool starts_as_wide_markup(std::string_view bytes);
+
 // Parses well-formed XML only; nullptr when it is not.
 XmlDoc parse_xml(std::string_view bytes);
+// The same, with libxml2 options beyond the safe ones (XML_PARSE_IGNORE_ENC)
+// and the budget parse_markup takes.
+XmlDoc parse_xml(std::string_view bytes, int more_options, ExpansionBudget* budget = nullptr);
+// Parses markup as HTML with recovery; nullptr only when nothing could be read.
+XmlDoc parse_html(std::string_view bytes);
 // Parses XHTML as XML, else as HTML with recovery; nullptr only when nothing
-// at all could be read.
-XmlDoc parse_markup(std::string_view bytes);
+// at all could be read. Nesting deeper than the parsers go is capped first
+// (markup_depth.h), and the HTML parser never sees a DTD's declarations.
+// With a budget, every reference to an entity the document declares costs
+// it a node's size while the XML is parsed: past the budget the parse stops
+// and nothing is given (budget->spent() then tells why), so a few
+// declarations cannot make millions of nodes.
+XmlDoc parse_markup(std::string_view bytes, ExpansionBudget* budget = nullptr);
 
 // Space, tab, line feed, carriage return or form feed: white space as HTML
 // and XHTML lay it out, which the layout collapses to one blank.
 constexpr bool is_markup_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
+// What expanded text may cost one book: the replacement text of entity
+// references (in text and in attribute values) and the attribute values a
+// layout keeps (anchors, alt text) all draw on it, so that a small file
+// cannot make a large book out of a few declarations.
+class ExpansionBudget {
+ public:
+  // Never less than this, whatever the file's size.
+  static constexpr std::size_t kLeast = std::size_t{64} << 20;
+  // Per byte of the file, above kLeast.
+  static constexpr std::size_t kPerFileByte = 4;
+  static ExpansionBudget for_file(std::size_t file_bytes, std::size_t least = kLeast) {
+    return ExpansionBudget(std::max(least, file_bytes * kPerFileByte));
+  }
+  explicit ExpansionBudget(std::size_t bytes) : left_(bytes) {}
+  // Takes `bytes` from what is left; false, for good, once the budget is spent.
+  bool spend(std::size_t bytes) {
+    if (spent_ || bytes > left_) spent_ = true;
+    else left_ -= bytes;
+    return !spent_;
+  }
+  bool spent() const { return spent_; }
+
+ private:
+  std::size_t left_;    // bytes still to spend
+  bool spent_ = false;  // a spend was refused
+};
+
+// The text an entity reference the parser left unexpanded stands for. The
+// parser substitutes nothing, so a document declaring "&mdash;" in its
+// internal subset, or naming an XHTML DTD it never loads and using
+// "&eacute;", would lose those characters. An internal entity with a short
+// plain replacement text (at most kMaxEntityText bytes) gives that text;
+// otherwise a name from HTML's entity set gives its character; anything else
+// (external entities, long ones, ones holding markup or other entities)
+// gives nothing.
+inline constexpr std::size_t kMaxEntityText = 64;
+std::string entity_text(const xmlNode* reference);
+
 // The element's name without its namespace prefix, lower-cased.
 std::string local_name(const xmlNode* node);
 // The value of the attribute whose local name is `name` (any namespace), or
 // "" when it has none: "type" finds both XML's epub:type and the attribute
-// the HTML parser names "epub:type".
+// the HTML parser names "epub:type". Entity references in it read as
+// entity_text gives them.
 std::string attribute(const xmlNode* node, std::string_view name);
 bool has_attribute(const xmlNode* node, std::string_view name);
 // Every element below `root` (itself included; a document node stands for

@@ -1,35 +1,146 @@
 #include "books/epub_zip.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+#include "text/read_fully.h"
 
 namespace books {
 
+namespace {
+
+constexpr std::string_view kChanged = "the EPUB changed while it was read";
+
+// The file as libzip reads it: by pread at the offsets it asks for, so a
+// file cut short while it is read gives a failed read, never a signal. The
+// size is the one the file had when it was opened; fewer bytes there mean
+// the file changed.
+struct FileSource {
+  // libzip reads a header at a time: small reads come from a block read
+  // ahead, so that checking every local header costs one read per block.
+  static constexpr std::size_t kBlock = 64 << 10;
+
+  int fd = -1;                // the archive file (not owned)
+  std::uint64_t size = 0;     // its size when opened
+  std::uint64_t offset = 0;   // where the next read starts
+  bool changed = false;       // a read found the file shorter than `size`
+  zip_error_t error{};        // the last failure, for libzip
+  std::string block;          // bytes of the file read ahead ...
+  std::uint64_t block_at = 0; // ... from here
+
+  // Reads `n` bytes at `at`, all of them (they are inside the file's size).
+  bool read_at(char* into, std::size_t n, std::uint64_t at) {
+    const ssize_t got = text::read_fully(fd, into, n, at);
+    if (got < 0) {
+      zip_error_set(&error, ZIP_ER_READ, errno);
+      return false;
+    }
+    if (static_cast<std::size_t>(got) < n) {
+      changed = true;
+      zip_error_set(&error, ZIP_ER_READ, EIO);
+      return false;
+    }
+    return true;
+  }
+
+  zip_int64_t read(void* into, zip_uint64_t wanted) {
+    if (offset >= size) return 0;
+    const std::size_t n = static_cast<std::size_t>(std::min<zip_uint64_t>(wanted, size - offset));
+    char* out = static_cast<char*>(into);
+    const bool in_block = offset >= block_at && offset + n <= block_at + block.size();
+    if (!in_block && n < kBlock) {
+      block.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, size - offset)));
+      block_at = offset;
+      if (!read_at(block.data(), block.size(), block_at)) {
+        block.clear();
+        return -1;
+      }
+    }
+    if (offset >= block_at && offset + n <= block_at + block.size()) {
+      std::copy_n(block.data() + (offset - block_at), n, out);
+    } else if (!read_at(out, n, offset)) {
+      return -1;
+    }
+    offset += n;
+    return static_cast<zip_int64_t>(n);
+  }
+
+  static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    FileSource& source = *static_cast<FileSource*>(state);
+    switch (command) {
+      case ZIP_SOURCE_OPEN:
+        source.offset = 0;
+        return 0;
+      case ZIP_SOURCE_READ:
+        return source.read(data, length);
+      case ZIP_SOURCE_CLOSE:
+      case ZIP_SOURCE_FREE:
+        return 0;
+      case ZIP_SOURCE_STAT: {
+        if (length < sizeof(zip_stat_t)) return -1;
+        zip_stat_t* stat = static_cast<zip_stat_t*>(data);
+        zip_stat_init(stat);
+        stat->size = source.size;
+        stat->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&source.error, data, length);
+      case ZIP_SOURCE_SEEK: {
+        const zip_int64_t to = zip_source_seek_compute_offset(source.offset, source.size, data, length, &source.error);
+        if (to < 0) return -1;
+        source.offset = static_cast<std::uint64_t>(to);
+        return 0;
+      }
+      case ZIP_SOURCE_TELL:
+        return static_cast<zip_int64_t>(source.offset);
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                              ZIP_SOURCE_SUPPORTS, -1);
+      default:
+        zip_error_set(&source.error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  }
+};
+
+}  // namespace
+
 struct ZipArchive::Impl {
   ZipLimits limits;              // the caps every read keeps
-  void* map = MAP_FAILED;        // the whole file, mapped read-only
-  std::size_t map_size = 0;      // bytes mapped
-  zip_t* archive = nullptr;      // libzip's view of the mapped bytes, or null
+  FileSource file;               // the archive file, read by pread
+  zip_t* archive = nullptr;      // libzip's view of the file, or null
   std::string error;             // why opening failed, or ""; past the entry cap
                                  // the archive stays open for read_small
   std::uint64_t total_read = 0;  // uncompressed bytes handed out so far
+  // Each entry's index by its name folded to lower case (the first entry of
+  // a folded name wins), made at the first name with no exact match.
+  mutable std::optional<std::unordered_map<std::string, zip_uint64_t>> folded;
 
   ~Impl() {
     if (archive) zip_discard(archive);
-    if (map != MAP_FAILED) munmap(map, map_size);
+    zip_error_fini(&file.error);
   }
-  bool map_file(int fd);
+  bool attach_file(int fd);
   zip_int64_t locate(const std::string& name) const;
   bool open_archive();
   std::string read_capped(zip_file_t* file, const zip_stat_t& stat, const std::string& name,
                           std::string* error);
+  // `reason`, unless the file changed under the read: then that.
+  std::string failure(std::string reason) const { return file.changed ? std::string(kChanged) : reason; }
 };
 
-bool ZipArchive::Impl::map_file(int fd) {
+bool ZipArchive::Impl::attach_file(int fd) {
+  zip_error_init(&file.error);
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     error = "not a regular file";
@@ -39,25 +150,21 @@ bool ZipArchive::Impl::map_file(int fd) {
     error = "the file is empty, not a ZIP archive";
     return false;
   }
-  map_size = static_cast<std::size_t>(st.st_size);
-  map = mmap(nullptr, map_size, PROT_READ, MAP_PRIVATE, fd, 0);
-  if (map == MAP_FAILED) {
-    error = std::string("cannot map the file: ") + std::strerror(errno);
-    return false;
-  }
+  file.fd = fd;
+  file.size = static_cast<std::uint64_t>(st.st_size);
   return true;
 }
 
 bool ZipArchive::Impl::open_archive() {
   zip_error_t zerror;
   zip_error_init(&zerror);
-  zip_source_t* source = zip_source_buffer_create(map, map_size, 0, &zerror);
+  zip_source_t* source = zip_source_function_create(FileSource::callback, &file, &zerror);
   if (source) {
     archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &zerror);
     if (!archive) zip_source_free(source);
   }
   if (!archive) {
-    error = std::string("damaged or not a ZIP archive (") + zip_error_strerror(&zerror) + ")";
+    error = failure(std::string("the ZIP archive is damaged (") + zip_error_strerror(&zerror) + ")");
     zip_error_fini(&zerror);
     return false;
   }
@@ -79,7 +186,7 @@ std::string ZipArchive::Impl::read_capped(zip_file_t* file, const zip_stat_t& st
   for (;;) {
     const zip_int64_t got = zip_fread(file, chunk, sizeof chunk);
     if (got < 0) {
-      *error = "ZIP entry " + name + " is damaged (" + zip_file_strerror(file) + ")";
+      *error = failure("ZIP entry " + name + " is damaged (" + zip_file_strerror(file) + ")");
       return {};
     }
     if (got == 0) return data;
@@ -98,20 +205,45 @@ std::string ZipArchive::Impl::read_capped(zip_file_t* file, const zip_stat_t& st
 
 ZipArchive::ZipArchive(int fd, ZipLimits limits) : impl_(std::make_unique<Impl>()) {
   impl_->limits = limits;
-  if (impl_->map_file(fd)) impl_->open_archive();
+  if (impl_->attach_file(fd)) impl_->open_archive();
 }
 
 ZipArchive::~ZipArchive() = default;
 
 bool ZipArchive::ok() const { return impl_->error.empty(); }
 
+std::uint64_t ZipArchive::file_size() const { return impl_->file.size; }
+
 const std::string& ZipArchive::error() const { return impl_->error; }
 
+namespace {
+
+std::string folded_name(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return folded;
+}
+
+}  // namespace
+
 // The entry's index, or -1. A name with no exact match finds an entry that
-// matches it case-blind: EPUBs made on case-blind systems mix the two.
+// matches it case-blind: EPUBs made on case-blind systems mix the two. The
+// case-blind names are indexed once, so that each look-up costs the same
+// however many entries the archive has.
 zip_int64_t ZipArchive::Impl::locate(const std::string& name) const {
   const zip_int64_t index = zip_name_locate(archive, name.c_str(), 0);
-  return index >= 0 ? index : zip_name_locate(archive, name.c_str(), ZIP_FL_NOCASE);
+  if (index >= 0) return index;
+  if (!folded) {
+    folded.emplace();
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+      const char* entry = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
+      if (entry) folded->emplace(folded_name(entry), static_cast<zip_uint64_t>(i));
+    }
+  }
+  const auto found = folded->find(folded_name(name));
+  return found == folded->end() ? -1 : static_cast<zip_int64_t>(found->second);
 }
 
 bool ZipArchive::contains(const std::string& name) const {
@@ -128,8 +260,8 @@ ZipRead ZipArchive::read(const std::string& name) {
     return {std::nullopt, "ZIP entry " + name + " is damaged"};
   zip_file_t* file = zip_fopen_index(impl_->archive, static_cast<zip_uint64_t>(index), 0);
   if (!file)
-    return {std::nullopt, "ZIP entry " + name + " cannot be read (" +
-                              zip_strerror(impl_->archive) + ")"};
+    return {std::nullopt, impl_->failure("ZIP entry " + name + " cannot be read (" +
+                                         zip_strerror(impl_->archive) + ")")};
   std::string error;
   std::string data = impl_->read_capped(file, stat, name, &error);
   zip_fclose(file);

@@ -1,7 +1,8 @@
 #pragma once
-// The ZIP container of an EPUB, read in place: the file is mapped read-only
-// and libzip reads entries from that memory, so nothing is ever extracted and
-// an entry's name (even one with "..") only names an entry. Every read is
+// The ZIP container of an EPUB, read in place: libzip reads the file by
+// pread at the offsets it needs, so nothing is ever extracted, an entry's
+// name (even one with "..") only names an entry, and a file cut short while
+// it is read fails with "the EPUB changed while it was read". Every read is
 // capped: the number of entries, each entry's and the total uncompressed size,
 // and the compression ratio, so a ZIP bomb fails with a message instead of
 // filling memory.
@@ -41,6 +42,8 @@ class ZipArchive {
 
   bool ok() const;
   const std::string& error() const;
+  // The archive file's size in bytes.
+  std::uint64_t file_size() const;
   // Names match exactly, else case-blind.
   bool contains(const std::string& name) const;
   // The entry's uncompressed bytes, read within the limits.

@@ -96,6 +96,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "ZIP entry packed unpacks to too much data: refused as a ZIP bomb"}),
     [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
+TEST_F(ZipArchiveTest, AFileCutShortWhileReadIsAChangeNotASignal) {
+  std::string noise;
+  for (unsigned x = 1; noise.size() < (1u << 20); x = x * 1103515245u + 12345u) noise += static_cast<char>(x >> 24);
+  const int fd = zip_of({{"first", "read before the cut"}, {"noise", noise}, {"stored", noise, true}});
+  ZipArchive zip(fd);
+  ASSERT_TRUE(zip.ok()) << zip.error();
+  EXPECT_EQ(zip.read("first").data, "read before the cut");
+  ASSERT_EQ(truncate((dir_.path() / "test.zip").c_str(), 1000), 0);
+  for (const char* name : {"noise", "stored"}) {
+    const ZipRead cut = zip.read(name);
+    EXPECT_FALSE(cut.data) << name;
+    EXPECT_EQ(cut.error, "the EPUB changed while it was read") << name;
+  }
+}
+
 TEST_F(ZipArchiveTest, NotAZipIsRefused) {
   const auto path = dir_.path() / "text.txt";
   { std::ofstream(path) << "PK\x03\x04 but nothing after"; }
@@ -103,7 +118,7 @@ TEST_F(ZipArchiveTest, NotAZipIsRefused) {
   EXPECT_TRUE(starts_like_zip(fd));
   ZipArchive zip(fd);
   EXPECT_FALSE(zip.ok());
-  EXPECT_EQ(zip.error().rfind("damaged or not a ZIP archive (", 0), 0u) << zip.error();
+  EXPECT_EQ(zip.error().rfind("the ZIP archive is damaged (", 0), 0u) << zip.error();
   close(fd);
 }
 

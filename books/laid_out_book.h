@@ -23,12 +23,23 @@ struct LaidOutBook {
   std::vector<LaidOutChapter> chapters;  // in reading order
 };
 
-// A chapter of a book laid out into one file: its byte range there.
+// Bytes [begin, end) of a file.
+struct ByteRange {
+  std::uint64_t begin = 0;  // the first byte
+  std::uint64_t end = 0;    // past the last byte
+};
+
+// A chapter of a book laid out into one file: its byte range there, and
+// further ranges where the file holds text between its parts that it does
+// not read (a document left out of the reading order).
 struct ChapterRange {
   std::string title;        // as the book's table of contents names it
   std::uint64_t begin = 0;  // its first byte in the file
   std::uint64_t end = 0;    // past its last byte (begin == end: no text)
   bool wide = false;        // it may hold a line wider than the screen
+  // The parts of its text after [begin, end), ascending, each joined to
+  // the text before it by one line end; mostly none.
+  std::vector<ByteRange> more{};
 };
 
 // A book laid out into one sealed in-memory file, the chapters' texts one

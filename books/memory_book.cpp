@@ -39,6 +39,22 @@ bool has_long_line(std::string_view text) {
   return false;
 }
 
+std::string chapter_text(const LaidOutFileBook& book, const ChapterRange& chapter) {
+  std::string text;
+  const auto append = [&](std::uint64_t begin, std::uint64_t end) {
+    const std::size_t at = text.size();
+    text.resize(at + (end - begin));
+    const ssize_t got = text::read_fully(book.text.get(), text.data() + at, end - begin, begin);
+    text.resize(at + (got > 0 ? static_cast<std::size_t>(got) : 0));
+  };
+  append(chapter.begin, chapter.end);
+  for (const ByteRange& part : chapter.more) {
+    text += '\n';
+    append(part.begin, part.end);
+  }
+  return text;
+}
+
 MemoryBook::~MemoryBook() = default;
 
 bool MemoryBook::serve_config(const std::array<std::string, kTitleBoxLines>& box,
@@ -110,7 +126,7 @@ std::unique_ptr<MemoryBook> MemoryBook::from_laid_out_file(const LaidOutFileBook
     bool wide = false;
     std::string tail;  // the last two bytes of the entry's text so far
     for (std::size_t c = first; c <= last && in_place; ++c) {
-      in_place = chapters[c].begin < chapters[c].end;
+      in_place = chapters[c].begin < chapters[c].end && chapters[c].more.empty();
       wide = wide || chapters[c].wide;
       if (!in_place) break;
       if (c > first) {
@@ -135,7 +151,7 @@ std::unique_ptr<MemoryBook> MemoryBook::from_laid_out_file(const LaidOutFileBook
       continue;
     }
     std::vector<std::string> texts;
-    for (std::size_t c = first; c <= last; ++c) texts.push_back(read(chapters[c].begin, chapters[c].end));
+    for (std::size_t c = first; c <= last; ++c) texts.push_back(chapter_text(book, chapters[c]));
     if (!made->serve_joined(i, std::vector<std::string_view>(texts.begin(), texts.end()), error)) return nullptr;
   }
   return made;

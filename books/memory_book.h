@@ -25,6 +25,10 @@ namespace books {
 // viewer then wraps its lines.
 bool has_long_line(std::string_view text);
 
+// The text of `chapter` of `book`: its ranges of the book's file read
+// back, joined as the chapter says.
+std::string chapter_text(const LaidOutFileBook& book, const ChapterRange& chapter);
+
 class MemoryBook : public BookFiles {
  public:
   // The laid-out chapters, grouped into entries when there are more than 20.

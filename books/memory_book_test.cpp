@@ -142,6 +142,23 @@ TEST(MemoryBookTest, ChaptersInOneFileReadAsChaptersInFilesOfTheirOwn) {
   }
 }
 
+// A chapter whose file holds text between its parts that it does not read
+// (a document left out of the reading order) is served as its parts
+// joined, one line end before each further part.
+TEST(MemoryBookTest, AChapterInPartsIsServedAsItsPartsJoined) {
+  MemoryFileWriter file("memory_book_test");
+  file.write("One.\nLeft out.\nTwo.\n\nLeft out.\nThree.\n");
+  LaidOutFileBook book{"T", "", file.seal(), {}};
+  book.chapters.push_back({"First", 0, 5, false, {{15, 21}, {31, 38}}});
+  book.chapters.push_back({"Second", 31, 38, false});
+  EXPECT_EQ(chapter_text(book, book.chapters[0]), "One.\n\nTwo.\n\n\nThree.\n");
+  std::string error;
+  const auto made = MemoryBook::from_laid_out_file(book, error);
+  ASSERT_NE(made, nullptr) << error;
+  EXPECT_EQ(lines_of(made->open(entry_file_name(0))), "One.||Two.|||Three.|");
+  EXPECT_EQ(lines_of(made->open(entry_file_name(1))), "Three.|");
+}
+
 UniqueFd file_holding(const std::string& bytes) {
   const int fd = memfd_create("memory_book_test", MFD_CLOEXEC);
   if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();

@@ -1,11 +1,14 @@
 #include "books/open_book.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <string_view>
 
 #include "books/binary_probe.h"
@@ -13,6 +16,7 @@
 #include "books/memory_book.h"
 #include "books/text_book.h"
 #include "books/unique_fd.h"
+#include "text/encoding.h"
 #include "text/read_fully.h"
 
 namespace books {
@@ -22,15 +26,13 @@ FileBook failed(const std::string& path, int exit_code, const std::string& why) 
   return {nullptr, exit_code, path + ": " + why};
 }
 
-// True when the file's first bytes hold a NUL: no text file does.
-bool file_looks_binary(int fd, int& error) {
-  char head[kBinaryProbe];
-  const ssize_t got = text::read_fully(fd, head, sizeof head, 0);
-  if (got < 0) {
-    error = errno;
-    return false;
-  }
-  return looks_binary(std::string_view(head, static_cast<std::size_t>(got)));
+// The file's first bytes, by which its form is judged.
+std::string read_head(int fd, int& error) {
+  std::string head(kBinaryProbe, '\0');
+  const ssize_t got = text::read_fully(fd, head.data(), head.size(), 0);
+  if (got < 0) error = errno;
+  head.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+  return head;
 }
 
 FileBook open_epub(ZipArchive& zip, const std::string& path) {
@@ -54,9 +56,17 @@ FileBook open_text(UniqueFd fd, const std::string& path) {
   return {std::move(book), 0, {}};
 }
 
-}  // namespace
+// A UTF-16 or UTF-32 text: converted to UTF-8 in memory, then read as any
+// text file is.
+FileBook open_wide_text(UniqueFd fd, const std::string& path, const text::WideText& wide) {
+  UniqueFd utf8(memfd_create("reader-text", MFD_CLOEXEC));
+  if (!utf8.ok()) return failed(path, 1, std::strerror(errno));
+  if (const int error = text::convert_wide_text(fd.get(), wide, utf8.get()); error != 0)
+    return failed(path, 1, std::strerror(error));
+  return open_text(std::move(utf8), path);
+}
 
-FileBook open_file_book(const std::string& path) {
+FileBook open_any_file_book(const std::string& path) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!fd.ok()) return failed(path, 1, std::strerror(errno));
   struct stat info {};
@@ -66,13 +76,30 @@ FileBook open_file_book(const std::string& path) {
   if (starts_like_zip(fd.get())) {
     // The archive is opened once: what tells its kind also reads it.
     ZipArchive zip(fd.get(), EpubLimits{}.zip);
-    if (is_epub(zip)) return open_epub(zip, path);
+    const ZipKind kind = zip_kind(zip, fd.get());
+    switch (kind.kind) {
+      case ZipKind::Kind::kEpub: return open_epub(zip, path);
+      case ZipKind::Kind::kDamagedEpub: return failed(path, 1, kind.reason);
+      case ZipKind::Kind::kOtherZip: return failed(path, 2, "a ZIP archive, not an EPUB");
+    }
   }
   int error = 0;
-  const bool binary = file_looks_binary(fd.get(), error);
+  const std::string head = read_head(fd.get(), error);
   if (error != 0) return failed(path, 1, std::strerror(error));
-  if (binary) return failed(path, 2, "binary data: neither a text file nor an EPUB");
+  if (const std::optional<text::WideText> wide = text::wide_text(head))
+    return open_wide_text(std::move(fd), path, *wide);
+  if (looks_binary(head)) return failed(path, 2, "binary data: neither a text file nor an EPUB");
   return open_text(std::move(fd), path);
+}
+
+}  // namespace
+
+FileBook open_file_book(const std::string& path) {
+  try {
+    return open_any_file_book(path);
+  } catch (const std::bad_alloc&) {
+    return failed(path, 1, "out of memory");
+  }
 }
 
 }  // namespace books

@@ -1,7 +1,8 @@
 #pragma once
 // A file named on the command line opened as a book: an EPUB when its
-// content says so, a text file otherwise; a file that is plainly binary
-// (NUL bytes near its start) is refused.
+// content says so, a text file otherwise (UTF-16 and UTF-32 text converted
+// to UTF-8 first); a file that is plainly binary (NUL bytes near its start,
+// not in the pattern of a wide text) is refused.
 
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@ struct FileBook {
   std::string error;                 // for a null book: "FILE: why", one line
 };
 
+// Opens the file at `path` as a book. Running out of memory on the way is
+// one more reason it cannot be read (status 1), never an abort.
 FileBook open_file_book(const std::string& path);
 
 }  // namespace books

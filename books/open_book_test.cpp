@@ -6,10 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <string>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "books/epub_test_maker.h"
+#include "testkit/case_name.h"
 #include "testkit/temp_dir.h"
 #include "text/text_file.h"
 
@@ -40,6 +47,28 @@ TEST_F(OpenBookTest, ATextFileOpensAsABook) {
   const FileBook book = open_file_book(path);
   ASSERT_NE(book.files, nullptr) << book.error;
   EXPECT_EQ(first_line(*book.files, "chapter02"), "Chapter 2");
+}
+
+// What Windows calls "Unicode" text: UTF-16 with or without its mark, and
+// UTF-32 with one, read as the same book as its UTF-8 form.
+TEST_F(OpenBookTest, AWideTextFileOpensAsTheSameBook) {
+  const std::string utf8 = "Chapter 1\n\nOnce.\n\nChapter 2\n\nTwice.\n";
+  const auto widened = [&](bool big_endian, int unit) {
+    std::string out;
+    for (char c : utf8) {
+      std::string code(static_cast<std::size_t>(unit), '\0');
+      code[big_endian ? code.size() - 1 : 0] = c;
+      out += code;
+    }
+    return out;
+  };
+  const std::string cases[] = {"\xFF\xFE" + widened(false, 2), "\xFE\xFF" + widened(true, 2), widened(false, 2),
+                               widened(true, 2), std::string("\xFF\xFE\0\0", 4) + widened(false, 4)};
+  for (const std::string& bytes : cases) {
+    const FileBook book = open_file_book(write("wide.txt", bytes));
+    ASSERT_NE(book.files, nullptr) << book.error;
+    EXPECT_EQ(first_line(*book.files, "chapter02"), "Chapter 2") << ::testing::PrintToString(bytes.substr(0, 6));
+  }
 }
 
 TEST_F(OpenBookTest, ABinaryFileIsRefusedWithExitStatus2) {
@@ -100,6 +129,133 @@ TEST_F(OpenBookTest, OneHugeLineReadsInPiecesAndCountsToItsEnd) {
   EXPECT_EQ(piece, "endless endless endless endless endless endless endless endless endless endless");
   EXPECT_EQ(reader.count_lines_to_end() + 1, (kSize + 79) / 80);
 }
+
+// Opens `path` in a child process whose address space may grow by only
+// `more_bytes`; the child's exit status and the error line it gave.
+std::pair<int, std::string> open_with_little_memory(const std::string& path, std::size_t more_bytes) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return {-1, "no pipe"};
+  const pid_t child = fork();
+  if (child == 0) {
+    ::close(pipe_fds[0]);
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    const rlim_t limit = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + more_bytes;
+    const rlimit address_space{limit, limit};
+    setrlimit(RLIMIT_AS, &address_space);
+    const FileBook book = open_file_book(path);
+    const ssize_t ignored = ::write(pipe_fds[1], book.error.data(), book.error.size());
+    (void)ignored;
+    _exit(book.files ? 0 : book.exit_code);
+  }
+  ::close(pipe_fds[1]);
+  std::string said;
+  char chunk[256];
+  for (ssize_t got; (got = ::read(pipe_fds[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<std::size_t>(got));
+  ::close(pipe_fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), said};
+}
+
+TEST_F(OpenBookTest, RunningOutOfMemoryWhileOpeningIsOneLineAndStatusOne) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves the address space a limit would cap";
+#endif
+  // A stored document of 24 MiB: reading it alone needs more than the child may take.
+  std::string body;
+  std::mt19937 random(7);
+  while (body.size() < (24u << 20)) body += static_cast<char>('a' + random() % 26) + std::string(random() % 2 ? " " : "");
+  testing::EpubMaker maker;
+  maker.document("big.xhtml", testing::xhtml("<p>" + body + "</p>"));
+  std::vector<testing::ZipEntry> entries = maker.entries();
+  for (testing::ZipEntry& entry : entries) entry.store = true;
+  const std::string path = (dir_.path() / "big.epub").string();
+  testing::write_zip(path, entries);
+  body.clear();
+  body.shrink_to_fit();
+
+  const auto [status, said] = open_with_little_memory(path, 16u << 20);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(said, path + ": out of memory");
+}
+
+// An EPUB's bytes, or a ZIP's, damaged on purpose, and how opening it ends.
+struct DamagedCase {
+  const char* name;
+  std::function<std::string()> bytes;  // the file
+  int exit_code;                       // 1: a damaged EPUB, 2: no EPUB at all
+  std::string reason;                  // what the line says after the path (its start)
+};
+
+std::string zip_bytes(const std::vector<testing::ZipEntry>& entries, bool encrypt = false) {
+  testkit::TempDir dir;
+  const std::filesystem::path path = dir.path() / "made.zip";
+  testing::write_zip(path, entries);
+  if (encrypt) {
+    zip_t* archive = zip_open(path.c_str(), 0, nullptr);
+    for (zip_uint64_t i = 0; i < entries.size(); ++i) zip_file_set_encryption(archive, i, ZIP_EM_AES_256, "secret");
+    zip_close(archive);
+  }
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string epub_bytes() {
+  testing::EpubMaker maker;
+  maker.document("one.xhtml", testing::xhtml("<p>One.</p>"));
+  return zip_bytes(maker.entries());
+}
+
+std::string with_mimetype(const std::string& mimetype) {
+  std::vector<testing::ZipEntry> entries = testing::EpubMaker().document("one.xhtml", "<p/>").entries();
+  entries.front().data = mimetype;
+  return zip_bytes(entries);
+}
+
+class DamagedEpubTest : public OpenBookTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedEpubTest, IsRefusedWithItsReasonAndStatus) {
+  const DamagedCase& c = GetParam();
+  const std::string path = write("book.epub", c.bytes());
+  const FileBook book = open_file_book(path);
+  ASSERT_EQ(book.files, nullptr);
+  EXPECT_EQ(book.exit_code, c.exit_code);
+  EXPECT_EQ(book.error.rfind(path + ": " + c.reason, 0), 0u) << book.error;
+  EXPECT_EQ(book.error.find('\n'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zips, DamagedEpubTest,
+    ::testing::Values(
+        DamagedCase{"cut in half", [] { const std::string b = epub_bytes(); return b.substr(0, b.size() / 2); }, 1,
+                    "the ZIP archive is damaged ("},
+        DamagedCase{"its last ten bytes gone", [] { const std::string b = epub_bytes(); return b.substr(0, b.size() - 10); },
+                    1, "the ZIP archive is damaged ("},
+        DamagedCase{"no mimetype entry",
+                    [] {
+                      std::vector<testing::ZipEntry> entries = testing::EpubMaker().document("a.xhtml", "<p/>").entries();
+                      entries.erase(entries.begin());
+                      return zip_bytes(entries);
+                    },
+                    1, "no mimetype entry"},
+        DamagedCase{"a mimetype with a byte order mark", [] { return with_mimetype("\xEF\xBB\xBF" "application/epub+zip"); },
+                    1, "the mimetype entry does not say application/epub+zip"},
+        DamagedCase{"every entry encrypted",
+                    [] { return zip_bytes(testing::EpubMaker().document("a.xhtml", "<p/>").entries(), true); }, 1,
+                    "ZIP entry mimetype cannot be read ("},
+        DamagedCase{"a local header and the directory disagree",
+                    [] {
+                      std::string b = epub_bytes();
+                      // The first naming of the document is its local header's.
+                      b[b.find("OEBPS/one.xhtml") + 6] = 'X';
+                      return b;
+                    },
+                    1, "the ZIP archive is damaged ("},
+        DamagedCase{"a ZIP of other things", [] { return zip_bytes({{"photo.jpg", "not really"}, {"notes.txt", "hi"}}); }, 2,
+                    "a ZIP archive, not an EPUB"}),
+    [](const ::testing::TestParamInfo<DamagedCase>& info) { return testkit::case_name(info.param.name); });
 
 }  // namespace
 }  // namespace books

@@ -1,7 +1,5 @@
 #include "books/text_book.h"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -10,7 +8,8 @@
 #include <limits>
 #include <optional>
 
-#include "console/pc_utf8.h"
+#include "books/gutenberg.h"
+#include "console/pc_text.h"
 #include "text/blanks.h"
 #include "text/encoding.h"
 #include "text/line_scan.h"
@@ -26,6 +25,7 @@ using text::trim_blanks;
 constexpr std::size_t kLongestHeading = 120;    // a longer line is prose
 constexpr std::size_t kHeaderLines = 400;       // where "Title:" and "Author:" may stand
 constexpr std::size_t kSampleBytes = 64 * 1024; // each stretch the encoding is judged by
+constexpr std::size_t kLongestTitle = 60;       // an opening line longer than this is not the title
 
 // The largest n' <= n that does not cut a UTF-8 sequence of `text`.
 std::size_t character_boundary(std::string_view text, std::size_t n) {
@@ -33,16 +33,74 @@ std::size_t character_boundary(std::string_view text, std::size_t n) {
   return n;
 }
 
-// A quick look before the full test: every heading word starts with one of
-// these letters.
-bool may_start_heading(char c) { return c == 'C' || c == 'B' || c == 'P' || c == 'V' || c == 'L'; }
+// A quick look before the full test: every heading word, and every Roman
+// numeral, starts with one of these letters.
+bool may_start_heading(char c) {
+  return c == 'C' || c == 'B' || c == 'P' || c == 'V' || c == 'L' || c == 'I' || c == 'X' || c == 'D' || c == 'M';
+}
 
-// True when a line of UTF-8 takes more than 79 columns: each character
-// (a lead byte and its continuation bytes) takes one.
+// The value of an upper-case Roman numeral written the usual way (I to
+// MMMCMXCIX), or 0 when `token` is not one.
+int roman_value(std::string_view token) {
+  static constexpr std::array<std::pair<std::string_view, int>, 13> kSteps = {{
+      {"M", 1000}, {"CM", 900}, {"D", 500}, {"CD", 400}, {"C", 100}, {"XC", 90}, {"L", 50},
+      {"XL", 40}, {"X", 10}, {"IX", 9}, {"V", 5}, {"IV", 4}, {"I", 1}}};
+  if (token.empty() || token.size() > 15) return 0;
+  int value = 0;
+  std::string_view rest = token;
+  for (const auto& [digits, worth] : kSteps) {
+    // M may come three times, the others at most three (I, X, C) or once.
+    for (int n = 0; n < 3 && rest.starts_with(digits); ++n) {
+      value += worth;
+      rest.remove_prefix(digits.size());
+      if (digits.size() == 2 || digits == "V" || digits == "L" || digits == "D") break;
+    }
+  }
+  return rest.empty() ? value : 0;
+}
+
+// The value of a line that is a Roman numeral alone ("IV", "IV."), or 0.
+int roman_heading_value(std::string_view line) {
+  line = trim_blanks(line);
+  if (line.ends_with('.')) line.remove_suffix(1);
+  return roman_value(line);
+}
+
+// True when `line` is a line of one of '=', '-' or '*' (three or more)
+// under a title of `title_columns` columns, about as long as it: within a
+// quarter of its length, or two columns.
+bool underlines(std::string_view line, std::size_t title_columns) {
+  line = trim_blanks(line);
+  if (line.size() < 3 || (line[0] != '=' && line[0] != '-' && line[0] != '*')) return false;
+  if (line.find_first_not_of(line[0]) != std::string_view::npos) return false;
+  const std::size_t slack = std::max<std::size_t>(2, title_columns / 4);
+  return line.size() + slack >= title_columns && line.size() <= title_columns + slack;
+}
+
+// The columns a line of UTF-8 takes: one a character.
+std::size_t utf8_columns(std::string_view line) {
+  return static_cast<std::size_t>(
+      std::count_if(line.begin(), line.end(), [](char c) { return (static_cast<std::uint8_t>(c) & 0xC0) != 0x80; }));
+}
+
+// True when a line of UTF-8 takes more than 79 columns: each character as
+// many as its PC text (a transliterated letter may take several), a byte
+// that is not UTF-8 one.
 bool wider_than_screen(std::string_view line) {
   std::size_t columns = 0;
+  text::Utf8Decoder decoder;
   for (char c : line) {
-    if ((static_cast<std::uint8_t>(c) & 0xC0) != 0x80 && ++columns > text::kWrapColumns) return true;
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte < 0x80) {
+      decoder.reset();
+      ++columns;
+    } else if (const auto step = decoder.feed(byte); step == text::Utf8Decoder::Step::kCodePoint) {
+      columns += console::pc_text_for(decoder.code_point()).size;
+    } else if (step == text::Utf8Decoder::Step::kInvalid) {
+      decoder.reset();
+      ++columns;
+    }
+    if (columns > text::kWrapColumns) return true;
   }
   return false;
 }
@@ -102,49 +160,10 @@ struct TextBounds {
   std::uint64_t end = 0;
 };
 
-bool is_gutenberg_mark(std::string_view line, std::string_view what) {
-  line = trim_blanks(line);
-  if (!starts_with(line, "***")) return false;
-  line.remove_prefix(3);
-  line = trim_blanks(line);
-  return starts_with(line, what);
-}
-
 // The value of a header line "Name: value", or "" when the line is not one.
 std::string_view header_value(std::string_view line, std::string_view name) {
   if (!starts_with(line, name)) return {};
   return trim_blanks(line.substr(name.size()));
-}
-
-void append_utf8(std::string& out, char32_t code_point) {
-  std::uint8_t bytes[4];
-  const auto n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(code_point), bytes);
-  out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
-}
-
-// A line of the file as UTF-8, whatever its encoding.
-std::string to_utf8(std::string_view line, const text::LineRules& rules) {
-  if (!rules.code) {
-    // Kept as it stands where it is UTF-8; otherwise its bytes are the PC
-    // characters the reader shows.
-    if (!rules.pc_bytes) {
-      text::Utf8Decoder decoder;
-      bool valid = true;
-      for (char c : line) valid = valid && decoder.feed(static_cast<std::uint8_t>(c)) != text::Utf8Decoder::Step::kInvalid;
-      if (valid && !decoder.mid_sequence()) return std::string(line);
-    }
-    return console::utf8_of_pc_text(line);
-  }
-  std::string out;
-  for (char c : line) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (byte < 0x80) {
-      out.push_back(c);
-    } else {
-      append_utf8(out, (*rules.code)[byte]);
-    }
-  }
-  return out;
 }
 
 // The last part of a path without its extension.
@@ -180,16 +199,7 @@ class TextScan {
         ++p;
       }
     }
-    const char* start = p;
-    const std::size_t consumed = scan_lines(p, base, end, offset, last);
-    // Tabs count in the text scanned, up to where it ended.
-    std::uint64_t scanned_to = offset + consumed;
-    if (ended_) scanned_to = std::min(scanned_to, bounds_.end);
-    const std::uint64_t start_at = offset + static_cast<std::uint64_t>(start - base);
-    if (!has_tab_ && scanned_to > start_at) {
-      has_tab_ = std::memchr(start, '\t', static_cast<std::size_t>(scanned_to - start_at)) != nullptr;
-    }
-    return consumed;
+    return scan_lines(p, base, end, offset, last);
   }
 
   bool ended() const { return ended_; }
@@ -203,9 +213,24 @@ class TextScan {
   struct Heading {
     std::uint64_t begin;
     std::string line;
+    int roman = 0;  // for a Roman numeral alone: its value
   };
-  const std::vector<Heading>& headings() const { return headings_; }
+  // The headings found, in file order. Roman numerals alone count only
+  // when there are at least two of them in order.
+  std::vector<Heading> headings() const {
+    if (roman_headings_ >= 2) return headings_;
+    std::vector<Heading> kept;
+    for (const Heading& h : headings_) {
+      if (h.roman == 0) kept.push_back(h);
+    }
+    return kept;
+  }
+  // The last heading past kMaxTextChapters, read as text of the last chapter.
+  const std::optional<Heading>& last_past_cap() const { return last_past_cap_; }
   const std::string& title() const { return title_; }
+  // The text's first line, when it stands as a title: at most 60
+  // characters, no heading, and a blank line after it.
+  const std::string& opening_title() const { return opening_title_; }
   const std::string& author() const { return author_; }
   // True when some line takes more than 79 columns, read in a single-byte
   // encoding (one column a byte) or in UTF-8.
@@ -217,6 +242,7 @@ class TextScan {
     std::string prefix;    // for a line longer than a chunk: its first bytes
     std::size_t length;    // its length in bytes
     bool high;             // it holds a byte above ASCII
+    bool tab = false;      // for a line longer than a chunk: a tab in what was read of it
   };
 
   // Takes the lines of the chunk from `p`; gives the bytes consumed.
@@ -225,12 +251,22 @@ class TextScan {
     if (long_line_) p = continue_long_line(p, base, end, offset, last);
     text::LineStopScanner stops(end);
     while (!ended_ && p < end) {
+      if (may_pass_plain_lines(p, end)) {
+        const text::PlainRun run = text::pass_plain_lines(p, end);
+        if (run.lines > 0) {
+          // No line passed is a licence mark, so a tab in them is the text's.
+          if (!has_tab_) has_tab_ = holds_tab(p, static_cast<std::size_t>(run.at - p));
+          pass_plain_lines(run);
+          p = run.at;
+          continue;
+        }
+      }
       const text::LineStop stop = stops.next(p);
       const bool cr_at_end = stop.at + 1 == end && *stop.at == text::kCarriageReturn;
       if (!last && (stop.at == end || cr_at_end)) {
         if (p != base) return static_cast<std::size_t>(p - base);
         if (stop.at == end) {
-          long_line_ = Line{offset, std::string(p, std::min(kLongPrefix, size)), size, stop.high};
+          long_line_ = Line{offset, std::string(p, std::min(kLongPrefix, size)), size, stop.high, holds_tab(p, size)};
           return size;
         }
         skip_lf_ = true;  // a line filling the chunk ended at its last byte, a CR
@@ -252,6 +288,7 @@ class TextScan {
     prefix.append(p, std::min(length, kLongPrefix - std::min(kLongPrefix, prefix.size())));
     long_line_->length += length;
     long_line_->high = long_line_->high || stop.high;
+    long_line_->tab = long_line_->tab || holds_tab(p, length);
     if (!last && stop.at == end) return end;
     if (!last && stop.at + 1 == end && *stop.at == text::kCarriageReturn) skip_lf_ = true;
     Line line = std::move(*long_line_);
@@ -286,6 +323,31 @@ class TextScan {
     ended_ = true;
   }
 
+  // True when the lines from `p` need a close look only where
+  // text::pass_plain_lines stops: the header and the opening lines are
+  // behind, the line before is no blank and no heading waiting for one, and
+  // the line at `p` underlines no title before it.
+  bool may_pass_plain_lines(const char* p, const char* end) {
+    if (previous_blank_ || pending_heading_ || opening_ != Opening::kDone) return false;
+    if (!header_done_ && line_number_ < kHeaderLines) return false;
+    if (previous_) {
+      while (p < end && is_blank(*p)) ++p;
+      if (p == end || *p == '=' || *p == '-' || *p == '*') return false;
+      previous_.reset();  // no underline follows it
+    }
+    return true;
+  }
+
+  // Takes the lines a pass went over as take_line would have: blank lines,
+  // and lines of ASCII text that are no heading, title or licence mark.
+  void pass_plain_lines(const text::PlainRun& run) {
+    line_number_ += run.lines;
+    widest_line_ = std::max(widest_line_, run.widest);
+    // In ASCII a byte is a column.
+    if (run.widest > text::kWrapColumns) wide_utf8_ = true;
+    previous_blank_ = run.after_blank;
+  }
+
   // Takes one line; `next` is where the line after it begins. False once
   // the text has ended (at a Gutenberg footer). Only the line's first
   // 4 KiB are looked at, however it was read.
@@ -304,29 +366,77 @@ class TextScan {
     const char lead = first < line.size() ? line[first] : ' ';
     if (pending_heading_ && blank) accept_heading();
     pending_heading_.reset();
+    take_opening_line(line, blank);
+    const std::optional<Heading> underlined = underlined_heading(line, blank);
+    // A line after a blank one may be a title that the next line underlines.
+    previous_.reset();
+    if (!blank && previous_blank_ && whole.length <= kLongestHeading)
+      previous_ = Heading{whole.begin, std::string(trim_blanks(line))};
+    // Tabs count in the text, and a footer line is none of it: the line is
+    // judged whole, however many chunks it came in.
+    const bool footer = lead == '*' && is_gutenberg_mark(line, "END OF");
+    if (!footer) has_tab_ = has_tab_ || whole.tab || holds_tab(text.data(), text.size());
     widest_line_ = std::max(widest_line_, whole.length);
-    if (!wide_utf8_ && whole.length > text::kWrapColumns) wide_utf8_ = wider_than_screen(line);
+    // A line of ASCII takes a column a byte; one with other characters may
+    // take up to kLongestPcText a character.
+    if (!wide_utf8_ && (whole.length > text::kWrapColumns ||
+                        (whole.high && whole.length * console::kLongestPcText > text::kWrapColumns)))
+      wide_utf8_ = wider_than_screen(line);
     if (lead == '*') {
-      if (!started_ && is_gutenberg_mark(line, "START OF")) {
+      if (!started_ && is_gutenberg_mark(line, kGutenbergStart)) {
         started_ = true;
         bounds_.begin = next;
         headings_.clear();
+        previous_.reset();
+        roman_headings_ = 0;
+        last_roman_ = 0;
+        opening_ = Opening::kLooking;
+        opening_title_.clear();
         header_done_ = true;
         previous_blank_ = true;
         return true;
       }
-      if (is_gutenberg_mark(line, "END OF")) {
+      if (is_gutenberg_mark(line, kGutenbergEnd)) {
         bounds_.end = whole.begin;
         return false;
       }
     }
     if (!header_done_ && number < kHeaderLines) take_header(line);
-    if (previous_blank_ && may_start_heading(lead) && whole.length <= kLongestHeading && is_chapter_heading(line)) {
-      pending_heading_ = Heading{whole.begin, std::string(trim_blanks(line))};
+    if (underlined) {
+      pending_heading_ = underlined;
+    } else if (previous_blank_ && may_start_heading(lead) && whole.length <= kLongestHeading) {
+      if (is_chapter_heading(line)) {
+        pending_heading_ = Heading{whole.begin, std::string(trim_blanks(line))};
+      } else if (const int value = roman_heading_value(line); value != 0) {
+        pending_heading_ = Heading{whole.begin, std::string(trim_blanks(line)), value};
+      }
     }
     previous_blank_ = blank;
     return true;
   }
+
+  // The line after a title line that stood alone after a blank line: when
+  // it underlines that line, the title is a heading.
+  std::optional<Heading> underlined_heading(std::string_view line, bool blank) const {
+    if (blank || !previous_ || !underlines(line, utf8_columns(previous_->line))) return std::nullopt;
+    return previous_;
+  }
+
+  // Follows the text's first non-blank line and the line after it.
+  void take_opening_line(std::string_view line, bool blank) {
+    if (opening_ == Opening::kLooking && !blank) {
+      const std::string_view trimmed = trim_blanks(line);
+      const bool fits = utf8_columns(trimmed) <= kLongestTitle && !is_chapter_heading(trimmed) &&
+                        roman_heading_value(trimmed) == 0;
+      opening_ = fits ? Opening::kCandidate : Opening::kDone;
+      if (fits) opening_title_ = trimmed;
+    } else if (opening_ == Opening::kCandidate) {
+      opening_ = Opening::kDone;
+      if (!blank) opening_title_.clear();
+    }
+  }
+
+  static bool holds_tab(const char* bytes, std::size_t n) { return std::memchr(bytes, '\t', n) != nullptr; }
 
   void take_header(std::string_view line) {
     if (title_.empty()) title_ = header_value(line, "Title:");
@@ -334,7 +444,19 @@ class TextScan {
   }
 
   void accept_heading() {
-    if (headings_.size() < kMaxTextChapters) headings_.push_back(std::move(*pending_heading_));
+    const int roman = pending_heading_->roman;
+    // A Roman numeral alone counts when it goes on from the last one, or
+    // starts again at I.
+    const bool in_order = roman == 0 || roman == 1 || roman == last_roman_ + 1;
+    if (in_order && headings_.size() < kMaxTextChapters) {
+      headings_.push_back(std::move(*pending_heading_));
+      if (roman != 0) {
+        last_roman_ = roman;
+        ++roman_headings_;
+      }
+    } else if (in_order) {
+      last_past_cap_ = std::move(*pending_heading_);
+    }
     pending_heading_.reset();
   }
 
@@ -351,6 +473,13 @@ class TextScan {
   bool previous_blank_ = true;  // the line before was blank (the file's start counts as one)
   std::optional<Heading> pending_heading_;  // a heading line waiting for a blank line after it
   std::vector<Heading> headings_;           // the headings found, in file order
+  int roman_headings_ = 0;      // of them, Roman numerals alone
+  int last_roman_ = 0;          // the value of the last of those
+  std::optional<Heading> previous_;  // the line before, when it may be an underlined title
+  enum class Opening { kLooking, kCandidate, kDone };
+  Opening opening_ = Opening::kLooking;  // where the scan is in the text's first lines
+  std::string opening_title_;   // the text's first line, while it may be the title
+  std::optional<Heading> last_past_cap_;    // the last heading past the cap, if any
   std::string title_;           // the header's "Title:" value
   std::string author_;          // the header's "Author:" value
   bool has_tab_ = false;        // some line holds a tab
@@ -391,11 +520,12 @@ TextBookLayout lay_out(const TextScan& scan, std::uint64_t size, std::string_vie
   text::apply_encoding(encoding, book.rules);
   book.encoding = encoding.name;
   book.rules.wrap = scan.wide(book.rules.code || book.rules.pc_bytes) || scan.has_tab();
-  book.title = to_utf8(scan.title(), book.rules);
-  book.author = to_utf8(scan.author(), book.rules);
+  book.title = text::utf8_of_line(scan.title(), book.rules);
+  book.author = text::utf8_of_line(scan.author(), book.rules);
+  if (book.title.empty()) book.title = text::utf8_of_line(scan.opening_title(), book.rules);
   if (book.title.empty()) book.title = name_without_extension(file_name);
 
-  const auto& headings = scan.headings();
+  const std::vector<TextScan::Heading> headings = scan.headings();
   if (headings.size() < 2) {
     book.chapters.push_back({bounds.begin, bounds.end, name_without_extension(file_name)});
     return book;
@@ -404,8 +534,13 @@ TextBookLayout lay_out(const TextScan& scan, std::uint64_t size, std::string_vie
     // Text before the first heading (a title page, contents) opens the first chapter.
     const std::uint64_t begin = i == 0 ? bounds.begin : headings[i].begin;
     const std::uint64_t end = i + 1 < headings.size() ? headings[i + 1].begin : bounds.end;
-    book.chapters.push_back({begin, end, to_utf8(headings[i].line, book.rules)});
+    book.chapters.push_back({begin, end, text::utf8_of_line(headings[i].line, book.rules)});
   }
+  // Past the cap the last chapter runs on to the text's end: it is named by
+  // the last heading it holds, so that its menu entry ("FIRST - LAST") says
+  // how far it reaches.
+  if (scan.last_past_cap() && !book.chapters.empty())
+    book.chapters.back().title = text::utf8_of_line(scan.last_past_cap()->line, book.rules);
   return book;
 }
 
@@ -417,7 +552,12 @@ bool is_chapter_heading(std::string_view line) {
   if (space == std::string_view::npos || !is_heading_word(line.substr(0, space))) return false;
   std::string_view rest = trim_blanks(line.substr(space));
   const std::size_t token_end = rest.find_first_of(" \t.:,;");
-  return is_chapter_number(rest.substr(0, token_end));
+  if (!is_chapter_number(rest.substr(0, token_end))) return false;
+  // A title may follow the number, after a stop or as words of its own;
+  // a sentence going on in small letters ("Part one of the story.") is prose.
+  if (token_end == std::string_view::npos || !is_blank(rest[token_end])) return true;
+  const std::string_view after = trim_blanks(rest.substr(token_end));
+  return after.empty() || !(after[0] >= 'a' && after[0] <= 'z');
 }
 
 TextBookLayout lay_out_text_book(std::string_view bytes, std::string_view file_name) {

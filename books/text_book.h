@@ -5,9 +5,13 @@
 // wrap, and the chapters: a chapter starts at a heading line that stands
 // alone between blank lines ("CHAPTER", "BOOK", "PART", "VOLUME" or
 // "LETTER", or the same capitalised, with a number in digits, Roman numerals
-// or words, and maybe a title after it). With fewer than two headings the
-// whole text is one chapter, titled by the file's name. The text itself is
-// not copied: a chapter is a byte range of the file.
+// or words, and maybe a title after it; or a Roman numeral alone, when at
+// least two of them stand in order), or at a title after a blank line that
+// a line of '=', '-' or '*' of about its length underlines. With fewer than
+// two headings the whole text is one chapter, titled by the file's name.
+// Without a "Title:" line, a first line of at most 60 characters with a
+// blank line after it titles the book. The text itself is not copied: a
+// chapter is a byte range of the file.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +31,7 @@ struct TextChapter {
 };
 
 struct TextBookLayout {
-  std::string title;   // UTF-8: the "Title:" line, else the file name without extension
+  std::string title;   // UTF-8: the "Title:" line, else the opening title line, else the file name without extension
   std::string author;  // UTF-8: the "Author:" line, or ""
   std::vector<TextChapter> chapters;  // in file order, at least one
   text::LineRules rules;  // how every chapter's lines are read (range aside)

@@ -15,6 +15,12 @@
 namespace books {
 namespace {
 
+std::vector<std::string> titles(const TextBookLayout& book) {
+  std::vector<std::string> out;
+  for (const TextChapter& chapter : book.chapters) out.push_back(chapter.title);
+  return out;
+}
+
 struct HeadingCase {
   const char* line;
   bool heading;
@@ -36,18 +42,85 @@ INSTANTIATE_TEST_SUITE_P(
                       HeadingCase{"VOLUME 3", true}, HeadingCase{"Letter 4", true},
                       HeadingCase{"Chapter", false}, HeadingCase{"chapter 1", false},
                       HeadingCase{"Part of the house was dark.", false}, HeadingCase{"Book keeping", false},
+                      HeadingCase{"Book two. the end", true},
                       HeadingCase{"CHAPTERS 1", false}, HeadingCase{"Chapter 1234567", false},
-                      HeadingCase{"Chapter XIVa", false}));
-
-std::vector<std::string> titles(const TextBookLayout& book) {
-  std::vector<std::string> out;
-  for (const TextChapter& chapter : book.chapters) out.push_back(chapter.title);
-  return out;
-}
+                      HeadingCase{"Chapter XIVa", false}, HeadingCase{"Part one of the story.", false},
+                      HeadingCase{"Part One", true}, HeadingCase{"Chapter 2 In Which We Go On", true}));
 
 std::string text_of(const std::string& file, const TextChapter& chapter) {
   return file.substr(chapter.begin, chapter.end - chapter.begin);
 }
+
+// Headings that stand without a heading word: Roman numerals alone, and
+// titles underlined.
+struct ChaptersCase {
+  std::string name;
+  std::string text;
+  std::vector<std::string> titles;  // the chapters' titles; {"t"} is the whole text as one
+};
+
+std::ostream& operator<<(std::ostream& out, const ChaptersCase& c) { return out << c.name; }
+
+class ChaptersTest : public ::testing::TestWithParam<ChaptersCase> {};
+
+TEST_P(ChaptersTest, FindsTheChapters) {
+  const ChaptersCase& c = GetParam();
+  EXPECT_EQ(titles(lay_out_text_book(c.text, "t.txt")), c.titles) << ::testing::PrintToString(c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ChaptersTest,
+    ::testing::Values(
+        ChaptersCase{"RomanNumeralsInOrder", "I.\n\nOne.\n\nII.\n\nTwo.\n\nIII\n\nThree.\n\nIV.\n\nFour.\n",
+                     {"I.", "II.", "III", "IV."}},
+        ChaptersCase{"ARomanNumeralAloneIsText", "Once.\n\nIV.\n\nThen.\n", {"t"}},
+        ChaptersCase{"OneOutOfOrderIsText", "I.\n\nOne.\n\nV.\n\nOdd.\n\nII.\n\nTwo.\n", {"I.", "II."}},
+        ChaptersCase{"NumberingStartsAgainAtOne", "I.\n\na\n\nII.\n\nb\n\nI.\n\nc\n\nII.\n\nd\n", {"I.", "II.", "I.", "II."}},
+        ChaptersCase{"ARomanNumeralInsideAParagraphIsText", "I.\n\na\nII.\nb\n\nIII.\nc\n", {"t"}},
+        ChaptersCase{"RomanNumeralsBesideHeadingWords",
+                     "BOOK I\n\nI.\n\na\n\nII.\n\nb\n\nBOOK II\n\nI.\n\nc\n",
+                     {"BOOK I", "I.", "II.", "BOOK II", "I."}},
+        ChaptersCase{"UnderlinedByEqualsDashesAndStars",
+                     "Manual\n\nIntro\n=====\n\ntext\n\nUsage\n------\n\ntext\n\nLimits\n*****\n\ntext\n",
+                     {"Intro", "Usage", "Limits"}},
+        ChaptersCase{"AnUnderlineFarFromTheTitlesLengthIsText",
+                     "Intro\n==\n\ntext\n\nUsage\n----------------\n\ntext\n", {"t"}},
+        ChaptersCase{"AnUnderlineUnderAParagraphIsText",
+                     "a line\nIntro\n=====\n\ntext\n\nmore\nUsage\n-----\n\ntext\n", {"t"}},
+        ChaptersCase{"AnUnderlinedHeadingWordKeepsItsLine",
+                     "Chapter 1\n---------\n\ntext\n\nChapter 2\n---------\n\ntext\n", {"Chapter 1", "Chapter 2"}},
+        ChaptersCase{"PartOneOfTheStoryIsProse",
+                     "Part one of the story.\n\nIt begins.\n\nPart two of the story.\n\nIt ends.\n", {"t"}}),
+    [](const auto& info) { return info.param.name; });
+
+// The book's title when no "Title:" line names it.
+struct TitleCase {
+  std::string name;
+  std::string text;
+  std::string title;
+};
+
+std::ostream& operator<<(std::ostream& out, const TitleCase& c) { return out << c.name; }
+
+class OpeningTitleTest : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(OpeningTitleTest, TitlesTheBook) {
+  const TitleCase& c = GetParam();
+  EXPECT_EQ(lay_out_text_book(c.text, "dir/file-name.txt").title, c.title) << ::testing::PrintToString(c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, OpeningTitleTest,
+    ::testing::Values(
+        TitleCase{"TheFirstLineAloneIsTheTitle", "\n\n  The Great Tale  \n\nIt began.\n", "The Great Tale"},
+        TitleCase{"AFirstLineGoingOnIsProse", "The Great Tale began\none morning.\n\nIt did.\n", "file-name"},
+        TitleCase{"SixtyCharactersAtMost", std::string(60, 'T') + "\n\ntext\n", std::string(60, 'T')},
+        TitleCase{"SixtyOneIsTooLong", std::string(61, 'T') + "\n\ntext\n", "file-name"},
+        TitleCase{"AccentedLettersCountAsOne", "\u00C9" + std::string(59, 'e') + "\n\ntext\n",
+                  "\u00C9" + std::string(59, 'e')},
+        TitleCase{"AHeadingIsNoTitle", "Chapter 1\n\nJust one.\n", "file-name"},
+        TitleCase{"ATitleLineWins", "The Great Tale\n\nTitle: The Real Name\n\ntext\n", "The Real Name"}),
+    [](const auto& info) { return info.param.name; });
 
 constexpr const char* kGutenberg =
     "The Project Gutenberg EBook of A Story\n\nTitle: A Story\n\nAuthor: Some Writer\n\n"
@@ -110,7 +183,11 @@ TEST(TextBookTest, TextAfterAControlZIsNotPartOfTheBook) {
 TEST(TextBookTest, HeadingsPastTheLimitStayTextOfTheLastChapter) {
   std::string file;
   for (std::size_t i = 0; i < kMaxTextChapters + 5; ++i) file += "\nChapter " + std::to_string(i % 999 + 1) + "\n";
-  EXPECT_EQ(lay_out_text_book(file, "x").chapters.size(), kMaxTextChapters);
+  const TextBookLayout book = lay_out_text_book(file, "x");
+  EXPECT_EQ(book.chapters.size(), kMaxTextChapters);
+  // It runs to the end, and its title says so: the last heading it holds.
+  EXPECT_EQ(book.chapters.back().end, file.size());
+  EXPECT_EQ(book.chapters.back().title, "Chapter " + std::to_string((kMaxTextChapters + 4) % 999 + 1));
 }
 
 TEST(TextBookTest, LinesWrapOnlyWhenSomeLineIsTooWideOrHoldsATab) {
@@ -120,6 +197,20 @@ TEST(TextBookTest, LinesWrapOnlyWhenSomeLineIsTooWideOrHoldsATab) {
   EXPECT_FALSE(lay_out_text_book(std::string(79, 'a') + "\n", "x").rules.wrap);
   EXPECT_TRUE(lay_out_text_book(std::string(80, 'a') + "\n", "x").rules.wrap);
   EXPECT_TRUE(lay_out_text_book("a\tb\n", "x").rules.wrap);
+  // A tab deep in the prose, among the lines the opening scan passes a
+  // block at a time.
+  std::string prose;
+  for (int i = 0; i < 1000; ++i) prose += "some prose\n";
+  EXPECT_TRUE(lay_out_text_book(prose + "a\tb\n" + prose, "x").rules.wrap);
+  // A transliterated letter takes the columns of its Latin letters: ж is "zh".
+  const auto letters = [](const char* letter, int n) {
+    std::string line;
+    for (int i = 0; i < n; ++i) line += letter;
+    return line + "\n";
+  };
+  EXPECT_FALSE(lay_out_text_book(letters("\xD0\xB6", 39), "x").rules.wrap) << "78 columns";
+  EXPECT_TRUE(lay_out_text_book(letters("\xD0\xB6", 40), "x").rules.wrap) << "80 columns";
+  EXPECT_TRUE(lay_out_text_book(letters("\xD1\x89", 20), "x").rules.wrap) << "shch: 80 columns in 40 bytes";
   // In a single-byte encoding every byte is a column.
   std::string latin1 = std::string(70, 'a');
   for (int i = 0; i < 10; ++i) latin1 += "\xA9";  // as UTF-8 these would count as no columns
@@ -170,7 +261,8 @@ std::string random_text(std::mt19937& random) {
   static const std::vector<std::string> pieces = {
       "Chapter 1\n", "CHAPTER II.\r\n", "Part Three\r", "\n", "\r\n", "\r", "  \n", "prose line\n",
       "Title: Some Book\n", "Author: Some One\r\n", "*** START OF IT ***\n", "*** END OF IT ***\n",
-      std::string(150, 'w') + "\n", "a\ttab\n", "caf\xC3\xA9\n", "caf\xE9\n", "\xEF\xBB\xBF", "\x1A"};
+      "*** END OF\tTHE TAB ***\n", std::string(150, 'w') + "\n", "a\ttab\n", "caf\xC3\xA9\n", "caf\xE9\n",
+      "\xEF\xBB\xBF", "\x1A", "I.\n", "II\r\n", "III.\n", "Usage\n", "=====\n", "-----\r\n"};
   std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
   std::uniform_int_distribution<int> count(0, 60);
   std::string text;
@@ -191,10 +283,28 @@ std::string described(const TextBookLayout& book) {
   return out;
 }
 
+// A footer line longer than a chunk, holding a tab: the tab is no part of
+// the text, whether the line came whole or in pieces.
+TEST(TextFileScanTest, ATabInTheFooterLineDoesNotWrapTheTextHoweverItIsRead) {
+  const std::string text = "Some prose.\n*** END OF\tTHE PROJECT GUTENBERG EBOOK ***\nlicence\tafter\n";
+  const int fd = memfd_create("text_book_test", MFD_CLOEXEC);
+  ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  EXPECT_FALSE(lay_out_text_book(text, "t.txt").rules.wrap);
+  for (std::size_t chunk : {std::size_t{8}, std::size_t{16}, kTextChunkBytes}) {
+    int error = 0;
+    const auto by_chunks = lay_out_text_file(fd, "t.txt", error, chunk);
+    ASSERT_TRUE(by_chunks.has_value()) << error;
+    EXPECT_FALSE(by_chunks->rules.wrap) << "chunk " << chunk;
+  }
+  ::close(fd);
+}
+
 TEST(TextFileScanTest, ReadingByChunksFindsWhatReadingWholeFinds) {
   std::mt19937 random(1342);
-  for (int i = 0; i < 300; ++i) {
-    const std::string text = random_text(random);
+  for (int i = 0; i < 600; ++i) {
+    // Past a licence header's end the scan passes plain lines in 64-byte
+    // steps, which reading by tiny chunks never does: the two must agree.
+    const std::string text = (i % 2 == 0 ? "*** START OF IT ***\n" : "") + random_text(random);
     const int fd = memfd_create("text_book_test", MFD_CLOEXEC);
     ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     const std::string whole = described(lay_out_text_book(text, "t.txt"));

@@ -14,7 +14,17 @@ void Console::writeln(std::string_view text) {
   for (int bells = screen_.writeln(text); bells > 0; --bells) platform_.bell();
 }
 
-bool Console::KEYPRESSED() { return pending_scan_.has_value() || platform_.key_waiting(); }
+void Console::follow_terminal_size() {
+  const TerminalSize now = platform_.size();
+  if (now == terminal_seen_) return;
+  terminal_seen_ = now;
+  if (on_terminal_resize) on_terminal_resize();
+}
+
+bool Console::KEYPRESSED() {
+  follow_terminal_size();
+  return pending_scan_.has_value() || platform_.key_waiting();
+}
 
 std::uint8_t Console::READKEY() {
   if (pending_scan_) {
@@ -22,15 +32,20 @@ std::uint8_t Console::READKEY() {
     pending_scan_.reset();
     return scan_code;
   }
-  platform_.show(screen_);
-  PcKey key = platform_.read_key();
-  if (key.is_extended()) pending_scan_ = key.scan;
-  return key.code;
+  for (;;) {
+    follow_terminal_size();
+    platform_.show(screen_);
+    PcKey key = platform_.read_key();
+    if (key == PcKey::resized()) continue;
+    if (key.is_extended()) pending_scan_ = key.scan;
+    return key.code;
+  }
 }
 
 void Console::DELAY(int ms) {
   platform_.show(screen_);
   platform_.delay(ms);
+  follow_terminal_size();
 }
 
 std::string Console::read_line(std::size_t limit) {

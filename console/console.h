@@ -9,6 +9,7 @@
 // notice, the first page shown while the rest of a chapter loads).
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,8 +26,18 @@ class Console {
 
   // The screen's size in cells: the whole-screen window is (1, 1) to
   // (columns(), rows()).
-  int columns() const { return ScreenModel::kColumns; }
-  int rows() const { return ScreenModel::kRows; }
+  int columns() const { return screen_.columns(); }
+  int rows() const { return screen_.rows(); }
+  // Makes the screen columns x rows, blank, when it is another size; a
+  // screen of that size already is left as it is.
+  void resize(int columns, int rows) {
+    if (columns != screen_.columns() || rows != screen_.rows()) screen_.resize(columns, rows);
+  }
+  // The terminal's size, as the platform has it now.
+  TerminalSize terminal_size() const { return platform_.size(); }
+  // Called when the terminal's size has changed, at the next key read, key
+  // test or delay; it may redraw the screen for the new size.
+  std::function<void()> on_terminal_resize;
 
   void WINDOW(int x1, int y1, int x2, int y2) { screen_.window(x1, y1, x2, y2); }
   void CLRSCR() { screen_.clrscr(); }
@@ -71,9 +82,13 @@ class Console {
   Platform& platform() { return platform_; }
 
  private:
-  Platform& platform_;
-  ScreenModel screen_;
-  std::optional<std::uint8_t> pending_scan_;
+  // Calls on_terminal_resize when the terminal's size is not the one last seen.
+  void follow_terminal_size();
+
+  Platform& platform_;                        // the terminal, keys, speaker and clock
+  ScreenModel screen_;                        // what the program has drawn
+  std::optional<std::uint8_t> pending_scan_;  // the scan code READKEY hands out next
+  TerminalSize terminal_seen_ = platform_.size();  // the terminal's size when last looked at
 };
 
 }  // namespace console

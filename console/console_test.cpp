@@ -1,6 +1,7 @@
 // Reading a line from the keyboard: the echo stays in its row and inside the
 // window, scrolls sideways past the room there, and every edit leaves the
-// row showing exactly the line's end.
+// row showing exactly the line's end. A resize of the terminal during a key
+// wait or a delay calls the console's resize handler, and is not a key.
 
 #include "console/console.h"
 
@@ -87,6 +88,25 @@ TEST_F(ReadLineTest, CharactersPastTheLimitAndControlKeysAreRefused) {
   platform.press(keys::Enter);
   EXPECT_EQ(con.read_line(5), "abcde");
   EXPECT_EQ(field_at(waits.size() - 1), padded("abcde"));
+}
+
+TEST(TerminalResize, CallsTheHandlerOnceAndIsNotAKey) {
+  HeadlessPlatform platform;
+  Console con{platform};
+  std::vector<TerminalSize> seen;  // the terminal's size at each call of the handler
+  con.on_terminal_resize = [&] { seen.push_back(con.terminal_size()); };
+  platform.resize_to({200, 60});
+  platform.press(PcKey::character('a'));
+  EXPECT_EQ(con.READKEY(), 'a');
+  ASSERT_EQ(seen, (std::vector<TerminalSize>{{200, 60}}));
+
+  // A timed resize during a delay: seen after the delay, and no key waits.
+  platform.resize_at({80, 24}, platform.now() + 5);
+  con.DELAY(10);
+  EXPECT_FALSE(con.KEYPRESSED());
+  EXPECT_EQ(seen, (std::vector<TerminalSize>{{200, 60}, {80, 24}}));
+  con.DELAY(10);
+  EXPECT_EQ(seen.size(), 2u) << "no new call without a new size";
 }
 
 }  // namespace

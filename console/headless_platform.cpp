@@ -4,16 +4,30 @@
 
 namespace console {
 
-void HeadlessPlatform::press(PcKey key) { script_.push_back({key, std::nullopt}); }
+void HeadlessPlatform::press(PcKey key) { script_.push_back({key, std::nullopt, std::nullopt}); }
 
-void HeadlessPlatform::press_at(PcKey key, std::uint64_t at_ms) { script_.push_back({key, at_ms}); }
+void HeadlessPlatform::press_at(PcKey key, std::uint64_t at_ms) { script_.push_back({key, at_ms, std::nullopt}); }
+
+void HeadlessPlatform::resize_to(TerminalSize size) { script_.push_back({PcKey::resized(), std::nullopt, size}); }
+
+void HeadlessPlatform::resize_at(TerminalSize size, std::uint64_t at_ms) {
+  script_.push_back({PcKey::resized(), at_ms, size});
+}
+
+void HeadlessPlatform::apply_due_resizes() {
+  while (!script_.empty() && script_.front().resize && script_.front().at_ms && *script_.front().at_ms <= now_ms_) {
+    size_ = *script_.front().resize;
+    script_.pop_front();
+  }
+}
 
 void HeadlessPlatform::show(const ScreenModel& screen) {
-  shown_ = screen;
+  shown_ = screen_fits(screen, size_) ? screen_on_terminal(screen, size_) : screen;
   ++times_shown_;
 }
 
 bool HeadlessPlatform::key_waiting() {
+  apply_due_resizes();
   return !script_.empty() && script_.front().at_ms && *script_.front().at_ms <= now_ms_;
 }
 
@@ -22,6 +36,7 @@ PcKey HeadlessPlatform::read_key() {
   if (on_key_wait) on_key_wait(shown_);
   ScriptedKey next = script_.front();
   script_.pop_front();
+  if (next.resize) size_ = *next.resize;
   if (next.at_ms) now_ms_ = std::max(now_ms_, *next.at_ms);
   last_event_ms_ = now_ms_;
   return next.key;
@@ -49,6 +64,7 @@ void HeadlessPlatform::nosound() { end_tone(); }
 void HeadlessPlatform::delay(int ms) {
   if (script_.empty() && now_ms_ - last_event_ms_ > idle_limit_ms) throw PlatformStop{};
   if (ms > 0) now_ms_ += static_cast<std::uint64_t>(ms);
+  apply_due_resizes();
 }
 
 std::vector<HeadlessPlatform::Tone> HeadlessPlatform::tones() const {

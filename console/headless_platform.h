@@ -10,6 +10,10 @@
 // arrives only when the program waits for a key, as a person would type after
 // seeing the screen. A run whose script has run out stops with PlatformStop
 // instead of waiting for ever.
+//
+// The terminal is 80 x 25 unless made another size; the script may resize it
+// while the program waits for a key, and the screen shown is then placed on
+// the terminal as screen_on_terminal places it.
 
 #include <cstdint>
 #include <deque>
@@ -30,8 +34,18 @@ class HeadlessPlatform : public Platform {
     friend bool operator==(const Tone&, const Tone&) = default;
   };
 
+  explicit HeadlessPlatform(TerminalSize size = {}) : size_(size) {}
+
   // Adds a key typed when the program next waits for one.
   void press(PcKey key);
+  // Adds a resize of the terminal to `size`, made when the program next
+  // waits for a key (that wait then goes on for the next key).
+  void resize_to(TerminalSize size);
+  // Adds a resize of the terminal to `size` at virtual time at_ms; it is not
+  // a key: it ends no autoscroll, and a key wait goes on for the next key.
+  void resize_at(TerminalSize size, std::uint64_t at_ms);
+  // Makes the terminal `size` now, as it was when the program started.
+  void set_size(TerminalSize size) { size_ = size; }
   // Adds a key typed at virtual time at_ms (type-ahead once that time comes).
   void press_at(PcKey key, std::uint64_t at_ms);
   std::size_t keys_left() const { return script_.size(); }
@@ -41,7 +55,9 @@ class HeadlessPlatform : public Platform {
   // Every tone so far; one still sounding has the length it has had so far.
   std::vector<Tone> tones() const;
   int bells() const { return bells_; }
-  // The screen as last shown (the program shows it whenever it waits).
+  // The screen as last shown (the program shows it whenever it waits), as
+  // the terminal has it: placed on the terminal's size when it fits there,
+  // else as the program drew it.
   const ScreenModel& shown() const { return shown_; }
   int times_shown() const { return times_shown_; }
 
@@ -62,6 +78,7 @@ class HeadlessPlatform : public Platform {
   std::uint64_t idle_limit_ms = 10 * 60 * 1000;
 
   void show(const ScreenModel& screen) override;
+  TerminalSize size() const override { return size_; }
   bool key_waiting() override;
   PcKey read_key() override;
   bool speaker_ready() override;
@@ -73,10 +90,14 @@ class HeadlessPlatform : public Platform {
  private:
   struct ScriptedKey {
     PcKey key;
-    std::optional<std::uint64_t> at_ms;
+    std::optional<std::uint64_t> at_ms;     // typed at this time; else when asked
+    std::optional<TerminalSize> resize;     // not a key: the terminal becomes this size
   };
   void end_tone();
+  // Makes the timed resizes at the head of the script whose time has come.
+  void apply_due_resizes();
 
+  TerminalSize size_;                  // the terminal's size now
   std::deque<ScriptedKey> script_;
   std::uint64_t now_ms_ = 0;
   std::uint64_t last_event_ms_ = 0;

@@ -13,6 +13,9 @@ struct PcKey {
 
   static constexpr PcKey character(std::uint8_t c) { return PcKey{c, 0}; }
   static constexpr PcKey extended(std::uint8_t scan_code) { return PcKey{0, scan_code}; }
+  // Not a key: the terminal's size changed while the program waited for one.
+  // No key sends scan code 255.
+  static constexpr PcKey resized() { return PcKey{0, 0xFF}; }
   constexpr bool is_extended() const { return code == 0; }  // code::Extended
   friend constexpr bool operator==(PcKey, PcKey) = default;
 };

@@ -4,15 +4,25 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "console/cp437.h"
+#include "console/transliteration.h"
 
 namespace console {
 
 namespace {
 
-constexpr PcText text(char c) { return PcText{{c, 0, 0}, 1}; }
-constexpr PcText kNothing{{0, 0, 0}, 0};
+constexpr PcText text(char c) { return PcText{{c}, 1}; }
+constexpr PcText kNothing{{}, 0};
+
+// Up to kLongestPcText bytes of `s`.
+PcText text(std::string_view s) {
+  PcText t{{}, static_cast<std::uint8_t>(std::min(s.size(), kLongestPcText))};
+  std::copy_n(s.data(), t.size, t.bytes);
+  return t;
+}
 
 bool is_blank_space(char32_t cp) {
   return cp == 0x00A0 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x202F || cp == 0x205F;
@@ -65,6 +75,17 @@ std::optional<std::uint8_t> nearest_cp437(char32_t cp) {
 
 }  // namespace
 
+bool is_letter(char32_t cp) {
+  if (cp > 0x10FFFF) return false;
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(cp))) {
+    case UTF8PROC_CATEGORY_LU: case UTF8PROC_CATEGORY_LL: case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM: case UTF8PROC_CATEGORY_LO:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool is_combining_mark(char32_t cp) {
   if (cp < 0x300 || cp > 0x10FFFF) return false;
   const utf8proc_category_t category = utf8proc_category(static_cast<utf8proc_int32_t>(cp));
@@ -90,9 +111,9 @@ PcText pc_text_for(char32_t cp) {
     case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2212:
       return text('-');
     case 0x2014: case 0x2015:
-      return PcText{{'-', '-', 0}, 2};
+      return text("--");
     case 0x2026:
-      return PcText{{'.', '.', '.'}, 3};
+      return text("...");
     case 0x2022:
       // The PC's own bullet is byte 7, the bell; the small dot 0xF9 is safe.
       return text(static_cast<char>(0xF9));
@@ -103,10 +124,14 @@ PcText pc_text_for(char32_t cp) {
   // looks the same and searches as a blank.
   if (is_blank_space(cp)) return text(' ');
   if (is_invisible(cp)) return kNothing;
+  if (is_greek_or_cyrillic(cp)) {
+    if (const std::string latin = transliterated(cp); !latin.empty()) return text(latin);
+  }
   if (auto byte = safe_cp437(cp)) return text(static_cast<char>(*byte));
   // A mark that did not compose with a letter before it shows nothing.
   if (is_combining_mark(cp)) return kNothing;
   if (auto byte = nearest_cp437(cp)) return text(static_cast<char>(*byte));
+  if (const std::string plain = transliterated(cp); !plain.empty()) return text(plain);
   return text('?');
 }
 

@@ -1,16 +1,22 @@
 #pragma once
 // The PC text a Unicode character is shown as: its code page 437 byte where
 // the set has one that is safe on a page, a plain stand-in for common
-// typography, or '?'. Chapter text and typed text go through the same
-// mapping, so a phrase typed finds what the screen shows.
+// typography, a transliteration, or '?'. Chapter text, titles and typed
+// text go through the same mapping, so a phrase typed finds what the screen
+// shows, and the columns a text takes are counted in what it shows as.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace console {
 
-// What a decoded character becomes in PC text: zero to three bytes.
+// The most bytes one character becomes ("SHCH" for Щ); a longer
+// transliteration is cut.
+inline constexpr std::size_t kLongestPcText = 8;
+
+// What a decoded character becomes in PC text: zero to kLongestPcText bytes.
 struct PcText {
-  char bytes[3];
+  char bytes[kLongestPcText];
   std::uint8_t size;
 };
 
@@ -19,8 +25,12 @@ struct PcText {
 // a plain stand-in for common typography (curly quotes, dashes, ellipsis,
 // odd spaces), nothing for invisible format characters and combining marks,
 // the base letter of a letter the set lacks (U+0159 as 'r', U+00E3 as 'a'),
-// otherwise '?'.
+// else its transliteration (œ as "oe", € as "EUR", Greek and Cyrillic
+// letters in Latin ones, even those the set has), otherwise '?'.
 PcText pc_text_for(char32_t code_point);
+
+// True for a letter of any script (Unicode's categories Lu, Ll, Lt, Lm, Lo).
+bool is_letter(char32_t code_point);
 
 // True for a combining mark (an accent that follows the letter it sits on).
 bool is_combining_mark(char32_t code_point);

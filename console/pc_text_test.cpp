@@ -35,9 +35,28 @@ INSTANTIATE_TEST_SUITE_P(
                       PcCase{U'\u1EBD', "e"},       // ẽ
                       PcCase{U'\u01D5', "\x9A"},    // Ǖ: Ü with a macron keeps the Ü the set has
                       PcCase{U'\uFF21', "A"},       // full-width A
-                      PcCase{U'\uFB01', "?"},       // ﬁ: two letters, no one base
+                      PcCase{U'\uFB01', "fi"},      // ﬁ: two letters, no one base: transliterated
                       PcCase{U'\u0301', ""},        // a combining acute alone
-                      PcCase{U'\u4E00', "?"}));     // no PC form at all
+                      PcCase{U'\u0153', "oe"},      // œ
+                      PcCase{U'\u0152', "OE"},      // Œ
+                      PcCase{U'\u00F8', "o"},       // ø
+                      PcCase{U'\u00DF', "\xE1"},    // ß: the set has it
+                      PcCase{U'\u20AC', "EUR"},     // €
+                      PcCase{U'\u00A9', "(C)"},     // ©
+                      PcCase{U'\u00AE', "(R)"},     // ®
+                      PcCase{U'\u2122', "TM"},      // ™
+                      PcCase{U'\u0416', "ZH"},      // Ж
+                      PcCase{U'\u0449', "shch"},    // щ
+                      PcCase{U'\u044F', "ya"},      // я
+                      PcCase{U'\u0435', "e"},       // е, as inside a word
+                      PcCase{U'\u044D', "e"},       // э
+                      PcCase{U'\u03A3', "S"},       // Σ: the set has a glyph, but a Greek word reads in Latin
+                      PcCase{U'\u03B8', "th"},      // θ
+                      PcCase{U'\u03AC', "a"},       // ά
+                      PcCase{U'\u00B5', "\xE6"},    // µ, the micro sign, is no Greek letter: the set has it
+                      PcCase{U'\u05D0', "'"},       // א: other alphabets to Latin too
+                      PcCase{U'\u4E00', "?"},       // a Chinese character: no reading from it alone
+                      PcCase{U'\U0001F600', "?"}));  // an emoji: nothing fits
 
 TEST(ComposeTest, ALetterAndAMarkMakeOneCharacterWhereUnicodeHasIt) {
   EXPECT_EQ(static_cast<std::uint32_t>(compose(U'e', U'\u0301')), 0xE9u);

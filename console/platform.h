@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "console/pc_key.h"
+#include "console/screen_fit.h"
 #include "console/screen_model.h"
 
 namespace console {
@@ -16,11 +17,17 @@ class Platform {
   virtual ~Platform() = default;
 
   // Copies what changed since the last call to the real screen and puts the
-  // cursor where the model has it. Called whenever the program waits.
+  // cursor where the model has it. Called whenever the program waits. A
+  // screen of another size than the terminal is shown as screen_on_terminal
+  // places it (or, where the platform keeps the 80 x 25 screen's own layout,
+  // centred).
   virtual void show(const ScreenModel& screen) = 0;
+  // The terminal's size now.
+  virtual TerminalSize size() const = 0;
   // True when a key is waiting; never blocks.
   virtual bool key_waiting() = 0;
-  // Waits for the next key.
+  // Waits for the next key. A platform that follows the terminal's size also
+  // returns PcKey::resized() when the size changed during the wait.
   virtual PcKey read_key() = 0;
   // True when a tone started now would be heard: there is a speaker and it
   // is open. The cues ask before each one and, while it is false, play

@@ -4,10 +4,22 @@
 
 namespace console {
 
-ScreenModel::ScreenModel() { cells_.fill(Cell{}); }
+ScreenModel::ScreenModel(int columns, int rows) { resize(columns, rows); }
+
+void ScreenModel::resize(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
+  cells_.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), Cell{});
+  win_x1_ = 1;
+  win_y1_ = 1;
+  win_x2_ = columns;
+  win_y2_ = rows;
+  cursor_x_ = 1;
+  cursor_y_ = 1;
+}
 
 void ScreenModel::window(int x1, int y1, int x2, int y2) {
-  if (x1 < 1 || y1 < 1 || x2 > kColumns || y2 > kRows || x1 > x2 || y1 > y2) return;
+  if (x1 < 1 || y1 < 1 || x2 > columns_ || y2 > rows_ || x1 > x2 || y1 > y2) return;
   win_x1_ = x1;
   win_y1_ = y1;
   win_x2_ = x2;
@@ -19,9 +31,8 @@ void ScreenModel::window(int x1, int y1, int x2, int y2) {
 void ScreenModel::clrscr() {
   // Row by row as whole runs of cells (a copy of one blank row), which
   // costs far less than cell by cell where memory accesses are checked.
-  std::array<Cell, kColumns> blank;
-  blank.fill(Cell{' ', attr_});
   const int width = win_x2_ - win_x1_ + 1;
+  const std::vector<Cell> blank(static_cast<std::size_t>(width), Cell{' ', attr_});
   for (int row = win_y1_; row <= win_y2_; ++row)
     std::copy_n(blank.begin(), width, cells_.begin() + index(win_x1_, row));
   cursor_x_ = win_x1_;
@@ -112,15 +123,15 @@ int ScreenModel::writeln(std::string_view text) {
 }
 
 std::string ScreenModel::row_text(int row) const {
-  std::string text(kColumns, ' ');
-  for (int column = 1; column <= kColumns; ++column)
-    text[column - 1] = static_cast<char>(cell(column, row).ch);
+  std::string text(static_cast<std::size_t>(columns_), ' ');
+  for (int column = 1; column <= columns_; ++column)
+    text[static_cast<std::size_t>(column - 1)] = static_cast<char>(cell(column, row).ch);
   return text;
 }
 
-std::array<std::uint8_t, ScreenModel::kColumns> ScreenModel::row_attrs(int row) const {
-  std::array<std::uint8_t, kColumns> attrs{};
-  for (int column = 1; column <= kColumns; ++column) attrs[column - 1] = cell(column, row).attr;
+std::vector<std::uint8_t> ScreenModel::row_attrs(int row) const {
+  std::vector<std::uint8_t> attrs(static_cast<std::size_t>(columns_));
+  for (int column = 1; column <= columns_; ++column) attrs[static_cast<std::size_t>(column - 1)] = cell(column, row).attr;
   return attrs;
 }
 

@@ -1,13 +1,15 @@
 #pragma once
-// The 80 x 25 text screen as the program sees it: cells of (PC character,
+// The text screen as the program sees it: cells of (PC character,
 // attribute), an active output window, a cursor and the current attribute.
 // It is the one truth about what is on the screen; backends only copy it out.
-// Coordinates in the interface are 1-based, as callers use them.
+// Coordinates in the interface are 1-based, as callers use them. It is 80 x 25
+// unless made another size (a taller page, a terminal's whole size).
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace console {
 
@@ -32,7 +34,20 @@ class ScreenModel {
   static constexpr int kColumns = 80;
   static constexpr int kRows = 25;
 
-  ScreenModel();
+  ScreenModel() : ScreenModel(kColumns, kRows) {}
+  ScreenModel(int columns, int rows);
+
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+  // Makes the screen columns x rows, all blank in the default attribute, the
+  // whole screen the window, the cursor at (1, 1); the attribute stays.
+  void resize(int columns, int rows);
+
+  // The row that may be left out when the screen is shown on a terminal one
+  // row shorter (a blank row of the composition drawn on it); 0 for none.
+  // The screen's drawer chooses it.
+  int spare_row() const { return spare_row_; }
+  void set_spare_row(int row) { spare_row_ = row; }
 
   // The rectangle becomes the active window and the cursor goes to its
   // top-left cell; an inverted or partly off-screen rectangle is ignored.
@@ -73,16 +88,20 @@ class ScreenModel {
   // One screen row as text (bytes of the PC character set), 1-based.
   std::string row_text(int row) const;
   // One screen row's attributes, 1-based.
-  std::array<std::uint8_t, kColumns> row_attrs(int row) const;
+  std::vector<std::uint8_t> row_attrs(int row) const;
+  // Writes a cell directly (1-based), leaving cursor and window alone.
+  void set_cell(int column, int row, Cell cell) { cells_[index(column, row)] = cell; }
 
   friend bool operator==(const ScreenModel&, const ScreenModel&) = default;
 
  private:
-  static int index(int column, int row) { return (row - 1) * kColumns + (column - 1); }
+  int index(int column, int row) const { return (row - 1) * columns_ + (column - 1); }
   void new_line();
   void scroll_up();
 
-  std::array<Cell, kColumns * kRows> cells_{};
+  int columns_ = kColumns, rows_ = kRows;  // the screen's size in cells
+  int spare_row_ = 0;                      // the row a terminal one row short leaves out; 0 for none
+  std::vector<Cell> cells_;                // row by row, columns_ x rows_
   int win_x1_ = 1, win_y1_ = 1, win_x2_ = kColumns, win_y2_ = kRows;
   int cursor_x_ = 1, cursor_y_ = 1;  // screen-absolute
   std::uint8_t attr_ = 0x07;

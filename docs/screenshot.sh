@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Makes the README's screenshots: the reader runs on the bundled guide in an
 # 80 x 25 tmux pane, the pane is captured with its colours at the chapter
-# menu and on the first page of the keys chapter, and each capture is drawn
-# as an SVG picture by ansi_to_svg.py.
+# menu and on the first page of the keys chapter, then resized to 160 x 50
+# on the same page, and each capture is drawn as an SVG picture by
+# ansi_to_svg.py.
 #
 # usage: docs/screenshot.sh [READER]   (default: build/reader/reader)
-# writes docs/screenshot-menu.svg and docs/screenshot-chapter.svg
+# writes docs/screenshot-menu.svg, docs/screenshot-chapter.svg and
+# docs/screenshot-chapter-large.svg
 set -euo pipefail
 
 docs=$(cd "$(dirname "$0")" && pwd)
@@ -35,11 +37,14 @@ wait_for() {
   done
 }
 
-# draw NAME: the screen as it stands, saved as docs/screenshot-NAME.svg.
+# draw NAME [OPTIONS...]: the screen as it stands, saved as
+# docs/screenshot-NAME.svg; OPTIONS go to ansi_to_svg.py (its size).
 draw() {
-  screen_with_colours | python3 "$docs/ansi_to_svg.py" > "$docs/screenshot-$1.svg.part"
-  mv "$docs/screenshot-$1.svg.part" "$docs/screenshot-$1.svg"
-  echo "wrote docs/screenshot-$1.svg"
+  local name=$1
+  shift
+  screen_with_colours | python3 "$docs/ansi_to_svg.py" "$@" > "$docs/screenshot-$name.svg.part"
+  mv "$docs/screenshot-$name.svg.part" "$docs/screenshot-$name.svg"
+  echo "wrote docs/screenshot-$name.svg"
 }
 
 # Silent cues (no sound device needed) and the guide's own directory.
@@ -60,6 +65,21 @@ shot send-keys -t shot Down Enter
 wait_for "THE KEYS: A FULL REFERENCE"
 wait_for "Press <F1> for Help & Options."
 draw chapter
+
+# The same page in a large terminal: 49 rows of text, the 80 columns centred.
+shot resize-window -t shot -x 160 -y 50
+wait_until_row() {
+  local deadline=$((SECONDS + 30))
+  until [ "$(screen | sed -n "$1p" | grep -c "Press <F1> for Help")" -gt 0 ]; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      echo "screenshot.sh: timed out waiting for the status line on row $1" >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
+}
+wait_until_row 50
+draw chapter-large --columns 160 --rows 50
 
 shot send-keys -t shot Escape
 wait_for "QUIT"

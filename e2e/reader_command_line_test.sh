@@ -86,6 +86,46 @@ expect_lines check_slip out 2
 expect_text check_slip out "book.cfg:6: 'No Sound' is not exactly \"no sound\""
 expect_text check_slip out "1 problem"
 
+# Names from outside reach the terminal escaped: a path, and a chapter name
+# in book.cfg, that would set the window title and clear the screen.
+expect_no_escape() { ! grep -q -P '[\x00-\x08\x0b-\x1f\x7f]' "$work/$1.$2" || fail "$1: std$2 holds a control byte: $(od -c "$work/$1.$2" | head -3)"; }
+hostile=$'\e]0;X\a\e[2Jzz'
+run hostile_path "$work/$hostile"
+expect_status hostile_path 2
+expect_lines hostile_path err 1
+expect_text hostile_path err '\e]0;X\x07\e[2Jzz'
+expect_no_escape hostile_path err
+mkdir -p "$work/hostile"
+printf 'T\n\n\n\n\n\n\nOne\n' >"$work/hostile/book.cfg"
+for _ in $(seq 19); do printf '\n' >>"$work/hostile/book.cfg"; done
+printf '%s\n' "$hostile" >>"$work/hostile/book.cfg"
+run check_hostile --check "$work/hostile"
+expect_status check_hostile 1
+expect_text check_hostile out "the chapter file '\e]0;X\x07\e[2Jzz' cannot be opened: no such file"
+expect_no_escape check_hostile out
+
+# --text writes the book's text for a pipe, without a terminal: each entry's
+# title, then its chapter, every letter in UTF-8; a file that cannot be read
+# ends as it does when shown.
+printf 'Chapter 1\n\nThe caf\xc3\xa9 \xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0.\n\nChapter 2\n\nEnd.\n' >"$work/tale.txt"
+run text --text "$work/tale.txt"
+expect_status text 0
+expect_empty text err
+[ "$(cat "$work/text.out")" = "$(printf 'Chapter 1\nChapter 1\n\nThe caf\xc3\xa9 \xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0.\n\nChapter 2\nChapter 2\n\nEnd.')" ] ||
+  fail "text: stdout is $(od -c "$work/text.out" | head -5)"
+printf '\177ELF\0\0\0\0' >"$work/program.bin"
+run text_binary --text "$work/program.bin"
+expect_status text_binary 2
+expect_lines text_binary err 1
+expect_text text_binary err "binary data"
+expect_empty text_binary out
+run text_missing --text "$work/no-such-file.txt"
+expect_status text_missing 2
+expect_empty text_missing out
+run text_guide --text "$book"
+expect_status text_guide 0
+expect_text text_guide out "Welcome! You are reading a book"
+
 # A book directory that cannot be opened says why, before any terminal is
 # needed; as root nothing is refused, so an ordinary user tries it.
 mkdir -p "$work/closed"

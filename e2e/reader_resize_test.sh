@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# The reader in a terminal that changes size: enlarged while reading, the
-# page is drawn again in full; shrunk below 80 x 25 it shows the notice and
-# drops typed keys; enlarged again it shows the page it was on.
+# The reader with --classic in a terminal that changes size: enlarged while
+# reading, the 80 x 25 page is drawn again in full, centred; shrunk below
+# 80 x 25 it shows the notice and drops typed keys; enlarged again it shows
+# the page it was on. (reader_fit_test.sh follows the terminal's size.)
 set -euo pipefail
 source "$(dirname "$0")/reader_lib.sh"
 
 make_book 1000
-e2e_start 80 25 "$(shell_words "$READER" "$BOOK")"
+e2e_start 80 25 "$(shell_words "$READER" --classic "$BOOK")"
 wait_for_menu
 send Enter
 wait_for_page 1

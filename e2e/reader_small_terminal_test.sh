@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Started in a terminal smaller than 80 x 25 (many open at 80 x 24), the
-# reader shows the size it needs, the size it has and the keys that quit; Esc
-# and q end it with status 0, Ctrl-C as SIGINT would (status 130), each with
-# the terminal given back as it was found. Other keys stay dropped.
+# Started in a terminal smaller than 80 x 24, the reader shows the size it
+# needs, the size it has and the keys that quit; Esc and q end it with status
+# 0, Ctrl-C as SIGINT would (status 130), each with the terminal given back
+# as it was found. Other keys stay dropped.
 set -euo pipefail
 source "$(dirname "$0")/reader_lib.sh"
 
 make_book 100
-e2e_start_shell 80 24
+e2e_start_shell 80 23
 run_in_shell "ulimit -c 0"
 
 # quit_from_notice NAME STATUS KEY...: starts the reader, checks the notice,
@@ -17,8 +17,8 @@ quit_from_notice() {
   shift 2
   note "$name: $* on the size notice"
   start_watched_reader "$name"
-  wait_for_line "This reader needs a terminal of at least 80 x 25;"
-  wait_for_line "this one is 80 x 24."
+  wait_for_line "This reader needs a terminal of at least 80 x 24;"
+  wait_for_line "this one is 80 x 23."
   wait_for_line "Press Esc or q to quit."
   expect_eq "alternate screen while running" 1 "$(alternate_on)"
   send "$@"

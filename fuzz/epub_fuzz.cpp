@@ -12,24 +12,10 @@
 #include <string_view>
 
 #include "books/epub_book.h"
-#include "books/epub_fill.h"
+#include "fuzz/laid_out_checks.h"
 
-namespace {
-
-void require(bool holds) {
-  if (!holds) std::abort();
-}
-
-void require_fits(std::string_view text) {
-  require(text.empty() || text.back() == '\n');
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    require(books::text_columns(text.substr(0, end)) <= books::max_line_columns);
-    text.remove_prefix(end + 1);
-  }
-}
-
-}  // namespace
+using fuzz::require;
+using fuzz::require_fits;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const int fd = memfd_create("epub-fuzz", MFD_CLOEXEC);

@@ -11,7 +11,10 @@
 // ends and long lines; bytes 1-2 its line count (0..3000) or, for raw bytes,
 // its length; byte 3 which lines are long and how long. For raw bytes the
 // chapter comes next. Each byte after that is one key (low six bits) and how
-// long after the one before it is typed (high two bits).
+// long after the one before it is typed (high two bits). With bit 4 of byte
+// 0 set, four of the keys that stand in the table twice are resizes of the
+// terminal instead (to 80 x 24, 200 x 60, 100 x 40 and 80 x 25), and the
+// pages are checked on the screen the program draws, whatever its height.
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -22,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <string>
@@ -58,6 +62,11 @@ constexpr PcKey kKeys[64] = {
     keys::PgUp,     keys::End,        keys::Down,       keys::Up,         PcKey::extended(83), PcKey::character(0xE9),
     PcKey::character(0), character('\r'), character('7'), keys::PgDn,
 };
+
+// With resizes on, entries kResizeFirst.. of kKeys (keys the table holds
+// twice) resize the terminal to these sizes.
+constexpr std::size_t kResizeFirst = 52;
+constexpr console::TerminalSize kResizes[4] = {{80, 24}, {200, 60}, {100, 40}, {80, 25}};
 
 void require(bool holds, const std::string& problem = {}) {
   if (holds) return;
@@ -186,11 +195,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   printing::RecordingPrinter printer;
   reader::Reader program(platform, book, printer);
 
+  const bool resizes = (kind & 0x10) != 0;
   std::uint64_t at = 0;
   platform.press_at(keys::Enter, 0);  // the chapter, from the menu
   for (std::size_t i = 0; i < size && i < kMaxKeys; ++i) {
     at += kGaps[data[i] >> 6];
-    platform.press_at(kKeys[data[i] & 0x3F], at);
+    const std::size_t entry = data[i] & 0x3F;
+    if (resizes && entry >= kResizeFirst && entry < kResizeFirst + std::size(kResizes)) {
+      platform.resize_at(kResizes[entry - kResizeFirst], at);
+    } else {
+      platform.press_at(kKeys[entry], at);
+    }
   }
 
   // The slots change only when the window moves, and a move changes where
@@ -205,11 +220,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string slots = reader::testing::window_content_problem(program, lines, "L");
     require(slots.empty(), slots);
   };
-  platform.on_key_wait = [&](const console::ScreenModel& screen) {
+  platform.on_key_wait = [&](const console::ScreenModel& shown) {
     const std::string bounds = reader::testing::window_bounds_problem(program);
     require(bounds.empty(), bounds);
     if (!numbered) return;
     check_window();
+    // The terminal's screen holds the drawn one centred: on a terminal of
+    // another size the page is checked as drawn.
+    const console::ScreenModel& screen = resizes ? program.con().screen() : shown;
     const std::string page = reader::testing::page_problem(screen, "L", nullptr, rows_may_move);
     require(page.empty(), page);
   };

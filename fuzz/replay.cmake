@@ -16,6 +16,10 @@ endforeach()
 if(TARGET key_decoder_fuzz_replay)
   target_link_libraries(key_decoder_fuzz_replay PRIVATE console_terminal)
 endif()
+# The places file's parser is in a module the reader does not link yet.
+if(TARGET places_fuzz_replay)
+  target_link_libraries(places_fuzz_replay PRIVATE places)
+endif()
 
 # run-all itself, with stand-in fuzz programs: it keeps what crashes.
 add_test(NAME fuzz_run_all COMMAND bash ${PROJECT_SOURCE_DIR}/fuzz/run_all_test.sh ${PROJECT_SOURCE_DIR}/fuzz/run-all)

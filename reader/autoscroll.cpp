@@ -30,10 +30,16 @@ void Reader::AUTO2() {
     }
     music_.PINK();
     DOSOMETHING();
+    // The page is drawn: a resize during the waits redraws it at once.
+    viewing_ = true;
     for (int i = 0; i < 10; ++i) {
       con_.DELAY(AMOUNT);
-      if (con_.KEYPRESSED()) return;
+      if (con_.KEYPRESSED()) {
+        viewing_ = false;
+        return;
+      }
     }
+    viewing_ = false;
   }
   U = menumake::upcase(con_.READKEY());
   if (U == console::code::Extended) U = menumake::upcase(con_.READKEY());

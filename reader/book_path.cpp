@@ -4,6 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
+
+#include "books/open_book.h"
 
 namespace reader {
 
@@ -17,6 +20,33 @@ BookPath classify_book_path(const std::string& path) {
   if (S_ISDIR(info.st_mode)) return {BookPath::Kind::Directory, {}};
   if (S_ISREG(info.st_mode)) return {BookPath::Kind::File, {}};
   return {BookPath::Kind::Error, quoted + " is neither a book directory nor a file"};
+}
+
+namespace {
+
+ChosenBook open_named_book(const CommandLine& line) {
+  const BookPath path = classify_book_path(line.book_path);
+  if (path.kind == BookPath::Kind::Error) return {nullptr, 2, path.error};
+  if (path.kind == BookPath::Kind::File) {
+    if (line.action == CommandLine::Action::Check)
+      return {nullptr, 2, "--check looks over a book directory, not a file"};
+    books::FileBook opened = books::open_file_book(line.book_path);
+    return {std::move(opened.files), opened.exit_code, opened.error, true};
+  }
+  auto directory = std::make_unique<books::BookDirectory>(line.book_path, line.wrap);
+  if (!directory->ok())
+    return {nullptr, 1, "cannot open '" + line.book_path + "': " + std::strerror(directory->error())};
+  return {std::move(directory), 0, {}};
+}
+
+}  // namespace
+
+ChosenBook open_book(const CommandLine& line) {
+  try {
+    return open_named_book(line);
+  } catch (const std::bad_alloc&) {
+    return {nullptr, 1, line.book_path + ": out of memory"};
+  }
 }
 
 }  // namespace reader

@@ -1,8 +1,13 @@
 #pragma once
 // What the path on the command line names: a book directory, a file to read
-// as a book, or nothing the reader can open (with the reason, one line).
+// as a book, or nothing the reader can open (with the reason, one line); and
+// the book it names, opened.
 
+#include <memory>
 #include <string>
+
+#include "books/book_files.h"
+#include "reader/command_line.h"
 
 namespace reader {
 
@@ -13,5 +18,18 @@ struct BookPath {
 };
 
 BookPath classify_book_path(const std::string& path);
+
+// The book the command line names, opened; or, when there is none to read,
+// the status and the line the program ends with.
+struct ChosenBook {
+  std::unique_ptr<books::BookFiles> files;  // the book, or null
+  int exit_code = 0;                        // for a null book: 2 for a wrong path, 1 unreadable
+  std::string error;                        // for a null book: one line
+  bool from_file = false;                   // a text file or an EPUB, not a book directory
+};
+
+// Opens the book of `line` (Read or Check). Running out of memory while the
+// book is opened is one more reason it cannot be read.
+ChosenBook open_book(const CommandLine& line);
 
 }  // namespace reader

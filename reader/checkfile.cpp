@@ -32,6 +32,8 @@ bool Reader::CHECKFILE() {
   // Names are kept as the file system's bytes; the screen shows them as the
   // PC characters they stand for.
   const std::string shown = text::pc_text_of_line(long_name ? full_name[CC].view() : name);
+  // The messages fill the top rows only.
+  use_composition_screen(console::ScreenModel::kRows);
   kit_.WHOLEWINDOW();
   con_.CLRSCR();
   con_.writeln("CANNOT READ FILE: " + shown);
@@ -60,6 +62,7 @@ void Reader::EXITPROC() { end_program({0, {}}); }
 void Reader::end_program(ProgramEnd end) {
   INFILE.close();
   music_.SOUNDDOWN();
+  use_composition_screen(console::ScreenModel::kRows);
   con_.WINDOW(1, 1, con_.columns(), con_.rows());
   con_.TEXTCOLOR(15);
   con_.TEXTBACKGROUND(0);

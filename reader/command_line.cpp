@@ -28,8 +28,12 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       line.wrap = true;
     } else if (!options_done && arg == "--sound") {
       line.sound = true;
+    } else if (!options_done && arg == "--classic") {
+      line.classic = true;
     } else if (!options_done && arg == "--check") {
       line.action = CommandLine::Action::Check;
+    } else if (!options_done && arg == "--text") {
+      line.action = CommandLine::Action::Text;
     } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
       return only(CommandLine::Action::Error, "unknown option '" + arg + "'");
     } else if (have_path) {
@@ -65,7 +69,8 @@ std::string usage_text() {
          "       reader FILE\n" +
          user_text_rows("usage") +
          "A book is a directory holding a book.cfg and one text file per chapter,\n"
-         "shown full screen in an 80 x 25 terminal. A FILE is read as a book too:\n"
+         "shown full screen in a terminal of at least 80 x 24. A FILE is read as a\n"
+         "book too:\n"
          "an EPUB, or a plain text file whose chapters are found by their headings\n"
          "(long lines wrapped).\n"
          "\n"

@@ -20,6 +20,7 @@ TEST(CommandLineTest, ArgumentsAndWhatTheyDo) {
     Action action;
     std::string book_path;
     bool wrap = false;
+    bool classic = false;
   } cases[] = {
       {{}, Action::Read, "."},
       {{dir}, Action::Read, dir},
@@ -33,7 +34,11 @@ TEST(CommandLineTest, ArgumentsAndWhatTheyDo) {
       {{dir, dir}, Action::Error, "."},
       {{"--wrap", dir}, Action::Read, dir, true},
       {{"--check", dir}, Action::Check, dir},
+      {{"--text", dir}, Action::Text, dir},
       {{"--", "--wrap"}, Action::Read, "--wrap"},
+      {{"--classic", dir}, Action::Read, dir, false, true},
+      {{dir, "--classic", "--wrap"}, Action::Read, dir, true, true},
+      {{"--", "--classic"}, Action::Read, "--classic"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -42,6 +47,7 @@ TEST(CommandLineTest, ArgumentsAndWhatTheyDo) {
     EXPECT_EQ(line.action, c.action) << shown;
     EXPECT_EQ(line.book_path, c.book_path) << shown;
     EXPECT_EQ(line.wrap, c.wrap) << shown;
+    EXPECT_EQ(line.classic, c.classic) << shown;
     EXPECT_EQ(line.error.empty(), c.action != Action::Error) << shown;
     EXPECT_EQ(line.error.find('\n'), std::string::npos) << "one line: " << line.error;
   }

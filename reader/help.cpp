@@ -49,6 +49,8 @@ void Reader::PLAINBOX() {
 
 void Reader::HELP() {
   music_.SOUNDUP();
+  // The black status row is the row an 80 x 24 terminal does without.
+  use_composition_screen(console::ScreenModel::kRows);
   PLAINBOX();
   // The last row is not ended: the window would scroll.
   constexpr int last = static_cast<int>(std::size(kHelpRows)) - 1;
@@ -63,6 +65,7 @@ void Reader::HELP() {
   music_.SOUNDUP();
   con_.TEXTCOLOR(kit_.MAINTEXT);
   con_.TEXTBACKGROUND(kit_.MAINBACK);
+  back_to_page_screen();
   page_window();
   MENUBAR();
   con_.CLRSCR();

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,12 +19,13 @@
 #include "console/terminal/terminal_type.h"
 #include "books/book_check.h"
 #include "books/book_files.h"
-#include "books/open_book.h"
+#include "books/book_text.h"
 #include "reader/book_path.h"
 #include "reader/command_line.h"
 #include "printing/lp_printer.h"
 #include "printing/running_lp.h"
 #include "reader/reader.h"
+#include "text/safe_text.h"
 
 #ifndef READER_VERSION
 #define READER_VERSION "unknown"
@@ -33,39 +35,18 @@ namespace {
 
 using reader::CommandLine;
 
-// Ends the program here: one line on stderr, and the exit status.
+// Ends the program here: one line on stderr, and the exit status. Paths,
+// names and reasons from outside are in messages: the line is made safe to
+// print on the terminal first.
 int fail(int exit_code, const std::string& message) {
-  std::fprintf(stderr, "reader: %s\n", message.c_str());
+  std::fprintf(stderr, "reader: %s\n", text::safe_to_print(message).c_str());
   return exit_code;
 }
 
-// The book the command line names, opened; or, when there is none to read,
-// the status and the line the program ends with.
-struct ChosenBook {
-  std::unique_ptr<books::BookFiles> files;  // the book, or null
-  int exit_code = 0;                        // for a null book: 2 for a wrong path, 1 unreadable
-  std::string error;                        // for a null book: one line
-  bool from_file = false;                   // a text file or an EPUB, not a book directory
-};
-
-ChosenBook open_book(const CommandLine& line) {
-  const reader::BookPath path = reader::classify_book_path(line.book_path);
-  if (path.kind == reader::BookPath::Kind::Error) return {nullptr, 2, path.error};
-  if (path.kind == reader::BookPath::Kind::File) {
-    if (line.action == CommandLine::Action::Check)
-      return {nullptr, 2, "--check looks over a book directory, not a file"};
-    books::FileBook opened = books::open_file_book(line.book_path);
-    return {std::move(opened.files), opened.exit_code, opened.error, true};
-  }
-  auto directory = std::make_unique<books::BookDirectory>(line.book_path, line.wrap);
-  if (!directory->ok())
-    return {nullptr, 1, "cannot open '" + line.book_path + "': " + std::strerror(directory->error())};
-  return {std::move(directory), 0, {}};
-}
-
 // Reads `book` on the terminal until the reader ends; the terminal is given
-// back before anything is reported. `sound_on` starts the cues on or off.
-int run_on_terminal(books::BookFiles& book, bool sound_on) {
+// back before anything is reported. `sound_on` starts the cues on or off;
+// `classic` keeps the 80 x 25 screen whatever the terminal's size.
+int run_on_terminal(books::BookFiles& book, bool sound_on, bool classic) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     return fail(2, "standard input and output must be a terminal");
   // Refused before anything is drawn: on a terminal that cannot address the
@@ -81,18 +62,22 @@ int run_on_terminal(books::BookFiles& book, bool sound_on) {
   reader::ProgramEnd end;
   int stop_signal = 0;
   try {
-    console::TerminalPlatform platform(speaker);
-    reader::Reader program(platform, book, printer);
+    console::TerminalPlatform platform(speaker, classic ? console::ScreenFit::kClassic : console::ScreenFit::kFitTerminal);
+    reader::Reader program(platform, book, printer,
+                           classic ? reader::ScreenSize::kClassic : reader::ScreenSize::kFitTerminal);
     program.sound().on_at_start = sound_on;
     end = program.run();
     platform.restore();
   } catch (const console::PlatformStop& stop) {
     stop_signal = stop.signal;
+  } catch (const std::bad_alloc&) {
+    // The platform is gone by now: the terminal is back.
+    return fail(1, "out of memory");
   } catch (const std::exception& failure) {
     return fail(1, failure.what());
   }
   console::reraise(stop_signal);
-  if (!end.message.empty()) std::fprintf(stderr, "reader: %s\n", end.message.c_str());
+  if (!end.message.empty()) return fail(end.code, end.message);
   return end.code;
 }
 
@@ -111,11 +96,28 @@ int main(int argc, char** argv) {
       return fail(2, line.error + " (try 'reader --help')");
     case CommandLine::Action::Read:
     case CommandLine::Action::Check:
+    case CommandLine::Action::Text:
       break;
   }
-  ChosenBook book = open_book(line);
+  reader::ChosenBook book = reader::open_book(line);
   if (!book.files) return fail(book.exit_code, book.error);
   // The check needs no terminal: it reports on stdout and ends.
-  if (line.action == CommandLine::Action::Check) return books::check_book(*book.files, std::cout) == 0 ? 0 : 1;
-  return run_on_terminal(*book.files, line.sound_at_start(book.from_file));
+  if (line.action == CommandLine::Action::Check) {
+    try {
+      return books::check_book(*book.files, std::cout) == 0 ? 0 : 1;
+    } catch (const std::bad_alloc&) {
+      return fail(1, "out of memory");
+    }
+  }
+  // Neither does the text: it goes to stdout, for a pipe.
+  if (line.action == CommandLine::Action::Text) {
+    std::string error;
+    try {
+      if (books::write_book_text(*book.files, std::cout, error)) return 0;
+    } catch (const std::bad_alloc&) {
+      error = "out of memory";
+    }
+    return fail(1, error);
+  }
+  return run_on_terminal(*book.files, line.sound_at_start(book.from_file), line.classic);
 }

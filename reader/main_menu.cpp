@@ -22,6 +22,8 @@ std::uint8_t menu_column(std::uint8_t max_length) {
 }  // namespace
 
 void Reader::MAINMENU() {
+  // Row 1 is blank whatever the book: a full menu starts on row 2.
+  use_composition_screen(1);
   kit_.WHOLEWINDOW();
   con_.CLRSCR();
 

@@ -18,7 +18,6 @@ bool scan_slot(Reader& r) {
   for (std::size_t begin = 0; begin < line.size(); begin += 64) {
     for (std::uint64_t starts = text::phrase_starts(line, begin, r.SEARCHSTR.view()); starts != 0; starts &= starts - 1) {
       r.HOLD = static_cast<int>(begin) + std::countr_zero(starts) + 1;
-      r.CAPITALELEMENT = static_cast<std::uint8_t>(r.SEARCHSTR[0]);
       r.SUBSEARCH();
       if (r.FOUND && !r.show_match()) {
         // The page ends on the match screen's last written row: STOP rows

@@ -12,8 +12,8 @@ void Reader::PRINTIT() {
 bool Reader::ask_to_print() {
   music_.SOUNDUP();
   con_.CLRSCR();
-  kit_.WHOLEBOX(kPromptLeft, kPromptTop, kPromptWidth, kPrintPromptRows);
-  kit_.TEXTWINDOW(kPromptLeft, kPromptTop, kPromptWidth, kPrintPromptRows);
+  kit_.WHOLEBOX(kPromptLeft, prompt_top(), kPromptWidth, kPrintPromptRows);
+  kit_.TEXTWINDOW(kPromptLeft, prompt_top(), kPromptWidth, kPrintPromptRows);
   kit_.CENTERTEXT(1, "You have selected the Print option (<P>.");
   kit_.CENTERTEXT(2, "Do you want a paper copy?");
   kit_.CENTERTEXT(3, "If printer is ready, on line and has enough paper,");
@@ -47,6 +47,7 @@ void Reader::send_chapter_to_printer() {
   // One line at a time: the printer gathers what it is sent into blocks of
   // its own, so a long chapter costs few writes to the spooler.
   std::string line;
+  BoundedString<70> TEMPSTR;  // the chapter line, cut to its first 70 characters
   while (!INFILE.eof()) {
     read_into(TEMPSTR);
     line.clear();

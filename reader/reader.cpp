@@ -4,8 +4,13 @@
 
 namespace reader {
 
-Reader::Reader(console::Platform& platform, const books::BookFiles& book, printing::Printer& printer)
-    : LST(printer), con_(platform), music_(con_), kit_(con_, music_), book_(book) {}
+Reader::Reader(console::Platform& platform, const books::BookFiles& book, printing::Printer& printer,
+               ScreenSize size)
+    : LST(printer), size_(size), con_(platform), music_(con_), kit_(con_, music_), book_(book) {
+  con_.on_terminal_resize = [this] {
+    if (viewing_) fit_page();
+  };
+}
 
 ProgramEnd Reader::run() {
   try {

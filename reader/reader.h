@@ -31,9 +31,19 @@ struct ProgramEnd {
   std::string message;
 };
 
+// How big the screen is drawn.
+enum class ScreenSize {
+  kFitTerminal,  // the terminal's height (80 x 24 at least), the 80-column text centred
+  kClassic,      // always 80 x 25, however large the terminal
+};
+
 class Reader {
  public:
-  Reader(console::Platform& platform, const books::BookFiles& book, printing::Printer& printer);
+  Reader(console::Platform& platform, const books::BookFiles& book, printing::Printer& printer,
+         ScreenSize size = ScreenSize::kFitTerminal);
+  // The console calls back into the reader when the terminal is resized.
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
 
   // Runs the program until it ends and returns how it ended. A PlatformStop
   // from the platform (a signal, a test script run dry) passes through.
@@ -54,7 +64,6 @@ class Reader {
   // DOS name has.
   std::array<BoundedString<255>, books::config::kChapters + 1> full_name{};
   std::int16_t CC = 0;     // the FILENAME index that CHECKFILE opens
-  BoundedString<70> TEMPSTR;  // scratch line: an option line, a printed line
 
   // ---- The key register: the last key read, and the command the viewer's
   // key tests pass on to the tests after them; kNeutral when a handler is
@@ -70,14 +79,15 @@ class Reader {
   bool FIRSTTIME = true;
 
   // ---- Autoscroll.
-  int AMOUNT = 0;  // delay unit in ms for the chosen speed; a step waits ten
+  // Delay unit in ms for the chosen speed, kept while the speed lasts; a
+  // step waits ten.
+  int AMOUNT = 0;
 
   // ---- Search.
   BoundedString<70> SEARCHSTR;  // the phrase, upper-cased after entry
-  bool FOUND = false;           // SUBSEARCH's answer: the whole phrase matched
-  int HOLD = 0;                 // 1-based column of the candidate match in THING[DC]
-  int D = 0;                    // position in the phrase during SUBSEARCH
-  std::uint8_t CAPITALELEMENT = 0;  // the upper-cased line character being compared
+  // The scan's state between its steps and the match screen:
+  bool FOUND = false;  // SUBSEARCH's answer: the whole phrase matched at HOLD
+  int HOLD = 0;        // 1-based column of the candidate match in THING[DC]
   // Lines drawn after the matching one on the match screen (negative when
   // none fit before LIMIT); on a cancel the viewer's page ends at slot
   // DC + STOP, or at DC when STOP is negative.
@@ -219,6 +229,37 @@ class Reader {
   // go on.
   bool show_match();
 
+  // ---- The screen's size. The menu, help and missing-file screens are the
+  // 80 x 25 composition, centred on a larger terminal and with one blank row
+  // (their spare row) left out on an 80 x 24 one. The viewer's screen is as
+  // tall as the terminal: the page above the status line, 80 columns wide
+  // and centred. At 80 x 25 both are the same screen.
+  // Rows of the viewer's screen: the terminal's, but at least 24; 25 when classic.
+  int screen_rows() const;
+  // Makes the screen the 80 x 25 composition with `spare_row` as the row a
+  // terminal one row short leaves out.
+  void use_composition_screen(int spare_row);
+  // Makes the screen the viewer's for the terminal now, with the window's
+  // page one row shorter; true when the page height changed, which leaves
+  // the window's slots to be loaded again.
+  bool use_page_screen();
+  // The chapter line (1-based) on the page's top row.
+  std::int64_t top_line() const;
+  // Loads the window for the current page height so that chapter line `top`
+  // is on the page's top row, with DC on the page's bottom row; near the
+  // chapter's end the page is its last page instead.
+  void refit_window(std::int64_t top);
+  // The viewer's screen again after another screen: made for the terminal
+  // now, the window refitted to the same top line when the page height
+  // changed meanwhile.
+  void back_to_page_screen();
+  // While the viewer waits: when the terminal's size calls for another page
+  // height, the screen is made again, keeping the top line, and redrawn.
+  void fit_page();
+  // The top row of the search and print prompt boxes: their 80 x 25 place,
+  // moved down to keep the composition centred on a taller screen.
+  std::uint8_t prompt_top() const;
+
   // Reads and drops keys while one is waiting.
   void discard_typeahead();
   // Reads one key and drops it whole (both codes of an extended key).
@@ -269,6 +310,15 @@ class Reader {
   void page_window();
   void status_window();
 
+  // Reads the window's slots from chapter line base + 1 on, as many as there
+  // are up to slots(), setting the counters as a load that met the end or
+  // did not.
+  void load_window_at(std::int64_t base);
+
+  const ScreenSize size_;     // follow the terminal's size, or keep 80 x 25
+  // The viewer is waiting for a key (or autoscrolling) with its page drawn:
+  // a resize then redraws the page at once.
+  bool viewing_ = false;
   console::Console con_;      // the screen, keys, speaker and clock
   music::Music music_;        // the speaker cues and the sound switch
   menumake::MenuMake kit_;    // colours, boxes, menu and the menu entries

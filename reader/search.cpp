@@ -20,8 +20,8 @@ void Reader::SEARCH() {
   window.DC = 1;
   FOUND = false;
   con_.CLRSCR();
-  kit_.WHOLEBOX(kPromptLeft, kPromptTop, kPromptWidth, kSearchPromptRows);
-  kit_.TEXTWINDOW(kPromptLeft, kPromptTop, kPromptWidth, kSearchPromptRows);
+  kit_.WHOLEBOX(kPromptLeft, prompt_top(), kPromptWidth, kSearchPromptRows);
+  kit_.TEXTWINDOW(kPromptLeft, prompt_top(), kPromptWidth, kSearchPromptRows);
   kit_.CENTERTEXT(1, "What are you looking for? ");
   con_.GOTOXY(1, 2);
   // The phrase is edited inside the box's second row; past the row's width
@@ -53,19 +53,17 @@ void Reader::CHECKFORMATCH() {
 }
 
 void Reader::SUBSEARCH() {
-  FOUND = true;
-  D = 1;
   const LineWindow::Line& line = window.THING[window.DC];
   const int length = static_cast<int>(line.size());
-  int column = HOLD;  // 1-based column of the line compared with SEARCHSTR[D]
-  while (D < static_cast<int>(SEARCHSTR.size())) {
-    ++D;
+  // 1-based positions: character D of the phrase against column `column`.
+  int column = HOLD;
+  for (int D = 2; D <= static_cast<int>(SEARCHSTR.size()); ++D) {
     ++column;
     if (column > length) {
       FOUND = false;
       return;
     }
-    CAPITALELEMENT = upcase(static_cast<std::uint8_t>(line[column - 1]));
+    const std::uint8_t CAPITALELEMENT = upcase(static_cast<std::uint8_t>(line[column - 1]));
     if (CAPITALELEMENT != static_cast<std::uint8_t>(SEARCHSTR[D - 1])) {
       FOUND = false;
       return;

@@ -45,6 +45,7 @@ void Reader::GETCFG() {
     }
   }
 
+  BoundedString<70> TEMPSTR;  // an option line, its first 70 characters
   read_config_line(TEMPSTR);
   if (TEMPSTR == books::config::kNoSound) music_.MUSICON = false;
   read_config_line(TEMPSTR);

@@ -11,6 +11,7 @@ namespace code = console::code;
 namespace scan = console::scan;
 
 void Reader::FIRSTINFO() {
+  use_page_screen();
   GETFIRST();
   MENUBAR();
   window.DC = window.LIMIT >= window.page() ? window.page() : window.LIMIT;
@@ -48,7 +49,11 @@ void Reader::DISPLAY() {
   // the key table, redraws the page ending at DC and moves the window when
   // DC passed a threshold.
   while (U != code::Esc) {
+    // A resize while another screen showed (help, a prompt) takes effect here.
+    fit_page();
+    viewing_ = true;
     U = upcase(con_.READKEY());
+    viewing_ = false;
     music_.PINK();
 
     if (U == 'P') {

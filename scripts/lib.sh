@@ -14,8 +14,8 @@ PACKAGES=(
   libncurses-dev libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  libzip-dev libxml2-dev libuchardet-dev libutf8proc-dev
-  tmux cups-client procps strace zip python3
+  libzip-dev libxml2-dev libuchardet-dev libutf8proc-dev libicu-dev
+  tmux cups-client procps strace zip unzip python3
 )
 
 ensure_packages() {

@@ -1,5 +1,6 @@
 #include "text/line_scan.h"
 
+#include <algorithm>
 #include <bit>
 
 #if defined(__SSE2__)
@@ -229,6 +230,162 @@ LineEndCount best_line_end_count() {
 BulkCount count_line_ends(const char* begin, const char* end, std::uint64_t limit) {
   static const LineEndCount count = best_line_end_count();
   return count(begin, end, limit);
+}
+
+namespace {
+
+// What the plain-line pass needs to know of a 64-byte chunk, bit i for
+// byte i.
+struct PlainMasks {
+  std::uint64_t cr = 0;
+  std::uint64_t lf = 0;
+  std::uint64_t bad = 0;  // a byte no plain line holds: 0x80 or above, Ctrl-Z
+};
+
+[[maybe_unused]] PlainMasks plain_masks_portable(const char* p) {
+  PlainMasks m;
+  for (int i = 0; i < 64; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    if (p[i] == kCarriageReturn) m.cr |= bit;
+    if (p[i] == kLineFeed) m.lf |= bit;
+    if (static_cast<unsigned char>(p[i]) >= 0x80 || p[i] == kEndOfFile) m.bad |= bit;
+  }
+  return m;
+}
+
+#if defined(__SSE2__)
+PlainMasks plain_masks_sse2(const char* p) {
+  PlainMasks m;
+  for (int i = 0; i < 4; ++i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    m.cr |= bits_of(_mm_cmpeq_epi8(v, _mm_set1_epi8(kCarriageReturn))) << (16 * i);
+    m.lf |= bits_of(_mm_cmpeq_epi8(v, _mm_set1_epi8(kLineFeed))) << (16 * i);
+    m.bad |= bits_of(_mm_or_si128(v, _mm_cmpeq_epi8(v, _mm_set1_epi8(kEndOfFile)))) << (16 * i);
+  }
+  return m;
+}
+#endif
+
+#if defined(READER_HAVE_AVX2_COUNT)
+__attribute__((target("avx2"), always_inline)) inline __m256i equal_avx2(__m256i v, char c) {
+  return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c));
+}
+
+__attribute__((target("avx2"), always_inline)) inline PlainMasks plain_masks_avx2(const char* p) {
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  PlainMasks m;
+  m.cr = bits_of(equal_avx2(a, kCarriageReturn), equal_avx2(b, kCarriageReturn));
+  m.lf = bits_of(equal_avx2(a, kLineFeed), equal_avx2(b, kLineFeed));
+  m.bad = bits_of(_mm256_or_si256(a, equal_avx2(a, kEndOfFile)), _mm256_or_si256(b, equal_avx2(b, kEndOfFile)));
+  return m;
+}
+#endif
+
+bool is_blank_byte(char c) { return c == ' ' || c == '\t'; }
+
+// The first byte of the line at `p` that is not a blank (a line end when
+// the line is blank), or 0 when the bytes before `end` hold none.
+char lead_of(const char* p, const char* end) {
+  while (p < end && is_blank_byte(*p)) ++p;
+  return p < end ? *p : '\0';
+}
+
+bool starts_heading(char lead) {
+  switch (lead) {
+    case 'B': case 'C': case 'D': case 'I': case 'L': case 'M': case 'P': case 'V': case 'X':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool underline_mark(char lead) { return lead == '=' || lead == '-' || lead == '*'; }
+
+// Whether a line of text (its lead is not a line end) may be passed: it is
+// no licence mark, and after a blank line no heading (which starts with a
+// capital of a heading word or a Roman numeral) nor a title that the next
+// line, from `next`, underlines.
+bool passes(char lead, bool after_blank, const char* next, const char* end) {
+  if (lead == '*') return false;
+  if (!after_blank) return true;
+  if (starts_heading(lead)) return false;
+  const char next_lead = lead_of(next, end);
+  return next_lead != '\0' && !underline_mark(next_lead);
+}
+
+// The pass with a given chunk scan. Per chunk: where each line's text ends
+// (the CR of a CR LF, a lone CR or LF); the first bad byte ends the pass,
+// and every line that ended before it and passes is passed.
+template <typename Masks>
+__attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, const char* end, Masks masks) {
+  PlainRun run{begin, 0, 0, false};
+  const char* line_start = begin;
+  std::uint64_t cr_carry = 0;  // the chunk before ended in a CR
+  for (const char* p = begin; end - p > 64; p += 64) {
+    const PlainMasks m = masks(p);
+    const std::uint64_t lf_next = p[64] == kLineFeed ? 1 : 0;
+    const std::uint64_t lf_after_cr = m.lf & ((m.cr << 1) | cr_carry);
+    const std::uint64_t cr_before_lf = m.cr & ((m.lf >> 1) | (lf_next << 63));
+    const std::uint64_t text_ends = (m.cr | m.lf) & ~lf_after_cr;  // one bit a line: where its text ends
+    const int stop = m.bad == 0 ? 64 : std::countr_zero(m.bad);
+    const std::uint64_t below = stop == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << stop) - 1;
+    for (std::uint64_t ends = text_ends & below; ends != 0; ends &= ends - 1) {
+      const int at = std::countr_zero(ends);
+      const char* text_end = p + at;
+      const char* next = text_end + 1 + ((cr_before_lf >> at) & 1);
+      // Most lines are text after text, with a letter first: nothing more
+      // to look at.
+      const char first = *line_start;
+      bool blank = false;
+      if (run.after_blank || first <= ' ' || first == '*') {
+        const char lead = is_blank_byte(first) ? lead_of(line_start, text_end + 1) : first;
+        blank = lead == kCarriageReturn || lead == kLineFeed;
+        if (!blank && !passes(lead, run.after_blank, next, end)) {
+          run.at = line_start;
+          return run;
+        }
+      }
+      run.widest = std::max(run.widest, static_cast<std::size_t>(text_end - line_start));
+      ++run.lines;
+      run.after_blank = blank;
+      line_start = next;
+    }
+    if (stop < 64) break;
+    cr_carry = m.cr >> 63;
+  }
+  run.at = line_start;
+  return run;
+}
+
+[[maybe_unused]] PlainRun pass_plain_baseline(const char* begin, const char* end) {
+#if defined(__SSE2__)
+  return pass_plain(begin, end, plain_masks_sse2);
+#else
+  return pass_plain(begin, end, plain_masks_portable);
+#endif
+}
+
+#if defined(READER_HAVE_AVX2_COUNT)
+__attribute__((target("avx2"))) PlainRun pass_plain_avx2(const char* begin, const char* end) {
+  return pass_plain(begin, end, plain_masks_avx2);
+}
+#endif
+
+using PlainPass = PlainRun (*)(const char*, const char*);
+
+PlainPass best_plain_pass() {
+#if defined(READER_HAVE_AVX2_COUNT)
+  if (__builtin_cpu_supports("avx2")) return pass_plain_avx2;
+#endif
+  return pass_plain_baseline;
+}
+
+}  // namespace
+
+PlainRun pass_plain_lines(const char* begin, const char* end) {
+  static const PlainPass pass = best_plain_pass();
+  return pass(begin, end);
 }
 
 }  // namespace text

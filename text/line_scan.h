@@ -3,6 +3,7 @@
 // They look at 16 or 64 bytes at a time so that reading and counting lines
 // costs little more than moving the bytes.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace text {
@@ -52,5 +53,25 @@ struct BulkCount {
 // belongs to it), before a chunk that holds a Ctrl-Z, and while more than 64
 // bytes are left, so that the byte at `at` can always be looked at.
 BulkCount count_line_ends(const char* begin, const char* end, std::uint64_t limit);
+
+struct PlainRun {
+  const char* at;        // where the pass stopped: a line start
+  std::uint64_t lines;   // lines passed
+  std::size_t widest;    // the longest of them in bytes, line end left out (0 when none)
+  bool after_blank;      // the last line passed is blank (empty, or blanks only)
+};
+
+// Passes, from `begin` (a line start, not the LF of a CR LF, after a line
+// that is not blank), the lines a scan for headings, titles and licence
+// marks need not look at closely: blank lines, and lines of ASCII text
+// that are no licence mark (their first non-blank is no '*') and, after a
+// blank line, neither start like a heading (with one of B C D I L M P V X)
+// nor have a next line that starts like an underline ('=', '-' or '*'). A
+// line holding a byte of 0x80 or above or a Ctrl-Z is never passed. It
+// looks at 64 bytes a step (AVX2, SSE2 or portable, as the processor has)
+// and only at the first bytes of each line, and stops at the first line it
+// cannot pass, or at the start of the line running on when more than 64
+// bytes are no longer left before `end`.
+PlainRun pass_plain_lines(const char* begin, const char* end);
 
 }  // namespace text

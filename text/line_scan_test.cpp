@@ -4,6 +4,8 @@
 
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace text {
 namespace {
@@ -79,6 +81,75 @@ TEST(LineStopScannerTest, StopsWhereEachLinesOwnScanStops) {
       p = want.at + 1;
       if (p < end && p[-1] == '\r' && *p == '\n' && rng() % 2 == 0) ++p;
     }
+  }
+}
+
+// The plain-line pass by the plainest reading of its rules: line after
+// line, each looked at whole, while its end lies in the 64-byte steps the
+// pass takes.
+PlainRun plain_lines_one_by_one(const std::string& bytes, std::size_t begin) {
+  std::size_t steps = 0;
+  while (begin + 64 * steps < bytes.size() && bytes.size() - (begin + 64 * steps) > 64) ++steps;
+  const std::size_t limit = begin + 64 * steps;
+  const auto lead_at = [&](std::size_t at) {
+    while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t')) ++at;
+    return at < bytes.size() ? bytes[at] : '\0';
+  };
+  PlainRun run{bytes.data() + begin, 0, 0, false};
+  std::size_t s = begin;
+  while (s < limit) {
+    const std::size_t t = bytes.find_first_of("\r\n", s);
+    if (t == std::string::npos || t >= limit) break;
+    bool bad = false;
+    for (std::size_t i = s; i < t; ++i) bad = bad || static_cast<unsigned char>(bytes[i]) >= 0x80 || bytes[i] == 26;
+    if (bad) break;
+    const std::size_t next = t + 1 + (bytes[t] == '\r' && t + 1 < bytes.size() && bytes[t + 1] == '\n' ? 1 : 0);
+    const char lead = lead_at(s);
+    const bool blank = lead == '\r' || lead == '\n';
+    if (!blank) {
+      if (lead == '*') break;
+      if (run.after_blank) {
+        if (std::string_view("BCDILMPVX").find(lead) != std::string_view::npos) break;
+        const char next_lead = lead_at(next);
+        if (next_lead == '\0' || next_lead == '=' || next_lead == '-' || next_lead == '*') break;
+      }
+    }
+    run.widest = std::max(run.widest, t - s);
+    ++run.lines;
+    run.after_blank = blank;
+    s = next;
+  }
+  run.at = bytes.data() + s;
+  return run;
+}
+
+// Random lines of every kind the pass must stop at or look into (blank,
+// indented, '*', '=', '-', heading capitals after a blank line, high
+// bytes, Ctrl-Z) among plain ones, with every line end, from random line
+// starts: the same stop, count, widest line and last blank.
+TEST(PassPlainLinesTest, StopsWhereALineByLineReadingStops) {
+  const std::vector<std::string> plain = {"prose goes on here", "x", "and so on", std::string(150, 'w'),
+                                         "a*b=c-d", "word\tword", "", "", "  ", " indented", "\tindented"};
+  const std::vector<std::string> odd = {"Chapter 1", "IV.", "*** END", "  *** END", "=====", "- item", "  ---",
+                                       "caf\xC3\xA9", "\x1A", "\xE9t\xE9", "Title"};
+  const std::vector<std::string> ends = {"\n", "\r\n", "\r"};
+  std::mt19937 rng(2024);
+  for (int round = 0; round < 5000; ++round) {
+    std::string bytes;
+    std::vector<std::size_t> starts;
+    for (int n = static_cast<int>(rng() % 120); n > 0; --n) {
+      starts.push_back(bytes.size());
+      bytes += rng() % 8 == 0 ? odd[rng() % odd.size()] : plain[rng() % plain.size()];
+      bytes += ends[round % 5 == 0 ? rng() % ends.size() : 0];
+    }
+    if (starts.empty()) continue;
+    const std::size_t begin = starts[rng() % starts.size()];
+    const PlainRun want = plain_lines_one_by_one(bytes, begin);
+    const PlainRun got = pass_plain_lines(bytes.data() + begin, bytes.data() + bytes.size());
+    ASSERT_EQ(got.at - bytes.data(), want.at - bytes.data()) << "round " << round << ", from " << begin;
+    ASSERT_EQ(got.lines, want.lines) << "round " << round;
+    ASSERT_EQ(got.widest, want.widest) << "round " << round;
+    ASSERT_EQ(got.after_blank, want.after_blank) << "round " << round;
   }
 }
 

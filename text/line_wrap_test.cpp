@@ -204,5 +204,36 @@ TEST(PcBytesTest, AFileInCodePage437IsNotReadAsUtf8EvenWhereItCouldBe) {
   EXPECT_EQ(read_all("\xC3\xA9\n", LineRules{}, 64), Lines{"\x82"});
 }
 
+std::string times(const std::string& text, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += text;
+  return out;
+}
+
+// Letters the PC set lacks read as their transliteration, and a wrapped
+// line counts the columns the transliteration takes, never splitting one.
+TEST(TransliterationTest, LettersThePcLacksReadInLatinLetters) {
+  const std::string line = "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0, \xD1\x89\xD0\xB8, \xC5\x93uvre, 2 \xE2\x82\xAC\n";
+  for (const LineRules& rules : {LineRules{}, wrapping()}) {
+    EXPECT_EQ(read_all(line, rules, 64), Lines{"Moskva, shchi, oeuvre, 2 EUR"}) << (rules.wrap ? "wrapped" : "as it is");
+  }
+  // Щ is "SHCH": 19 of them fill 76 columns, the 20th goes whole to the next row.
+  EXPECT_EQ(read_all(times("\xD0\xA9", 25) + "\n", wrapping(), 64), (Lines{times("SHCH", 19), times("SHCH", 6)}));
+}
+
+// A line of a million Cyrillic letters, wrapped: every letter comes back in
+// rows of the screen's width.
+TEST(TransliterationTest, AMillionCyrillicLettersWrapIntoRows) {
+  const Lines rows = read_all(times("\xD1\x8F", 1000000) + "\n", wrapping(), 256 * 1024);  // я, "ya"
+  std::size_t letters = 0;
+  for (const std::string& row : rows) {
+    ASSERT_LE(row.size(), kWrapColumns);
+    ASSERT_EQ(row.find_first_not_of("ya"), std::string::npos);
+    letters += row.size();
+  }
+  EXPECT_EQ(letters, 2000000u);
+  EXPECT_EQ(rows.size(), (2000000 + 77) / 78) << "39 letters, 78 columns, a row";
+}
+
 }  // namespace
 }  // namespace text

@@ -224,7 +224,7 @@ const DecodeCase kDecodeCases[] = {
     {"accent to its PC byte", "caf\xC3\xA9", 80, "caf\x82"},
     {"umlaut, capital", "\xC3\x9C" "ber", 80, "\x9A" "ber"},
     {"box drawing", "\xE2\x94\x80\xE2\x95\x90", 80, "\xC4\xCD"},
-    {"greek and fractions", "\xCE\xB1\xC2\xBD", 80, "\xE0\xAB"},
+    {"greek in latin letters and fractions", "\xCE\xB1\xC2\xBD", 80, "a\xAB"},
     {"glyph of a low PC byte", "\xE2\x98\xBA!", 80, "\x01!"},
     {"control code stays itself", "\x01\xC3\xA9\x7f", 80, "\x01\x82\x7f"},
     {"curly single quotes", "\xE2\x80\x98it\xE2\x80\x99s\xE2\x80\x9A\xE2\x80\x9B\xE2\x80\xB2", 80, "'it's'''"},
@@ -235,7 +235,8 @@ const DecodeCase kDecodeCases[] = {
     {"odd spaces", "a\xC2\xA0" "b\xE2\x80\x80" "c\xE2\x80\x8A" "d\xE2\x80\xAF" "e\xE2\x81\x9F" "f", 80, "a b c d e f"},
     {"invisible characters", "co\xC2\xAD" "op\xE2\x80\x8B\xE2\x80\x8C\xE2\x80\x8D\xE2\x81\xA0\xEF\xBB\xBF!", 80, "coop!"},
     {"bullet", "\xE2\x80\xA2 item", 80, "\xF9 item"},
-    {"glyphs of screen controls", "\xE2\x99\xAA \xE2\x97\x99 \xE2\x86\x92 \xE2\x97\x98 \xE2\x80\xA2\xE2\x98\xBA", 80, "? ? ? ? \xF9\x01"},
+    {"glyphs of screen controls", "\xE2\x99\xAA \xE2\x97\x99 \xE2\x86\x92 \xE2\x97\x98 \xE2\x80\xA2\xE2\x98\xBA", 80,
+     "? ? -> ? \xF9\x01"},  // the arrow's nearest text is "->"
     {"no PC glyph", "\xE4\xB8\xAD\xF0\x9F\x98\x80.", 80, "??."},
     {"latin-1 is not UTF-8", "caf\xE9", 80, "caf\xE9"},
     {"PC bytes are not UTF-8", "\x82\x81\xC4\xCD", 80, "\x82\x81\xC4\xCD"},

@@ -5,9 +5,10 @@
   reader (navigation document and NCX, a fragment entry, every kind of
   markup, a document that is not well-formed), the fuzz target's seed.
   Written the same byte for byte on every run.
-- with --pandoc: books/testdata/pandoc-sample.epub, made by pandoc from
-  pandoc-sample.md (a real EPUB writer's output: it differs on every run, as
-  pandoc stamps the time and a fresh identifier), copied to the fuzz seeds.
+- with --pandoc: the EPUBs in books/testdata made by pandoc, each from the
+  .md of its name (a real EPUB writer's output: it differs on every run, as
+  pandoc stamps the time and a fresh identifier), copied to the fuzz seeds,
+  and pandoc-sample.txt, pandoc's plain text of pandoc-sample.md.
 
 The other EPUBs the tests read are written at run time by
 books/epub_test_maker.h.
@@ -54,10 +55,23 @@ def write_small(path):
             archive.writestr(info, text.encode("utf-8"))
 
 
+# Each pandoc fixture: its source, and pandoc's options beside the output.
+PANDOC_FIXTURES = [
+    ("pandoc-sample", []),
+    ("pandoc-manual", ["--toc"]),  # its contents page in the spine
+    ("pandoc-gutenberg", []),
+]
+
+
 def write_pandoc():
-    output = os.path.join(HERE, "pandoc-sample.epub")
-    subprocess.run(["pandoc", "pandoc-sample.md", "-o", "pandoc-sample.epub"], cwd=HERE, check=True)
-    shutil.copyfile(output, os.path.join(SEEDS, "pandoc-sample.epub"))
+    for name, options in PANDOC_FIXTURES:
+        output = name + ".epub"
+        subprocess.run(["pandoc", name + ".md", *options, "-o", output], cwd=HERE, check=True)
+        shutil.copyfile(os.path.join(HERE, output), os.path.join(SEEDS, output))
+    # The sample's text as pandoc writes it plain: what the reader's text of
+    # the EPUB is compared with, word for word.
+    subprocess.run(["pandoc", "pandoc-sample.md", "-s", "-t", "plain", "-o", "pandoc-sample.txt"], cwd=HERE,
+                   check=True)
 
 
 def main(argv):

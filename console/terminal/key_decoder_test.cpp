@@ -100,9 +100,12 @@ const Case kCases[] = {
     {"en dash", false, 0x2013, key(PcKey::character('-'))},
     {"em dash types two dashes", false, 0x2014, typed("--")},
     {"ellipsis types three dots", false, 0x2026, typed("...")},
-    {"o slash (not in the PC set)", false, 0xF8, key(PcKey::character('?'))},
-    {"euro (not in the PC set)", false, 0x20AC, key(PcKey::character('?'))},
-    {"CJK letter", false, 0x4E2D, key(PcKey::character('?'))},
+    {"o slash (not in the PC set) types its transliteration", false, 0xF8, key(PcKey::character('o'))},
+    {"euro (not in the PC set) types EUR", false, 0x20AC, typed("EUR")},
+    {"Cyrillic shcha types its Latin letters", false, 0x0449, typed("shch")},
+    {"Greek alpha types a, as the chapter shows it", false, 0x03B1, key(PcKey::character('a'))},
+    {"CJK letter (no reading from it alone)", false, 0x4E2D, key(PcKey::character('?'))},
+    {"an emoji, with no text near it, types ?", false, 0x1F600, key(PcKey::character('?'))},
     {"zero-width space types nothing", false, 0x200B, kIgnored},
     {"byte order mark types nothing", false, 0xFEFF, kIgnored},
     {"smiley (PC glyph of Ctrl-A)", false, 0x263A, kIgnored},
@@ -128,7 +131,7 @@ TEST(KeyDecoder, NoInputTurnsIntoCtrlZOrAStrayControlCode) {
     if (in.kind != InputKind::kKey) continue;
     ASSERT_NE(in.key, PcKey::character(26)) << c;
     if (c >= 128) {
-      ASSERT_LE(in.more_count, 2) << c;
+      ASSERT_LE(in.more_count, console::kLongestPcText - 1) << c;
       ASSERT_GE(in.key.code, 32) << c;
       ASSERT_NE(in.key.code, 127) << c;
       for (std::uint8_t i = 0; i < in.more_count; ++i) ASSERT_GE(in.more[i].code, 32) << c;

@@ -33,11 +33,13 @@ ScreenLayout layout_for(int columns, int rows) {
   return {true, (rows - ScreenModel::kRows) / 2, (columns - ScreenModel::kColumns) / 2};
 }
 
-std::vector<std::string> size_notice(int columns, int rows) {
+std::vector<std::string> size_notice(int columns, int rows, TerminalSize needed) {
   std::vector<std::string> lines;
   if (columns < 1) return lines;
   // One sentence per line where the width allows, so each reads on its own.
-  wrap_into("This reader needs a terminal of at least 80 x 25;", columns, lines);
+  wrap_into("This reader needs a terminal of at least " + std::to_string(needed.columns) + " x " +
+                std::to_string(needed.rows) + ";",
+            columns, lines);
   wrap_into("this one is " + std::to_string(columns) + " x " + std::to_string(rows) + ".",
             columns, lines);
   wrap_into("Please enlarge it.", columns, lines);

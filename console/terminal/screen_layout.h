@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/pc_key.h"
+#include "console/screen_fit.h"
 
 namespace console {
 
@@ -22,7 +23,7 @@ ScreenLayout layout_for(int columns, int rows);
 // The notice for a terminal too small for the screen, as lines no longer than
 // `columns` (words longer than a line are cut): the size needed, the size
 // seen, and the keys that quit from it.
-std::vector<std::string> size_notice(int columns, int rows);
+std::vector<std::string> size_notice(int columns, int rows, TerminalSize needed = {});
 
 // What a key typed while the notice shows does. Other keys are dropped, so
 // that nothing happens unseen; but a terminal that cannot be enlarged (many

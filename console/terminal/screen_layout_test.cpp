@@ -36,6 +36,11 @@ TEST(ScreenLayout, NoticeGivesOneSentencePerLineWhereItFits) {
                                  }));
 }
 
+TEST(ScreenLayout, NoticeNamesTheSizeNeeded) {
+  EXPECT_EQ(size_notice(79, 23, kSmallestTerminal).front(), "This reader needs a terminal of at least 80 x 24;");
+  EXPECT_EQ(size_notice(79, 23, {80, 25}).front(), "This reader needs a terminal of at least 80 x 25;");
+}
+
 TEST(ScreenLayout, NoticeWrapsToNarrowTerminalsWithoutLosingWords) {
   const std::string whole =
       "This reader needs a terminal of at least 80 x 25; this one is 20 x 10. Please enlarge it. "

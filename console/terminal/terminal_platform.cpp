@@ -86,7 +86,7 @@ void define_extra_keys() {
 
 }  // namespace
 
-TerminalPlatform::TerminalPlatform(Speaker& speaker) : speaker_(speaker) {
+TerminalPlatform::TerminalPlatform(Speaker& speaker, ScreenFit fit) : speaker_(speaker), fit_(fit) {
   use_utf8_locale();
   tty_ = std::fopen("/dev/tty", "r+");
   if (tty_ == nullptr) throw std::runtime_error("no terminal to draw on (/dev/tty)");
@@ -165,7 +165,27 @@ void TerminalPlatform::show(const ScreenModel& screen) {
     follow_resize();
     return;
   }
+  // A screen of another size may fit where the last did not, or the reverse.
+  if (current_layout() != layout_) {
+    repaint();
+    return;
+  }
   draw_changes();
+}
+
+TerminalSize TerminalPlatform::size() const {
+  if (!active_) return {};
+  return {COLS, LINES};
+}
+
+ScreenLayout TerminalPlatform::current_layout() const {
+  if (fit_ == ScreenFit::kClassic) return layout_for(COLS, LINES);
+  // A screen drawn for a taller terminal shows its top rows until the
+  // program draws it for this one: keys must still reach a prompt on it.
+  const TerminalSize size{COLS, LINES};
+  const bool fits = size.columns >= std::max(kSmallestTerminal.columns, model_.columns()) &&
+                    size.rows >= kSmallestTerminal.rows;
+  return {fits, 0, 0};
 }
 
 bool TerminalPlatform::key_waiting() {
@@ -177,6 +197,10 @@ bool TerminalPlatform::key_waiting() {
 PcKey TerminalPlatform::read_key() {
   while (pending_.empty()) {
     if (!active_) throw PlatformStop{0};
+    if (size_changed_) {
+      size_changed_ = false;
+      return PcKey::resized();
+    }
     poll_input(kKeyPollMs);
   }
   PcKey key = pending_.front();
@@ -253,6 +277,7 @@ void TerminalPlatform::follow_resize() {
   if (ioctl(fileno(tty_), TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
       (size.ws_row != LINES || size.ws_col != COLS)) {
     resize_term(size.ws_row, size.ws_col);
+    size_changed_ = fit_ == ScreenFit::kFitTerminal;
   }
   repaint();
 }
@@ -260,7 +285,7 @@ void TerminalPlatform::follow_resize() {
 // Draws everything again on a cleared terminal: after start, a resize or a
 // resume.
 void TerminalPlatform::repaint() {
-  layout_ = layout_for(COLS, LINES);
+  layout_ = current_layout();
   wattrset(stdscr, A_NORMAL);
   werase(stdscr);
   clearok(curscr, TRUE);
@@ -274,14 +299,17 @@ void TerminalPlatform::repaint() {
 
 void TerminalPlatform::draw_changes() {
   if (!layout_.fits) return;
-  for (CellPosition at : drawn_.take_changes(model_)) draw_cell(at.column, at.row);
-  wmove(stdscr, layout_.top + model_.cursor_row() - 1, layout_.left + model_.cursor_column() - 1);
+  if (fit_ == ScreenFit::kFitTerminal) placed_ = screen_on_terminal(model_, size());
+  const ScreenModel& drawn = fit_ == ScreenFit::kFitTerminal ? placed_ : model_;
+  for (CellPosition at : drawn_.take_changes(drawn)) draw_cell(drawn, at.column, at.row);
+  wmove(stdscr, layout_.top + drawn.cursor_row() - 1, layout_.left + drawn.cursor_column() - 1);
   wnoutrefresh(stdscr);
   doupdate();
 }
 
 void TerminalPlatform::draw_notice() {
-  std::vector<std::string> lines = size_notice(COLS, LINES);
+  const TerminalSize needed = fit_ == ScreenFit::kFitTerminal ? kSmallestTerminal : TerminalSize{};
+  std::vector<std::string> lines = size_notice(COLS, LINES, needed);
   const int count = static_cast<int>(lines.size());
   const int top = std::max(0, (LINES - count) / 2);
   for (int i = 0; i < count && top + i < LINES; ++i) {
@@ -292,8 +320,8 @@ void TerminalPlatform::draw_notice() {
   doupdate();
 }
 
-void TerminalPlatform::draw_cell(int column, int row) {
-  const Cell& cell = model_.cell(column, row);
+void TerminalPlatform::draw_cell(const ScreenModel& screen, int column, int row) {
+  const Cell& cell = screen.cell(column, row);
   const CellStyle style = style_for(cell.attr, colours_);
   attr_t attrs = A_NORMAL;
   if (style.bold) attrs |= A_BOLD;

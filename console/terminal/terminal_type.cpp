@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #define NCURSES_NOMACROS 1
 #include <curses.h>
 #include <term.h>
@@ -14,6 +17,13 @@ std::string terminal_type_problem(const char* term) {
   int found = 0;
   // Reads the terminal's description only; nothing is sent to it.
   if (setupterm(term, STDOUT_FILENO, &found) != OK) {
+    // The description is a file: with no descriptor free it cannot be read,
+    // which says nothing about the type.
+    const int probe = dup(STDERR_FILENO);
+    const int probe_error = errno;
+    if (probe >= 0) close(probe);
+    if (probe < 0 && (probe_error == EMFILE || probe_error == ENFILE))
+      return std::string("cannot read the terminal's description: ") + std::strerror(probe_error);
     return found == -1 ? "no terminal descriptions (terminfo) are installed"
                        : "the terminal type '" + name + "' is unknown";
   }

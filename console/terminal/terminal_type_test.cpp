@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -35,6 +38,31 @@ INSTANTIATE_TEST_SUITE_P(Types, TerminalTypeTest,
                                            TypeCase{"nosuchterm", "unknown"},
                                            TypeCase{"xterm", ""}, TypeCase{"vt100", ""},
                                            TypeCase{"screen", ""}));
+
+// With no file descriptor free the description cannot be read: the message
+// says so instead of calling a good type unknown.
+TEST(TerminalType, NoFreeDescriptorIsNotAnUnknownType) {
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int lowest_free = dup(0);
+    close(lowest_free);
+    const rlimit none_free{static_cast<rlim_t>(lowest_free), static_cast<rlim_t>(lowest_free)};
+    setrlimit(RLIMIT_NOFILE, &none_free);
+    const std::string problem = terminal_type_problem("xterm");
+    const ssize_t ignored = write(report[1], problem.data(), problem.size());
+    (void)ignored;
+    _exit(0);
+  }
+  close(report[1]);
+  std::string problem;
+  char chunk[256];
+  for (ssize_t got; (got = read(report[0], chunk, sizeof chunk)) > 0;) problem.append(chunk, static_cast<std::size_t>(got));
+  close(report[0]);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(problem, "cannot read the terminal's description: Too many open files");
+}
 
 TEST(TerminalType, UnsetIsRefused) {
   EXPECT_NE(terminal_type_problem(nullptr).find("not set"), std::string::npos);

@@ -86,12 +86,20 @@ class ReaderSession {
 
   // Reads `book` instead of the book directory (before the reader starts).
   void use_book(std::unique_ptr<books::BookFiles> book) { book_ = std::move(book); }
+  // Runs on a terminal of `size` (before the reader starts; 80 x 25 unless
+  // told), drawing the screen as `screen_size` says.
+  void use_terminal(console::TerminalSize size, ScreenSize screen_size = ScreenSize::kFitTerminal) {
+    platform_.set_size(size);
+    screen_size_ = screen_size;
+  }
+  // The terminal is resized to `size` when the program next waits for a key.
+  void resize_to(console::TerminalSize size) { platform_.resize_to(size); }
 
   // ---- Running.
   Reader& reader() {
     if (!reader_) {
       if (!book_) book_ = std::make_unique<books::BookDirectory>(dir_.path().string());
-      reader_ = std::make_unique<Reader>(platform_, *book_, printer_);
+      reader_ = std::make_unique<Reader>(platform_, *book_, printer_, screen_size_);
     }
     return *reader_;
   }
@@ -150,6 +158,7 @@ class ReaderSession {
   printing::RecordingPrinter printer_;
   std::unique_ptr<books::BookFiles> book_;
   std::unique_ptr<Reader> reader_;
+  ScreenSize screen_size_ = ScreenSize::kFitTerminal;
   std::optional<ProgramEnd> end_;
   bool script_ran_out_ = false;
   std::vector<console::ScreenModel> key_waits_;

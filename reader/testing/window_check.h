@@ -48,7 +48,8 @@ inline std::string window_content_problem(const Reader& r, std::int64_t chapter_
   return {};
 }
 
-// A page of the viewer: the numbered rows among rows 1..24 are consecutive
+// A page of the viewer: the numbered rows among the page's rows (all but the
+// screen's last) are consecutive
 // chapter lines, each on the row its number gives (rows the chapter has no
 // line for may be blank). The page's top line number is stored in *top.
 // With `rows_may_move` (chapters with lines of 80 characters and more, which
@@ -62,7 +63,7 @@ inline std::string page_problem(const console::ScreenModel& screen, std::string_
   // digits): reading just that much keeps a check after every key cheap.
   const int head = std::min<int>(console::ScreenModel::kColumns, static_cast<int>(prefix.size()) + 10);
   std::string start(static_cast<std::size_t>(head), ' ');
-  for (int row = 1; row <= 24; ++row) {
+  for (int row = 1; row < screen.rows(); ++row) {
     for (int column = 1; column <= head; ++column)
       start[static_cast<std::size_t>(column - 1)] = static_cast<char>(screen.cell(column, row).ch);
     std::optional<std::int64_t> n = line_number(start, prefix);

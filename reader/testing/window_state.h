@@ -3,7 +3,7 @@
 // and where the file stands, to compare a fast path with the line-by-line
 // loop it replaces.
 
-#include <array>
+#include <vector>
 #include <cstdint>
 #include <string>
 
@@ -12,7 +12,7 @@
 namespace reader::testing {
 
 struct WindowState {
-  std::array<std::string, LineWindow::kSlots + 1> slots;  // THING[1..400]
+  std::vector<std::string> slots;  // THING[0..slots()], [0] unused
   int DC = 0, LIMIT = 0;
   std::int64_t FILECOUNT = 0;
   bool MORE = false, LESS = false;
@@ -22,7 +22,8 @@ struct WindowState {
 
 inline WindowState window_state_of(Reader& r) {
   WindowState w;
-  for (int s = 1; s <= LineWindow::kSlots; ++s) w.slots[s] = std::string(r.window.THING[s].view());
+  w.slots.resize(static_cast<std::size_t>(r.window.slots()) + 1);
+  for (int s = 1; s <= r.window.slots(); ++s) w.slots[static_cast<std::size_t>(s)] = std::string(r.window.THING[s].view());
   w.DC = r.window.DC;
   w.LIMIT = r.window.LIMIT;
   w.FILECOUNT = r.window.FILECOUNT;

@@ -1,0 +1,151 @@
+// What opening costs for the EPUB structures that once grew with the square
+// of their size: a manifest of many items, a spine of many references to
+// documents the ZIP lacks among many entries, an encryption list against a
+// long spine, and a table of contents of many links to a missing document.
+// Each at 1x and 10x; beside each, `unzip -p FILE | wc -c` on the same file
+// in the same run, the cost of merely unpacking it.
+//
+// The EPUBs are made at the first run and kept in reader_bench/ under the
+// temporary directory.
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "books/open_book.h"
+#include "books/epub_test_maker.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using books::testing::EpubMaker;
+using books::testing::ZipEntry;
+using books::testing::xhtml;
+
+// The four structures, at sizes the issue that found them measured (1x).
+enum class Shape { kManifest, kMissingSpine, kEncryption, kTocLinks };
+
+const char* shape_name(Shape shape) {
+  switch (shape) {
+    case Shape::kManifest: return "manifest";
+    case Shape::kMissingSpine: return "missing_spine";
+    case Shape::kEncryption: return "encryption";
+    case Shape::kTocLinks: return "toc_links";
+  }
+  return "";
+}
+
+std::string opf(const std::string& manifest, const std::string& spine) {
+  return "<?xml version=\"1.0\"?><package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\"><metadata "
+         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>Hostile</dc:title></metadata><manifest>" +
+         manifest + "<item id=\"real\" href=\"real.xhtml\" media-type=\"application/xhtml+xml\"/>"
+                    "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>"
+                    "</manifest><spine>" + spine + "<itemref idref=\"real\"/></spine></package>";
+}
+
+// `items` manifest items, each in the spine, naming documents the ZIP lacks.
+void missing_items(std::size_t items, std::string& manifest, std::string& spine) {
+  for (std::size_t i = 0; i < items; ++i) {
+    const std::string n = std::to_string(i);
+    manifest += "<item id=\"i" + n + "\" href=\"Missing" + n + ".xhtml\" media-type=\"application/xhtml+xml\"/>";
+    spine += "<itemref idref=\"i" + n + "\"/>";
+  }
+}
+
+std::vector<ZipEntry> entries_of(Shape shape, std::size_t scale) {
+  std::string manifest, spine, links = "<li><a href=\"real.xhtml\">Real</a></li>";
+  std::vector<ZipEntry> extra;
+  switch (shape) {
+    case Shape::kManifest:
+      missing_items(80000 * scale, manifest, spine);
+      break;
+    case Shape::kMissingSpine:
+      missing_items(100000 * scale, manifest, spine);
+      // Entries past the cap (65,536) are refused at once: the 10x file
+      // holds as many as may be read.
+      for (std::size_t i = 0; i < std::min<std::size_t>(30000 * scale, 60000); ++i)
+        extra.push_back({"OEBPS/other" + std::to_string(i), "", true});
+      break;
+    case Shape::kEncryption: {
+      missing_items(100000 * scale, manifest, spine);
+      std::string ciphers;
+      for (std::size_t i = 0; i < 300000 * scale; ++i)
+        ciphers += "<EncryptedData><CipherData><CipherReference URI=\"OEBPS/font" + std::to_string(i) +
+                   ".otf\"/></CipherData></EncryptedData>";
+      extra.push_back({"META-INF/encryption.xml",
+                       "<encryption xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">" + ciphers +
+                           "</encryption>"});
+      break;
+    }
+    case Shape::kTocLinks:
+      missing_items(100000 * scale, manifest, spine);
+      for (std::size_t i = 0; i < 300000 * scale; ++i) links += "<li><a href=\"gone.xhtml#p" + std::to_string(i) + "\">x</a></li>";
+      break;
+  }
+  std::vector<ZipEntry> entries = EpubMaker().package_bytes(opf(manifest, spine)).entries();
+  entries.push_back({"OEBPS/real.xhtml", xhtml("<p>The one document.</p>")});
+  entries.push_back({"OEBPS/nav.xhtml", xhtml("<nav epub:type=\"toc\"><ol>" + links + "</ol></nav>")});
+  for (ZipEntry& entry : extra) entries.push_back(std::move(entry));
+  return entries;
+}
+
+fs::path hostile_epub(Shape shape, std::size_t scale) {
+  const fs::path dir = fs::temp_directory_path() / "reader_bench";
+  fs::create_directories(dir);
+  const fs::path epub = dir / ("hostile-" + std::string(shape_name(shape)) + "-" + std::to_string(scale) + "x.epub");
+  if (!fs::exists(epub)) books::testing::write_zip(epub, entries_of(shape, scale));
+  return epub;
+}
+
+double max_rss_mib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_OpenHostileEpub(benchmark::State& state) {
+  const auto shape = static_cast<Shape>(state.range(0));
+  const auto scale = static_cast<std::size_t>(state.range(1));
+  const fs::path epub = hostile_epub(shape, scale);
+  std::string outcome;
+  for (auto _ : state) {
+    const books::FileBook book = books::open_file_book(epub.string());
+    outcome = book.files ? "opened" : "refused: " + book.error.substr(book.error.find(": ") + 2);
+    benchmark::DoNotOptimize(book.files.get());
+  }
+  state.SetLabel(std::string(shape_name(shape)) + " " + std::to_string(scale) + "x, " + outcome);
+  state.counters["epub_bytes"] = static_cast<double>(fs::file_size(epub));
+  // The process's peak so far: run one benchmark alone for its own.
+  state.counters["max_rss_MiB"] = max_rss_mib();
+}
+BENCHMARK(BM_OpenHostileEpub)
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 10}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_UnzipPipeWc(benchmark::State& state) {
+  const auto shape = static_cast<Shape>(state.range(0));
+  const auto scale = static_cast<std::size_t>(state.range(1));
+  const fs::path epub = hostile_epub(shape, scale);
+  const std::string command = "unzip -p '" + epub.string() + "' | wc -c";
+  unsigned long long unpacked = 0;
+  for (auto _ : state) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+      state.SkipWithError("cannot run unzip");
+      return;
+    }
+    if (std::fscanf(pipe, "%llu", &unpacked) != 1) unpacked = 0;
+    ::pclose(pipe);
+  }
+  state.SetLabel(std::string(shape_name(shape)) + " " + std::to_string(scale) + "x");
+  state.counters["unpacked_bytes"] = static_cast<double>(unpacked);
+}
+BENCHMARK(BM_UnzipPipeWc)->ArgsProduct({{0, 1, 2, 3}, {1, 10}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

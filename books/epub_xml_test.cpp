@@ -1,0 +1,74 @@
+// libxml2 set up for untrusted markup: its own reports never reach stderr
+// (the terminal the screen is drawn on), whether a document is broken or
+// memory runs out while it is parsed.
+
+#include "books/epub_xml.h"
+
+#include <libxml/xmlmemory.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace books {
+namespace {
+
+// While it lives, libxml2's allocations fail from the `allowed`-th on.
+class FailingAllocations {
+ public:
+  explicit FailingAllocations(int allowed) {
+    xmlMemGet(&free_, &malloc_, &realloc_, &strdup_);
+    left() = allowed;
+    xmlMemSetup(free, failing_malloc, failing_realloc, failing_strdup);
+  }
+  ~FailingAllocations() { xmlMemSetup(free_, malloc_, realloc_, strdup_); }
+
+ private:
+  static int& left() {
+    static int count = 0;  // allocations still allowed
+    return count;
+  }
+  static bool allowed() { return left()-- > 0; }
+  static void* failing_malloc(size_t n) { return allowed() ? malloc(n) : nullptr; }
+  static void* failing_realloc(void* p, size_t n) { return allowed() ? realloc(p, n) : nullptr; }
+  static char* failing_strdup(const char* s) { return allowed() ? strdup(s) : nullptr; }
+
+  xmlFreeFunc free_;
+  xmlMallocFunc malloc_;
+  xmlReallocFunc realloc_;
+  xmlStrdupFunc strdup_;
+};
+
+std::string document(int paragraphs) {
+  std::string body;
+  for (int i = 0; i < paragraphs; ++i) body += "<p id=\"p" + std::to_string(i) + "\">Text &amp; more text.</p>";
+  return "<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"><body>" + body + "</body></html>";
+}
+
+TEST(EpubXmlTest, ABrokenDocumentIsReadWithoutAWordOnStderr) {
+  ::testing::internal::CaptureStderr();
+  const XmlDoc doc = parse_markup("<html><body><p>unclosed <b>bold & broken</p><p>&undefined; </body>");
+  const XmlDoc none = parse_xml("<a><b></a>");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(doc) << "the HTML parser recovers it";
+  EXPECT_FALSE(none);
+  EXPECT_EQ(said, "");
+}
+
+TEST(EpubXmlTest, MemoryRunningOutWhileParsingWritesNothingToStderr) {
+  const std::string bytes = document(200);
+  ::testing::internal::CaptureStderr();
+  int failed = 0;
+  for (int allowed = 0; allowed < 3000; allowed += 37) {
+    FailingAllocations failing(allowed);
+    failed += parse_markup(bytes) ? 0 : 1;
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_GT(failed, 0) << "some parses ran out of memory";
+  EXPECT_EQ(said, "");
+}
+
+}  // namespace
+}  // namespace books

@@ -1,0 +1,86 @@
+#pragma once
+// Remembers where the reader was in each book, between runs, in one small
+// file ("places") in a folder of the user's own. The file is read whole on
+// each recall and replaced whole on each remember: a temporary file of mode
+// 0600 is written beside it, flushed to disk and renamed over it, so a
+// reader that stops halfway, or two readers writing at once, leave either
+// the old file or a new one, never a mixture (the last rename wins).
+//
+// Nothing here throws or stops the reader: a file that cannot be trusted (a
+// symbolic link, a FIFO or anything else but a regular file, one owned by
+// another user, one over kMaxPlacesFileBytes, one whose text is damaged) is
+// never followed or read as places; it counts as no places at all and is
+// replaced by a fresh file on the next remember. What went wrong comes back
+// as a Status with a short text the reader can show on its status line.
+// The folder may be reached through symbolic links (home folders often
+// are); the places file itself never is.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "places/fingerprint.h"
+#include "places/places_file.h"
+
+namespace places {
+
+// The places file's name in its folder.
+inline constexpr const char* kPlacesFileName = "places";
+
+// Why a place could not be recalled or remembered.
+enum class Problem {
+  kNone,        // all went well
+  kDamaged,     // the file's text is not a places file: ignored
+  kTooLarge,    // the file is over kMaxPlacesFileBytes: ignored
+  kNotRegular,  // a symbolic link, FIFO, folder or device, never opened as a file: ignored
+  kNotOwned,    // the file belongs to another user: ignored
+  kUnreadable,  // the folder or the file could not be opened or read (`error` says why)
+  kUnwritable,  // the folder or the file could not be made or written (`error` says why)
+};
+
+struct Status {
+  Problem problem = Problem::kNone;  // what went wrong, if anything
+  int error = 0;                     // the errno behind kUnreadable and kUnwritable, else 0
+  bool ok() const { return problem == Problem::kNone; }
+  // A short phrase for the status line ("places file damaged, not used",
+  // "places not saved: Read-only file system"); empty when ok().
+  std::string text() const;
+};
+
+// What recall() found.
+struct Recalled {
+  std::optional<Place> place;  // where the reader was in the book, when the file knows it
+  Status status;               // why the file could not be used; ok when it could, or was absent
+};
+
+// The places kept in one folder. The object holds only the folder's path:
+// any number of stores, in one process or several, may use one folder at
+// once. A store is not itself shared between threads.
+class PlaceStore {
+ public:
+  // The folder need not exist yet; remember() makes it, and any missing
+  // folder above it, with mode 0700.
+  explicit PlaceStore(std::filesystem::path folder);
+
+  const std::filesystem::path& folder() const { return folder_; }
+  std::filesystem::path file() const { return folder_ / kPlacesFileName; }
+
+  // Where the reader was in `book`. No place and an ok status when the book,
+  // the file or the folder is not there yet; no place and the problem when
+  // the file cannot be used.
+  Recalled recall(const Fingerprint& book) const;
+
+  // Keeps `place` as `book`'s, as the most recently used book, forgetting
+  // the least recently used beyond kMaxBooks, and writes the file anew. An
+  // untrusted old file is replaced by one holding only this place (recall()
+  // reports that file's problem; here it is no failure). Fails, leaving the
+  // old file and no temporary file behind, with kUnwritable when the folder
+  // or the file cannot be made or written, and with kUnreadable when an
+  // existing file cannot be read (its places are not thrown away unseen).
+  Status remember(const Fingerprint& book, const Place& place);
+
+ private:
+  std::filesystem::path folder_;  // where the places file is kept
+};
+
+}  // namespace places
