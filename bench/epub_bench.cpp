@@ -35,6 +35,7 @@
 #include "bench/generated_chapter.h"
 #include "books/epub_book.h"
 #include "books/epub_test_maker.h"
+#include "books/gutenberg.h"
 #include "books/menu_layout.h"
 #include "books/open_book.h"
 
@@ -189,11 +190,13 @@ std::string typographic(const std::string& paragraph) {
 
 // The novel `copies` times over, a document per chapter (and one for what
 // comes before the first), a nav entry per chapter; its text as written,
-// or `typographic` as above.
+// or `typographic` as above. Only the novel's own text between Gutenberg's
+// marks is copied: the licence around it would have the reader cut every
+// copy after the first.
 fs::path large_epub(bool typographic_text) {
   const int copies = epub_copies();
   const fs::path epub =
-      work_dir() / ("novel-x" + std::to_string(copies) + (typographic_text ? "-typographic" : "") + ".epub");
+      work_dir() / ("novel-body-x" + std::to_string(copies) + (typographic_text ? "-typographic" : "") + ".epub");
   if (fs::exists(epub)) return epub;
   std::vector<std::pair<std::string, std::string>> chapters{{"Opening", ""}};
   std::istringstream in(novel_text());
@@ -203,8 +206,14 @@ fs::path large_epub(bool typographic_text) {
       chapters.back().second += "<p>" + escaped(typographic_text ? typographic(paragraph) : paragraph) + "</p>\n";
     paragraph.clear();
   };
+  bool in_body = false;  // past the start mark
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!in_body) {
+      in_body = books::is_gutenberg_mark(line, books::kGutenbergStart);
+      continue;
+    }
+    if (books::is_gutenberg_mark(line, books::kGutenbergEnd)) break;
     if (is_chapter_line(line)) {
       end_paragraph();
       chapters.push_back({line, "<h2>" + line + "</h2>\n"});
@@ -216,6 +225,7 @@ fs::path large_epub(bool typographic_text) {
     }
   }
   end_paragraph();
+  if (chapters.size() < 2) throw std::runtime_error("no chapters between the novel's Gutenberg marks");
   books::testing::EpubMaker maker;
   std::vector<std::pair<std::string, std::string>> toc;
   for (int copy = 1; copy <= copies; ++copy) {
