@@ -23,7 +23,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
 #include "bench/generated_chapter.h"
+#include "bench/repeated_novel.h"
 #include "books/open_book.h"
 #include "console/headless_platform.h"
 #include "printing/recording_printer.h"
@@ -33,30 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-// The novel's text repeated to the chapter's size: a huge text of many
-// headings. The licence lines ("*** START OF", "*** END OF") are left out,
-// or the first footer would end the book there.
-const fs::path& repeated_novel() {
-  static const fs::path path = [] {
-    const fs::path made = fs::temp_directory_path() / "reader_bench" /
-                          ("repeated-novel-" + std::to_string(bench::chapter_bytes()) + ".txt");
-    if (fs::exists(made)) return made;
-    std::ifstream in(bench::corpus_novel(), std::ios::binary);
-    std::string text;
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("***", 0) != 0) text += line + "\n";
-    }
-    if (text.empty()) throw std::runtime_error("cannot read the novel " + bench::corpus_novel().string());
-    fs::create_directories(made.parent_path());
-    std::ofstream out(made.string() + ".partial", std::ios::binary);
-    for (std::uint64_t written = 0; written < bench::chapter_bytes(); written += text.size()) out << text;
-    out.close();
-    fs::rename(made.string() + ".partial", made);
-    return made;
-  }();
-  return path;
-}
 
 // A text of long paragraph lines (300 to 900 columns each, blank lines
 // between), a quarter of the chapter's size: the shape that is wrapped as
@@ -84,11 +62,15 @@ const fs::path& paragraph_file() {
   return path;
 }
 
-// Opening the file and starting the reader as far as its menu needs.
+// Opening the file and starting the reader as far as its menu needs, with
+// `wc -l` on the same file in the same run (the best of three) beside it:
+// `wc_ms`, and `per_wc` the ratio (goal for the 1 GB files: at most 1.3).
 void to_menu(benchmark::State& state, const fs::path& file) {
   console::HeadlessPlatform platform;
   printing::RecordingPrinter printer;
   std::size_t entries = 0;
+  const auto [wc_seconds, wc_lines] = bench::best_time_of("wc -l < '" + file.string() + "'");
+  const Clock::time_point start = Clock::now();
   for (auto _ : state) {
     books::FileBook book = books::open_file_book(file.string());
     if (!book.files) {
@@ -100,14 +82,18 @@ void to_menu(benchmark::State& state, const fs::path& file) {
     r.startup();
     entries = static_cast<std::size_t>(r.TOTAL);
   }
+  const double seconds = bench::seconds_since(start) / static_cast<double>(state.iterations());
   state.counters["menu_entries"] = static_cast<double>(entries);
   state.counters["file_mb"] = static_cast<double>(fs::file_size(file)) / (1 << 20);
+  state.counters["wc_ms"] = wc_seconds * 1e3;
+  state.counters["per_wc"] = seconds / wc_seconds;
+  state.counters["wc_lines"] = static_cast<double>(wc_lines);
 }
 
 void BM_TextFileToMenu(benchmark::State& state) { to_menu(state, bench::generated_chapter()); }
 BENCHMARK(BM_TextFileToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_RepeatedNovelToMenu(benchmark::State& state) { to_menu(state, repeated_novel()); }
+void BM_RepeatedNovelToMenu(benchmark::State& state) { to_menu(state, bench::repeated_novel()); }
 BENCHMARK(BM_RepeatedNovelToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_NovelToMenu(benchmark::State& state) { to_menu(state, bench::corpus_novel()); }

@@ -1,5 +1,7 @@
 #include "books/book_text.h"
 
+#include "books/outline.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "books/book_config.h"
+#include "books/outline.h"
 #include "books/unique_fd.h"
 #include "text/encoding.h"
 #include "text/line_scan.h"
@@ -82,15 +85,23 @@ bool write_book_text(const BookFiles& book, std::ostream& out, std::string& erro
   const auto line_at = [&](int number) {
     return number <= static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(number - 1)] : std::string();
   };
-  for (int entry = 0; entry < config::kChapters; ++entry) {
-    const std::string name = line_at(config::kFirstNameLine + entry);
+  // A book with parts lists its chapters in its outline; book.cfg names
+  // only the first chapter of each part.
+  std::vector<std::pair<std::string, std::string>> chapters;  // title, file name
+  if (const Outline* outline = book.outline()) {
+    for (const OutlineEntry* entry : chapters_of(*outline)) chapters.emplace_back(entry->title, entry->file);
+  } else {
+    for (int entry = 0; entry < config::kChapters; ++entry)
+      chapters.emplace_back(line_at(config::kFirstTitleLine + entry), line_at(config::kFirstNameLine + entry));
+  }
+  for (const auto& [title, name] : chapters) {
     if (name.empty()) continue;
     OpenedFile chapter;
     if (!open_in(book, name, chapter, error)) return false;
     const UniqueFd chapter_owner(chapter.fd);
     // A book's text may hold what a terminal acts on; it is shown escaped,
     // so `reader --text BOOK` on a terminal is as safe as in a pipe.
-    out << text::safe_to_print(line_at(config::kFirstTitleLine + entry), text::Tab::kKept) << '\n';
+    out << text::safe_to_print(title, text::Tab::kKept) << '\n';
     const bool whole = for_each_line(
         chapter, [&](const std::string& line) { out << text::safe_to_print(line, text::Tab::kKept) << '\n'; }, error);
     if (!whole) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "books/open_book.h"
+#include "books/outline.h"
 #include "testkit/case_name.h"
 #include "testkit/corpus_novel.h"
 #include "testkit/temp_dir.h"
@@ -65,13 +66,17 @@ std::string chapters_text(const BookFiles& book) {
   std::ostringstream out;
   std::string error;
   EXPECT_TRUE(write_book_text(book, out, error)) << error;
-  // The entries' titles, book.cfg lines 8-27.
+  // The chapters' titles: the outline's, or the entries' of book.cfg lines 8-27.
   std::vector<std::string> titles;
-  std::istringstream config(config_of(book));
-  std::string line;
-  for (int n = 1; std::getline(config, line); ++n) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (n >= 8 && n <= 27 && !line.empty()) titles.push_back(line);
+  if (const Outline* outline = book.outline()) {
+    for (const OutlineEntry* chapter : chapters_of(*outline)) titles.push_back(chapter->title);
+  } else {
+    std::istringstream config(config_of(book));
+    std::string line;
+    for (int n = 1; std::getline(config, line); ++n) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (n >= 8 && n <= 27 && !line.empty()) titles.push_back(line);
+    }
   }
   std::istringstream written(out.str());
   std::string kept;

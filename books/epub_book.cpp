@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -85,29 +86,47 @@ std::string file_stem(const std::string& path) {
   return name;
 }
 
+// Where a table-of-contents entry points: its document and the offset of
+// its anchor there (0 without one); none when the spine lacks its document.
+std::optional<ChapterStart> toc_position(const TocEntry& entry,
+                                         const std::unordered_map<std::string_view, std::size_t>& by_path,
+                                         const std::vector<SpineDocument>& documents) {
+  const auto found = by_path.find(entry.path);
+  if (found == by_path.end()) return std::nullopt;
+  const SpineDocument& document = documents[found->second];
+  std::size_t offset = 0;
+  if (!entry.fragment.empty()) {
+    const auto anchor = document.document.anchors.find(entry.fragment);
+    if (anchor != document.document.anchors.end()) offset = anchor->second;
+  }
+  return ChapterStart{found->second, offset, {}};
+}
+
+std::unordered_map<std::string_view, std::size_t> documents_by_path(const std::vector<SpineDocument>& documents) {
+  std::unordered_map<std::string_view, std::size_t> by_path;
+  for (std::size_t i = 0; i < documents.size(); ++i) by_path.emplace(documents[i].path, i);
+  return by_path;
+}
+
+bool before(const ChapterStart& a, const ChapterStart& b) {
+  return a.document != b.document ? a.document < b.document : a.offset < b.offset;
+}
+
 // The chapter starts the table of contents gives, in reading order.
 std::vector<ChapterStart> toc_starts(const std::vector<TocEntry>& entries,
                                      const std::vector<SpineDocument>& documents) {
-  std::unordered_map<std::string_view, std::size_t> by_path;
-  for (std::size_t i = 0; i < documents.size(); ++i) by_path.emplace(documents[i].path, i);
+  const auto by_path = documents_by_path(documents);
   std::vector<ChapterStart> starts;
   for (const TocEntry& entry : entries) {
-    const auto found = by_path.find(entry.path);
-    if (found == by_path.end()) continue;
-    const SpineDocument& document = documents[found->second];
-    std::size_t offset = 0;
-    if (!entry.fragment.empty()) {
-      const auto anchor = document.document.anchors.find(entry.fragment);
-      if (anchor != document.document.anchors.end()) offset = anchor->second;
-    }
-    std::string title = entry.title;
-    if (title.empty()) title = document.document.first_heading;
-    if (title.empty()) title = file_stem(document.path);
-    starts.push_back({found->second, offset, title});
+    std::optional<ChapterStart> start = toc_position(entry, by_path, documents);
+    if (!start) continue;
+    const SpineDocument& document = documents[start->document];
+    start->title = entry.title;
+    if (start->title.empty()) start->title = document.document.first_heading;
+    if (start->title.empty()) start->title = file_stem(document.path);
+    starts.push_back(std::move(*start));
   }
-  std::stable_sort(starts.begin(), starts.end(), [](const ChapterStart& a, const ChapterStart& b) {
-    return a.document != b.document ? a.document < b.document : a.offset < b.offset;
-  });
+  std::stable_sort(starts.begin(), starts.end(), before);
   // Two entries at one place make one chapter: the first one's title names it.
   starts.erase(std::unique(starts.begin(), starts.end(),
                            [](const ChapterStart& a, const ChapterStart& b) {
@@ -115,6 +134,36 @@ std::vector<ChapterStart> toc_starts(const std::vector<TocEntry>& entries,
                            }),
                starts.end());
   return starts;
+}
+
+// The table of contents with its levels, each entry naming the chapter of
+// `starts` (from toc_starts) at its place. Where entries share a place the
+// deepest keeps the chapter, so a part that starts where its first
+// sub-entry does has no text of its own; an entry at the place of an
+// earlier one no deeper than it is left out.
+std::vector<OutlineItem> toc_structure(const std::vector<TocEntry>& entries,
+                                       const std::vector<SpineDocument>& documents,
+                                       const std::vector<ChapterStart>& starts) {
+  const auto by_path = documents_by_path(documents);
+  std::vector<OutlineItem> items;
+  std::unordered_map<std::size_t, std::size_t> owner;  // chapter -> the item holding it
+  for (const TocEntry& entry : entries) {
+    const std::optional<ChapterStart> place = toc_position(entry, by_path, documents);
+    if (!place) continue;
+    const auto at = std::lower_bound(starts.begin(), starts.end(), *place, before);
+    if (at == starts.end() || before(*place, *at)) continue;
+    const std::size_t chapter = static_cast<std::size_t>(at - starts.begin());
+    const std::string& title = entry.title.empty() ? at->title : entry.title;
+    const auto held = owner.find(chapter);
+    if (held != owner.end()) {
+      OutlineItem& earlier = items[held->second];
+      if (earlier.depth >= entry.depth) continue;
+      earlier.chapter.reset();
+    }
+    owner[chapter] = items.size();
+    items.push_back({title, entry.depth, chapter});
+  }
+  return items;
 }
 
 // Without a table of contents: each spine document with text is a chapter,
@@ -226,9 +275,10 @@ void cut_to_kept(std::vector<SpineDocument>& documents, std::vector<ChapterStart
   });
 }
 
+// The chapters' byte ranges of the file (cut_to_kept has been applied to
+// the starts).
 std::vector<ChapterRange> chapters_from(const MemoryFileWriter& file, std::vector<SpineDocument>& documents,
                                         std::vector<ChapterStart> starts) {
-  cut_to_kept(documents, starts);
   if (starts.empty()) starts.push_back({first_in_order(documents), 0, file_stem(documents.front().path)});
   // What comes before the first entry (a title page) opens the first
   // chapter; a cover left out of the reading order does not.
@@ -313,12 +363,20 @@ std::vector<TocEntry> toc_entries(ZipArchive& zip, const std::string& path, TocR
 }
 
 // The chapters from the first source that gives any: the navigation
-// document, the NCX, the documents' own headings.
+// document, the NCX, the documents' own headings; `toc` is left holding the
+// table of contents they came from, or nothing.
 std::vector<ChapterStart> chapter_starts(ZipArchive& zip, const Package& package,
-                                         const std::vector<SpineDocument>& documents) {
-  std::vector<ChapterStart> starts = toc_starts(toc_entries(zip, package.nav_path, nav_toc), documents);
-  if (starts.empty()) starts = toc_starts(toc_entries(zip, package.ncx_path, ncx_toc), documents);
-  if (starts.empty()) starts = heading_starts(documents);
+                                         const std::vector<SpineDocument>& documents, std::vector<TocEntry>& toc) {
+  toc = toc_entries(zip, package.nav_path, nav_toc);
+  std::vector<ChapterStart> starts = toc_starts(toc, documents);
+  if (starts.empty()) {
+    toc = toc_entries(zip, package.ncx_path, ncx_toc);
+    starts = toc_starts(toc, documents);
+  }
+  if (starts.empty()) {
+    toc.clear();
+    starts = heading_starts(documents);
+  }
   return starts;
 }
 
@@ -404,9 +462,14 @@ EpubFileResult read_epub_into_file(ZipArchive& zip, const EpubLimits& limits) {
   MemoryFileWriter file("book-text");
   SpineResult spine = lay_out_spine(zip, *package.package, limits, file);
   if (!spine.error.empty()) return refused(spine.error);
-  std::vector<ChapterRange> chapters =
-      chapters_from(file, spine.documents, chapter_starts(zip, *package.package, spine.documents));
-  LaidOutFileBook book{package.package->title, package.package->author, file.seal(), std::move(chapters)};
+  std::vector<TocEntry> toc;
+  std::vector<ChapterStart> starts = chapter_starts(zip, *package.package, spine.documents, toc);
+  // The outline names the chapters that are left once a licence is cut.
+  cut_to_kept(spine.documents, starts);
+  std::vector<OutlineItem> structure = toc_structure(toc, spine.documents, starts);
+  std::vector<ChapterRange> chapters = chapters_from(file, spine.documents, std::move(starts));
+  LaidOutFileBook book{package.package->title, package.package->author, file.seal(), std::move(chapters),
+                       std::move(structure)};
   if (!book.text.ok()) return refused(std::string("cannot hold the book's text in memory: ") + std::strerror(file.error()));
   return EpubFileResult{std::move(book), ""};
 }
@@ -414,7 +477,7 @@ EpubFileResult read_epub_into_file(ZipArchive& zip, const EpubLimits& limits) {
 EpubResult read_epub(ZipArchive& zip, const EpubLimits& limits) {
   EpubFileResult read = read_epub_into_file(zip, limits);
   if (!read.book) return EpubResult{std::nullopt, std::move(read.error)};
-  LaidOutBook book{read.book->title, read.book->author, {}};
+  LaidOutBook book{read.book->title, read.book->author, {}, read.book->structure};
   for (const ChapterRange& range : read.book->chapters)
     book.chapters.push_back({range.title, chapter_text(*read.book, range)});
   return EpubResult{std::move(book), ""};

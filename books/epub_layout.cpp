@@ -402,6 +402,7 @@ void DocumentLayout::leave(xmlNode* node, Role role) {
       break;
     case Role::Block:
       block_boundary();
+      keep_close_ = false;  // a term left without a definition: what follows stands apart
       break;
     case Role::Space:
       add_text(" ");
@@ -582,7 +583,7 @@ void DocumentLayout::enter_note(xmlNode* node, const std::string& name) {
   }
   const std::string marker = label.empty() ? "" : "[" + label + "] ";
   item_prefix_ = indent() + marker;
-  push_indent(marker.size());
+  push_indent(text_columns(marker));  // a label may hold letters above ASCII
 }
 
 void DocumentLayout::leave_note(const std::string& name) {

@@ -104,9 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"DefinitionsIndentedByFourUnderTheirTerm",
                    "<dl><dt>Apple</dt><dd>A round fruit.</dd><dt>Pear</dt>"
                    "<dd><p>Narrower at the top.</p><p>Keeps less well.</p></dd><dd>Also a shape.</dd></dl>"
-                   "<p>After.</p>",
+                   "<dl><dt>Lone term</dt></dl><p>After.</p>",
                    "Apple\n    A round fruit.\n\nPear\n    Narrower at the top.\n\n    Keeps less well.\n\n"
-                   "    Also a shape.\n\nAfter.\n"},
+                   "    Also a shape.\n\nLone term\n\nAfter.\n"},
         LayoutCase{"FootnotesAsPandocWritesThem",
                    "<p>Settings live in one file.<a href=\"#fn1\" class=\"footnote-ref\" id=\"fnref1\" "
                    "epub:type=\"noteref\">1</a> Keys too.<a href=\"#fn2\" class=\"footnote-ref\" "
@@ -125,6 +125,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "<aside epub:type=\"footnote\" id=\"n1\"><p><a href=\"#r1\">\u2191</a> The note.</p></aside>"
                    "<p>After.</p>",
                    "Text[a].\n\n[a] The note.\n\nAfter.\n"},
+        LayoutCase{"ANoteLabelAboveAsciiHangsItsLinesByColumns",
+                   "<p>x<a role=\"doc-noteref\" href=\"#n\">\u00e9</a></p><aside role=\"doc-footnote\" id=\"n\">"
+                   "<p>word word word word word word word word word word word word word word word word</p></aside>",
+                   "x[\u00e9]\n\n[\u00e9] word word word word word word word word word word word word word word word\n"
+                   "    word\n"},
         LayoutCase{"NotesWithoutReferencesNumberedByTheirList",
                    "<div class=\"footnotes\"><ol start=\"3\"><li id=\"x\">First.</li><li>Second.</li></ol></div>",
                    "[3] First.\n[4] Second.\n"},

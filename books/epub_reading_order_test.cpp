@@ -73,6 +73,36 @@ TEST_F(EpubReadingOrderTest, EachSpineDocumentIsLaidOutOnceInSpineOrder) {
   EXPECT_EQ(book.chapters[1].text, "Usage\n=====\n\nBeta text.\n");
 }
 
+TEST_F(EpubReadingOrderTest, AManualWhoseSpineNamesItsSectionsAgainReadsEachOnce) {
+  // The shape of a real manual: 47 documents of four sections; 190 spine
+  // entries, 143 of them into a document's middle; the contents name every
+  // section.
+  EpubMaker maker;
+  std::vector<std::pair<std::string, std::string>> contents;
+  for (int d = 0; d < 47; ++d) {
+    const std::string name = "part" + std::to_string(d) + ".xhtml";
+    std::string body;
+    for (int s = 1; s <= 4; ++s) {
+      const std::string section = std::to_string(d) + "." + std::to_string(s);
+      body += "<h2 id=\"s" + std::to_string(s) + "\">Section " + section + "</h2><p>Text of " + section + ".</p>";
+      contents.push_back({"Section " + section, name + "#s" + std::to_string(s)});
+    }
+    maker.document(name, xhtml(body));
+    for (int s = 2; s <= 4; ++s) maker.again(name + "#s" + std::to_string(s));
+  }
+  maker.again("part0.xhtml#s1").again("part1.xhtml#s1").nav(contents);
+  const LaidOutBook book = read(maker);
+  ASSERT_EQ(book.chapters.size(), 47u * 4);
+  const std::string text = whole_text(book);
+  for (int d = 0; d < 47; ++d)
+    for (int s = 1; s <= 4; ++s) {
+      const std::string section = std::to_string(d) + "." + std::to_string(s);
+      const std::size_t chapter = static_cast<std::size_t>(d * 4 + s - 1);
+      EXPECT_EQ(book.chapters[chapter].title, "Section " + section);
+      EXPECT_EQ(count(text, "Text of " + section + "."), 1u) << section;
+    }
+}
+
 TEST_F(EpubReadingOrderTest, DocumentsMarkedNonLinearAreLeftOutUnlessTheContentsNameThem) {
   EpubMaker maker;
   maker.non_linear("cover.xhtml", xhtml("<p>Cover words.</p>"))

@@ -149,18 +149,30 @@ void aligned_table(const std::vector<TableRow>& rows, const std::vector<Column>&
   }
 }
 
+// A header as it names a value in a block: a long one is shortened to its
+// first line of kLongestLabel columns and "...", so that a table's text
+// grows with its cells, not with its cells times its headers' lengths.
+std::string block_label(const std::string& header) {
+  std::string filled;
+  fill_paragraph(header, "", "", filled, kLongestLabel);
+  const std::size_t first_end = filled.find('\n');
+  if (first_end + 1 == filled.size()) return header;
+  return filled.substr(0, first_end) + "...";
+}
+
 // Each row a block of its cells, each cell named by the header above it:
 // "header: value", or the value alone where no header names its column.
 void block_table(const std::vector<TableRow>& rows, std::string_view indent, std::string& out,
                  std::size_t max_text) {
   const bool only_headers = std::all_of(rows.begin(), rows.end(), [](const TableRow& row) { return row.header; });
-  const TableRow* header = nullptr;  // the header row over the rows that follow it
+  std::vector<std::string> labels;  // the header row over the rows that follow it, as labels
   const std::string rest = std::string(indent) + std::string(block_hang);
   bool first_block = true;
   for (const TableRow& row : rows) {
     if (out.size() > max_text) return;
     if (row.header && !only_headers) {
-      header = &row;
+      labels.clear();
+      for (const std::string& cell : row.cells) labels.push_back(block_label(cell));
       continue;
     }
     bool started = false;
@@ -168,8 +180,8 @@ void block_table(const std::vector<TableRow>& rows, std::string_view indent, std
       if (row.cells[c].empty()) continue;
       if (!started && !first_block) out += '\n';
       started = true;
-      const bool named = header && c < header->cells.size() && !header->cells[c].empty();
-      fill_paragraph(named ? header->cells[c] + ": " + row.cells[c] : row.cells[c], indent, rest, out);
+      const bool named = c < labels.size() && !labels[c].empty();
+      fill_paragraph(named ? labels[c] + ": " + row.cells[c] : row.cells[c], indent, rest, out);
     }
     if (started) first_block = false;
   }

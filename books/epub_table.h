@@ -20,6 +20,10 @@ struct TableRow {
   bool header = false;             // every cell with text is a <th>: it names the columns
 };
 
+// The widest header naming a value in a block row: longer ones are
+// shortened to about this many columns and "...".
+inline constexpr std::size_t kLongestLabel = 40;
+
 // Appends the table to `out`, each line after `indent`, no line wider than
 // `width` columns. Stops adding rows once `out` passes `max_text` bytes.
 void lay_out_table(const std::vector<TableRow>& rows, std::string_view indent, std::string& out,

@@ -77,7 +77,11 @@ const TableCase kTableCases[] = {
      {header({"Text", std::string(76, 'w')}), row({words(16, "word"), "v"})},
      "",
      "Text: word word word word word word word word word word word word word word\n    word word\n" +
-         std::string(76, 'w') + ": v\n"},
+         std::string(40, 'w') + "...: v\n"},
+    {"a long header names its values by its first words",
+     {header({words(12, "heading"), "b"}), row({"x", std::string(75, 'q')})},
+     "",
+     "heading heading heading heading heading...: x\nb: " + std::string(75, 'q') + "\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, TableTest, ::testing::ValuesIn(kTableCases),

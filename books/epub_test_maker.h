@@ -43,6 +43,13 @@ inline std::string xhtml(const std::string& body, const std::string& head = "") 
          "<head>" + head + "</head><body>" + body + "</body></html>";
 }
 
+// An entry of a nested table of contents.
+struct TocPoint {
+  std::size_t depth;  // 0 at the top level, one more under each entry
+  std::string label;
+  std::string href;
+};
+
 // An EPUB made of named content documents in spine order, with an optional
 // navigation document or NCX; entries() gives the ZIP to write.
 class EpubMaker {
@@ -56,11 +63,15 @@ class EpubMaker {
     return *this;
   }
   // The EPUB 3 navigation document's toc: pairs of label and href.
-  EpubMaker& nav(std::vector<std::pair<std::string, std::string>> links) {
-    nav_ = std::move(links);
+  EpubMaker& nav(std::vector<std::pair<std::string, std::string>> links) { return nav_levels(flat(links)); }
+  EpubMaker& ncx(std::vector<std::pair<std::string, std::string>> points) { return ncx_levels(flat(points)); }
+  // The same with nested entries: each point one level under the last one
+  // before it that stands less deep.
+  EpubMaker& nav_levels(std::vector<TocPoint> points) {
+    nav_ = std::move(points);
     return *this;
   }
-  EpubMaker& ncx(std::vector<std::pair<std::string, std::string>> points) {
+  EpubMaker& ncx_levels(std::vector<TocPoint> points) {
     ncx_ = std::move(points);
     return *this;
   }
@@ -125,19 +136,46 @@ class EpubMaker {
            "<manifest>" + manifest + "</manifest><spine" + (ncx_.empty() ? "" : " toc=\"ncx\"") +
            ">" + spine + "</spine></package>";
   }
+  static std::vector<TocPoint> flat(const std::vector<std::pair<std::string, std::string>>& links) {
+    std::vector<TocPoint> points;
+    for (const auto& [label, href] : links) points.push_back({0, label, href});
+    return points;
+  }
+  // The points as nested elements: `open(point)` starts one, `close` ends
+  // one, `open_level` and `close_level` wrap the entries under one.
+  template <typename Open>
+  static std::string nested(const std::vector<TocPoint>& points, Open open, const std::string& close,
+                            const std::string& open_level, const std::string& close_level) {
+    std::string out;
+    std::size_t depth = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const std::size_t want = i == 0 ? 0 : std::min(points[i].depth, depth + 1);
+      if (i > 0 && want > depth) out += open_level;
+      if (i > 0 && want <= depth) out += close;
+      for (std::size_t d = want; d < depth; ++d) out += close_level + close;
+      out += open(points[i]);
+      depth = want;
+    }
+    if (!points.empty()) out += close;
+    for (std::size_t d = 0; d < depth; ++d) out += close_level + close;
+    return out;
+  }
   std::string nav_document() const {
-    std::string list;
-    for (const auto& [label, href] : nav_)
-      list += "<li><a href=\"" + href + "\">" + label + "</a></li>";
+    const std::string list = nested(
+        nav_, [](const TocPoint& p) { return "<li><a href=\"" + p.href + "\">" + p.label + "</a>"; }, "</li>",
+        "<ol>", "</ol>");
     return xhtml("<nav epub:type=\"toc\"><ol>" + list + "</ol></nav>");
   }
   std::string ncx_document() const {
-    std::string points;
-    int order = 1;
-    for (const auto& [label, href] : ncx_)
-      points += "<navPoint id=\"p" + std::to_string(order) + "\" playOrder=\"" +
-                std::to_string(order) + "\"><navLabel><text>" + label +
-                "</text></navLabel><content src=\"" + href + "\"/></navPoint>", ++order;
+    int order = 0;
+    const std::string points = nested(
+        ncx_,
+        [&order](const TocPoint& p) {
+          ++order;
+          return "<navPoint id=\"p" + std::to_string(order) + "\" playOrder=\"" + std::to_string(order) +
+                 "\"><navLabel><text>" + p.label + "</text></navLabel><content src=\"" + p.href + "\"/>";
+        },
+        "</navPoint>", "", "");
     return "<?xml version=\"1.0\"?><ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" "
            "version=\"2005-1\"><navMap>" + points + "</navMap></ncx>";
   }
@@ -146,8 +184,8 @@ class EpubMaker {
   std::vector<std::string> authors_;
   std::vector<ZipEntry> documents_;  // the content documents the ZIP holds
   std::vector<std::string> spine_;   // ZIP names in reading order, missing ones too
-  std::vector<std::pair<std::string, std::string>> nav_;  // label, href
-  std::vector<std::pair<std::string, std::string>> ncx_;  // label, href
+  std::vector<TocPoint> nav_;  // the navigation document's entries
+  std::vector<TocPoint> ncx_;  // the NCX's entries
   std::vector<ZipEntry> extra_;      // further entries, written as given
   std::vector<std::string> without_; // entries left out of the ZIP
   std::string opf_override_;         // the package document's bytes when set

@@ -20,8 +20,17 @@ xmlNode* first_child_named(xmlNode* node, std::string_view name) {
   return nullptr;
 }
 
-TocEntry entry_for(const std::string& title, const std::string& base, const std::string& href) {
-  return {composed_text(title), resolve_href(base, href), fragment_of(href)};
+TocEntry entry_for(const std::string& title, const std::string& base, const std::string& href,
+                   std::size_t depth) {
+  return {composed_text(title), resolve_href(base, href), fragment_of(href), depth};
+}
+
+// How many elements named `name` hold `node`, up to (not counting) `top`.
+std::size_t enclosing(xmlNode* node, xmlNode* top, std::string_view name) {
+  std::size_t count = 0;
+  for (xmlNode* up = node->parent; up && up != top; up = up->parent)
+    if (up->type == XML_ELEMENT_NODE && local_name(up) == name) ++count;
+  return count;
 }
 
 }  // namespace
@@ -34,7 +43,9 @@ std::vector<TocEntry> nav_toc(std::string_view nav_bytes, const std::string& nav
   if (!nav) return entries;
   for (xmlNode* link : find_elements(nav, "a")) {
     const std::string href = attribute(link, "href");
-    if (!href.empty()) entries.push_back(entry_for(collapsed_text(link), nav_path, href));
+    // Each level of the list is an <li> inside the one of the entry above.
+    const std::size_t items = enclosing(link, nav, "li");
+    if (!href.empty()) entries.push_back(entry_for(collapsed_text(link), nav_path, href, items ? items - 1 : 0));
   }
   return entries;
 }
@@ -48,7 +59,8 @@ std::vector<TocEntry> ncx_toc(std::string_view ncx_bytes, const std::string& ncx
       xmlNode* label = first_child_named(point, "navlabel");
       xmlNode* content = first_child_named(point, "content");
       const std::string src = content ? attribute(content, "src") : "";
-      if (!src.empty()) entries.push_back(entry_for(label ? collapsed_text(label) : "", ncx_path, src));
+      if (!src.empty())
+        entries.push_back(entry_for(label ? collapsed_text(label) : "", ncx_path, src, enclosing(point, map, "navpoint")));
     }
     break;
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "books/outline.h"
 #include "books/unique_fd.h"
 
 namespace books {
@@ -21,6 +22,9 @@ struct LaidOutBook {
   std::string title;   // the book's title, or "" when it has none
   std::string author;  // its author(s), or "" when none is named
   std::vector<LaidOutChapter> chapters;  // in reading order
+  // The table of contents in its own order, each entry with its depth and
+  // the chapter it opens; empty when every chapter stands at the top level.
+  std::vector<OutlineItem> structure;
 };
 
 // Bytes [begin, end) of a file.
@@ -50,6 +54,7 @@ struct LaidOutFileBook {
   std::string author;  // its author(s), or "" when none is named
   UniqueFd text;       // the file: UTF-8, LF-ended lines of at most 79 columns
   std::vector<ChapterRange> chapters;  // in reading order, ranges ascending
+  std::vector<OutlineItem> structure{};  // as LaidOutBook's
 };
 
 }  // namespace books

@@ -57,136 +57,127 @@ std::string chapter_text(const LaidOutFileBook& book, const ChapterRange& chapte
 
 MemoryBook::~MemoryBook() = default;
 
-bool MemoryBook::serve_config(const std::array<std::string, kTitleBoxLines>& box,
-                              const std::vector<MenuEntry>& entries, std::string& error) {
-  config_file_.fd.reset(memory_file(kConfigName, {config_text(box, entries)}));
-  if (!config_file_.fd.ok()) error = std::string("cannot make the book in memory: ") + std::strerror(errno);
-  return config_file_.fd.ok();
-}
-
-bool MemoryBook::serve_joined(std::size_t entry, const std::vector<std::string_view>& chapters, std::string& error) {
-  // Chapters grouped in one entry follow one another, a blank line apart;
-  // they go into the file as they stand, not copied into one text first.
-  std::vector<std::string_view> pieces;
-  bool wide = false;
-  std::string tail;  // the last two bytes of the text so far
-  const auto add = [&](std::string_view piece) {
-    pieces.push_back(piece);
-    tail = (tail + std::string(piece.substr(piece.size() - std::min<std::size_t>(piece.size(), 2))));
-    tail.erase(0, tail.size() - std::min<std::size_t>(tail.size(), 2));
-  };
-  for (const std::string_view chapter : chapters) {
-    if (!tail.empty() && !tail.ends_with("\n\n")) add(tail.ends_with('\n') ? "\n" : "\n\n");
-    add(chapter);
-    // A line never runs from one piece into the next: a chapter starts
-    // the text, or after a line end.
-    wide = wide || has_long_line(chapter);
-  }
-  Served served;
-  served.fd.reset(memory_file(entry_file_name(entry), pieces));
-  if (!served.fd.ok()) {
-    error = std::string("cannot make the book in memory: ") + std::strerror(errno);
-    return false;
-  }
-  served.rules.wrap = wide;
-  entries_.push_back(std::move(served));
-  return true;
+bool MemoryBook::serve_config(const std::array<std::string, kTitleBoxLines>& box, std::string& error) {
+  config_fd_.reset(memory_file(kConfigName, {config_text(box, outline_)}));
+  if (!config_fd_.ok()) error = std::string("cannot make the book in memory: ") + std::strerror(errno);
+  return config_fd_.ok();
 }
 
 std::unique_ptr<MemoryBook> MemoryBook::from_laid_out(const LaidOutBook& book, std::string& error) {
   std::unique_ptr<MemoryBook> made(new MemoryBook);
-  const std::vector<MenuEntry> entries = menu_entries(titles_of(book.chapters));
-  if (!made->serve_config(title_box(book.title, book.author), entries, error)) return nullptr;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    std::vector<std::string_view> chapters;
-    for (std::size_t c = entries[i].first; c <= entries[i].last; ++c) chapters.push_back(book.chapters[c].text);
-    if (!made->serve_joined(i, chapters, error)) return nullptr;
+  made->outline_ = outline_from(book.title, book.structure, titles_of(book.chapters));
+  if (!made->serve_config(title_box(book.title, book.author), error)) return nullptr;
+  // The chapters go into one file as they stand, not copied into one text
+  // first; each is its own byte range of it.
+  std::vector<std::string_view> pieces;
+  std::uint64_t offset = 0;
+  for (const LaidOutChapter& chapter : book.chapters) {
+    pieces.push_back(chapter.text);
+    text::LineRules rules;
+    rules.begin = offset;
+    rules.end = offset + chapter.text.size();
+    rules.wrap = has_long_line(chapter.text);
+    made->chapters_.push_back(rules);
+    offset = rules.end;
+  }
+  made->text_fd_.reset(memory_file("chapters", pieces));
+  if (!made->text_fd_.ok()) {
+    error = std::string("cannot make the book in memory: ") + std::strerror(errno);
+    return nullptr;
   }
   return made;
 }
 
 std::unique_ptr<MemoryBook> MemoryBook::from_laid_out_file(const LaidOutFileBook& book, std::string& error) {
   std::unique_ptr<MemoryBook> made(new MemoryBook);
-  const std::vector<MenuEntry> entries = menu_entries(titles_of(book.chapters));
-  if (!made->serve_config(title_box(book.title, book.author), entries, error)) return nullptr;
-  const auto read = [&](std::uint64_t at, std::uint64_t end) {
-    std::string bytes(end - at, '\0');
-    const ssize_t got = text::read_fully(book.text.get(), bytes.data(), bytes.size(), at);
-    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    return bytes;
-  };
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::vector<ChapterRange>& chapters = book.chapters;
-    const std::size_t first = entries[i].first, last = entries[i].last;
-    // In place when every chapter has text and the line ends between each
-    // and the next are just those joining them would add (see
-    // serve_joined): none after a blank line, one after a line end, two
-    // after a chapter that ends without one.
-    bool in_place = true;
-    bool wide = false;
-    std::string tail;  // the last two bytes of the entry's text so far
-    for (std::size_t c = first; c <= last && in_place; ++c) {
-      in_place = chapters[c].begin < chapters[c].end && chapters[c].more.empty();
-      wide = wide || chapters[c].wide;
-      if (!in_place) break;
-      if (c > first) {
-        const std::uint64_t gap = tail.ends_with("\n\n") ? 0 : tail.ends_with('\n') ? 1 : 2;
-        in_place = chapters[c].begin - chapters[c - 1].end == gap;
-        tail += std::string(gap, '\n');
-      }
-      tail += read(chapters[c].end - std::min<std::uint64_t>(2, chapters[c].end - chapters[c].begin), chapters[c].end);
-      tail.erase(0, tail.size() - std::min<std::size_t>(tail.size(), 2));
+  made->outline_ = outline_from(book.title, book.structure, titles_of(book.chapters));
+  if (!made->serve_config(title_box(book.title, book.author), error)) return nullptr;
+  // A chapter in parts (a document left out between them) is read back,
+  // joined, into a file of such chapters; every other one is served in place.
+  std::vector<std::string> joined;
+  std::uint64_t joined_size = 0;
+  for (const ChapterRange& chapter : book.chapters) {
+    text::LineRules rules;
+    rules.wrap = chapter.wide;
+    rules.begin = chapter.begin;
+    rules.end = chapter.end;
+    if (!chapter.more.empty()) {
+      joined.push_back(chapter_text(book, chapter));
+      rules.begin = joined_size;
+      rules.end = joined_size += joined.back().size();
     }
-    if (in_place) {
-      Served served;
-      served.fd.reset(duplicate(book.text.get()));
-      if (!served.fd.ok()) {
-        error = std::string("cannot open the book's text again: ") + std::strerror(errno);
-        return nullptr;
-      }
-      served.rules.begin = chapters[first].begin;
-      served.rules.end = chapters[last].end;
-      served.rules.wrap = wide;
-      made->entries_.push_back(std::move(served));
-      continue;
+    made->chapters_.push_back(rules);
+    made->joined_.push_back(!chapter.more.empty());
+  }
+  made->text_fd_.reset(duplicate(book.text.get()));
+  if (!made->text_fd_.ok()) {
+    error = std::string("cannot open the book's text again: ") + std::strerror(errno);
+    return nullptr;
+  }
+  if (!joined.empty()) {
+    made->joined_fd_.reset(memory_file("joined-chapters", std::vector<std::string_view>(joined.begin(), joined.end())));
+    if (!made->joined_fd_.ok()) {
+      error = std::string("cannot make the book in memory: ") + std::strerror(errno);
+      return nullptr;
     }
-    std::vector<std::string> texts;
-    for (std::size_t c = first; c <= last; ++c) texts.push_back(chapter_text(book, chapters[c]));
-    if (!made->serve_joined(i, std::vector<std::string_view>(texts.begin(), texts.end()), error)) return nullptr;
   }
   return made;
+}
+
+std::vector<OutlineItem> text_outline_items(const std::vector<TextChapter>& chapters) {
+  std::vector<OutlineItem> items;
+  bool parts = false, others = false;
+  for (std::size_t i = 0; i < chapters.size(); ++i) {
+    const bool part = is_part_heading(chapters[i].title);
+    (part ? parts : others) = true;
+    items.push_back({chapters[i].title, part ? 0u : 1u, i});
+  }
+  if (!parts || !others) items.clear();
+  return items;
 }
 
 std::unique_ptr<MemoryBook> MemoryBook::from_text_file(UniqueFd fd, const TextBookLayout& layout,
                                                        std::string& error) {
   std::unique_ptr<MemoryBook> made(new MemoryBook);
-  const std::vector<MenuEntry> entries = menu_entries(titles_of(layout.chapters));
-  if (!made->serve_config(title_box(layout.title, layout.author), entries, error)) return nullptr;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    Served served;
-    served.fd.reset(duplicate(fd.get()));
-    served.rules = layout.rules;
-    served.rules.begin = layout.chapters[entries[i].first].begin;
-    served.rules.end = layout.chapters[entries[i].last].end;
-    if (!served.fd.ok()) {
-      error = std::string("cannot open the file again: ") + std::strerror(errno);
-      return nullptr;
-    }
-    made->entries_.push_back(std::move(served));
+  made->outline_ = outline_from(layout.title, text_outline_items(layout.chapters), titles_of(layout.chapters));
+  if (!made->serve_config(title_box(layout.title, layout.author), error)) return nullptr;
+  for (const TextChapter& chapter : layout.chapters) {
+    text::LineRules rules = layout.rules;
+    rules.begin = chapter.begin;
+    rules.end = chapter.end;
+    made->chapters_.push_back(rules);
   }
+  made->text_fd_ = std::move(fd);
   return made;
 }
 
+std::vector<std::string> MemoryBook::chapter_names() const {
+  std::vector<std::string> names;
+  names.reserve(chapters_.size());
+  for (std::size_t i = 0; i < chapters_.size(); ++i) names.push_back(entry_file_name(i));
+  return names;
+}
+
 OpenedFile MemoryBook::open(std::string_view name) const {
-  const Served* served = nullptr;
-  if (name == kConfigName) served = &config_file_;
-  for (std::size_t i = 0; !served && i < entries_.size(); ++i) {
-    if (name == entry_file_name(i)) served = &entries_[i];
+  int fd = -1;
+  text::LineRules rules;
+  if (name == kConfigName) {
+    fd = duplicate(config_fd_.get());
+  } else {
+    // Chapter files are named by their number: "chapter01", "chapter02", ...
+    constexpr std::string_view kPrefix = "chapter";
+    const std::string_view digits = name.substr(std::min(name.size(), kPrefix.size()));
+    std::size_t number = 0;
+    const bool numbered = name.starts_with(kPrefix) && !digits.empty() && digits.size() <= 9 &&
+                          digits.find_first_not_of("0123456789") == std::string_view::npos;
+    if (numbered) number = std::stoul(std::string(digits));
+    if (number == 0 || number > chapters_.size() || entry_file_name(number - 1) != name) return {-1, ENOENT, {}};
+    rules = chapters_[number - 1];
+    const bool joined = number - 1 < joined_.size() && joined_[number - 1];
+    fd = duplicate(joined ? joined_fd_.get() : text_fd_.get());
   }
-  if (!served) return {-1, ENOENT, {}};
-  const int fd = duplicate(served->fd.get());
   if (fd < 0) return {-1, errno, {}};
-  return {fd, 0, served->rules};
+  return {fd, 0, rules};
 }
 
 }  // namespace books

@@ -32,7 +32,7 @@ std::string lines_of(const OpenedFile& file) {
 }
 
 LaidOutBook laid_out(int chapters) {
-  LaidOutBook book{"A Title", "An Author", {}};
+  LaidOutBook book{"A Title", "An Author", {}, {}};
   for (int i = 1; i <= chapters; ++i) {
     book.chapters.push_back({"Story " + std::to_string(i), "Story " + std::to_string(i) + "\n=====\n\nText.\n"});
   }
@@ -51,6 +51,18 @@ TEST(MemoryBookTest, ServesBookCfgAndEachChapterByItsName) {
   EXPECT_EQ(book->open("").error, ENOENT);
 }
 
+TEST(MemoryBookTest, TheChapterNamesOpenEveryChapterInReadingOrder) {
+  std::string error;
+  const auto book = MemoryBook::from_laid_out(laid_out(3), error);
+  ASSERT_NE(book, nullptr) << error;
+  const std::vector<std::string> names = book->chapter_names();
+  ASSERT_EQ(names.size(), 3u);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(lines_of(book->open(names[i])), "Story " + std::to_string(i + 1) + "|=====||Text.|") << names[i];
+  }
+  EXPECT_TRUE(BookDirectory("/").chapter_names().empty()) << "a book directory's book.cfg names its files";
+}
+
 TEST(MemoryBookTest, EveryOpenReadsFromTheStartAndTheFilesCannotBeChanged) {
   std::string error;
   const auto book = MemoryBook::from_laid_out(laid_out(1), error);
@@ -61,28 +73,36 @@ TEST(MemoryBookTest, EveryOpenReadsFromTheStartAndTheFilesCannotBeChanged) {
   EXPECT_EQ(lines_of(again), "Story 1|=====||Text.|");
 }
 
-TEST(MemoryBookTest, GroupedChaptersFollowOneAnotherABlankLineApart) {
+TEST(MemoryBookTest, EveryChapterOpensAloneAndBookCfgListsTheOutlinesTopLevel) {
   std::string error;
   const auto book = MemoryBook::from_laid_out(laid_out(21), error);
   ASSERT_NE(book, nullptr) << error;
-  EXPECT_EQ(lines_of(book->open(entry_file_name(0))), "Story 1|=====||Text.||Story 2|=====||Text.|");
-  EXPECT_EQ(lines_of(book->open(entry_file_name(10))), "Story 21|=====||Text.|");
-  EXPECT_FALSE(book->open(entry_file_name(11)).ok());
+  EXPECT_EQ(lines_of(book->open(entry_file_name(0))), "Story 1|=====||Text.|");
+  EXPECT_EQ(lines_of(book->open(entry_file_name(20))), "Story 21|=====||Text.|");
+  EXPECT_FALSE(book->open(entry_file_name(21)).ok());
+  EXPECT_FALSE(book->open("chapter1").ok()) << "only the name entry_file_name gives";
+  // 21 chapters: eleven groups, the last of one chapter.
+  ASSERT_NE(book->outline(), nullptr);
+  EXPECT_EQ(book->outline()->entries.size(), 11u);
+  const std::string config = lines_of(book->open("book.cfg"));
+  EXPECT_NE(config.find("|Story 1 - Story 2|"), std::string::npos) << config;
+  EXPECT_NE(config.find("|Story 21|"), std::string::npos) << config;
+  EXPECT_NE(config.find("|chapter01|chapter03|"), std::string::npos) << config;
 }
 
-// Chapters that end without a line end, are empty, or are only line ends:
-// between two chapters of an entry there is always exactly one blank line,
-// counting the line ends the text already has.
-TEST(MemoryBookTest, GroupedChaptersGetOnlyTheLineEndsTheyLack) {
-  LaidOutBook book = laid_out(41);  // three chapters an entry
-  const char* texts[] = {"A\n", "\n", "B\n", "A", "", "B\n", "", "A", "B"};
+// Chapters that end without a line end, or are empty, lie side by side in
+// one file: each reads its own bytes and no more.
+TEST(MemoryBookTest, ChaptersWithoutLineEndsReadOnlyTheirOwnBytes) {
+  LaidOutBook book = laid_out(4);
+  const char* texts[] = {"A", "", "B\n", "C"};
   for (std::size_t i = 0; i < std::size(texts); ++i) book.chapters[i].text = texts[i];
   std::string error;
   const auto made = MemoryBook::from_laid_out(book, error);
   ASSERT_NE(made, nullptr) << error;
-  EXPECT_EQ(lines_of(made->open(entry_file_name(0))), "A|||B|");
-  EXPECT_EQ(lines_of(made->open(entry_file_name(1))), "A||B|");
-  EXPECT_EQ(lines_of(made->open(entry_file_name(2))), "A||B|");
+  EXPECT_EQ(lines_of(made->open(entry_file_name(0))), "A|");
+  EXPECT_EQ(lines_of(made->open(entry_file_name(1))), "");
+  EXPECT_EQ(lines_of(made->open(entry_file_name(2))), "B|");
+  EXPECT_EQ(lines_of(made->open(entry_file_name(3))), "C|");
 }
 
 TEST(MemoryBookTest, ALaidOutChapterWithAnOverlongLineIsWrapped) {
@@ -112,11 +132,11 @@ ino_t inode_of(int fd) {
   return ::fstat(fd, &info) == 0 ? info.st_ino : 0;
 }
 
-// Served from one file, an entry reads exactly as it reads from a file of
-// its own; it is that file's byte range where its chapters stand a blank
-// line apart there, and a file of its own where they do not.
-TEST(MemoryBookTest, ChaptersInOneFileReadAsChaptersInFilesOfTheirOwn) {
-  LaidOutBook book = laid_out(41);  // three chapters an entry
+// Served from the file the chapters were laid out into, each chapter is
+// its byte range there, in place, and reads exactly as it reads from the
+// chapters laid out in memory, whatever line ends stand between them.
+TEST(MemoryBookTest, ChaptersInOneFileReadAsLaidOutChapters) {
+  LaidOutBook book = laid_out(41);
   const char* texts[] = {"A\n", "\n", "B\n", "A", "", "B\n", "", "A", "B"};
   for (std::size_t i = 0; i < std::size(texts); ++i) book.chapters[i].text = texts[i];
   for (const std::vector<int>& gaps : {std::vector<int>{1}, {0}, {2}, {1, 0, 1, 2}}) {
@@ -126,19 +146,15 @@ TEST(MemoryBookTest, ChaptersInOneFileReadAsChaptersInFilesOfTheirOwn) {
     const auto one_file = MemoryBook::from_laid_out_file(file_book, error);
     ASSERT_NE(one_file, nullptr) << error;
     EXPECT_EQ(lines_of(one_file->open("book.cfg")), lines_of(own_files->open("book.cfg")));
-    for (std::size_t entry = 0; entry < 14; ++entry) {
-      const OpenedFile opened = one_file->open(entry_file_name(entry));
-      ASSERT_TRUE(opened.ok()) << entry;
-      // Past the odd first three, the entries' chapters end with a line end:
-      // in place when one line end follows each, never with none or two.
-      if (entry >= 3 && gaps.size() == 1) {
-        EXPECT_EQ(inode_of(opened.fd) == inode_of(file_book.text.get()), gaps[0] == 1) << "entry " << entry;
-      }
+    for (std::size_t chapter = 0; chapter < book.chapters.size(); ++chapter) {
+      const OpenedFile opened = one_file->open(entry_file_name(chapter));
+      ASSERT_TRUE(opened.ok()) << chapter;
+      EXPECT_EQ(inode_of(opened.fd), inode_of(file_book.text.get())) << "chapter " << chapter;
       // (Reading hands the descriptor to the reader, which closes it.)
-      EXPECT_EQ(lines_of(opened), lines_of(own_files->open(entry_file_name(entry))))
-          << "entry " << entry << ", gap " << gaps[0];
+      EXPECT_EQ(lines_of(opened), lines_of(own_files->open(entry_file_name(chapter))))
+          << "chapter " << chapter << ", gap " << gaps[0];
     }
-    EXPECT_FALSE(one_file->open(entry_file_name(14)).ok());
+    EXPECT_FALSE(one_file->open(entry_file_name(book.chapters.size())).ok());
   }
 }
 
@@ -173,8 +189,8 @@ TEST(MemoryBookTest, ATextFilesChaptersAreItsByteRanges) {
   const auto book = MemoryBook::from_text_file(file_holding(file), layout, error);
   ASSERT_NE(book, nullptr) << error;
   EXPECT_NE(lines_of(book->open("book.cfg")).find("|Chapter 1 - Chapter 2|"), std::string::npos);
-  EXPECT_EQ(lines_of(book->open(entry_file_name(0))), "Chapter 1||line 1||Chapter 2||line 2||");
-  EXPECT_EQ(lines_of(book->open(entry_file_name(12))), "Chapter 25||line 25||");
+  EXPECT_EQ(lines_of(book->open(entry_file_name(0))), "Chapter 1||line 1||");
+  EXPECT_EQ(lines_of(book->open(entry_file_name(24))), "Chapter 25||line 25||");
 }
 
 }  // namespace

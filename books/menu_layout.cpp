@@ -74,25 +74,47 @@ std::string cut_to_columns(std::string_view utf8, std::size_t columns) {
   return std::string(utf8.substr(0, keep));
 }
 
-std::array<std::string, kTitleBoxLines> title_box(std::string_view title, std::string_view author) {
+std::vector<std::string> title_lines(std::string_view text, std::size_t most) {
   std::vector<std::string> lines;
-  const std::string whole_title = one_line(title);
-  const std::string by_line = "by " + std::string(trim_padding(one_line(author)));
-  std::string_view rest = trim_padding(whole_title);
-  while (!rest.empty() && lines.size() < 3) {
+  const std::string whole = one_line(text);
+  std::string_view rest = trim_padding(whole);
+  while (!rest.empty() && lines.size() < most) {
     const std::string_view line = line_at_word(rest, kTitleBoxColumns);
     lines.emplace_back(trim_padding(line));
     rest = trim_padding(rest.substr(line.size()));
   }
-  if (by_line.size() > 3) {
-    if (!lines.empty()) lines.emplace_back();
-    lines.push_back(cut_to_columns(by_line, kTitleBoxColumns));
-  }
+  return lines;
+}
+
+std::array<std::string, kTitleBoxLines> centred_title_box(const std::vector<std::string>& lines) {
   // The block sits in the middle of the five lines.
   std::array<std::string, kTitleBoxLines> box;
   const std::size_t top = (kTitleBoxLines - std::min(lines.size(), kTitleBoxLines)) / 2;
   for (std::size_t i = 0; i < lines.size() && top + i < kTitleBoxLines; ++i) box[top + i] = lines[i];
   return box;
+}
+
+std::array<std::string, kTitleBoxLines> title_box(std::string_view title, std::string_view author) {
+  std::vector<std::string> lines = title_lines(title, 3);
+  const std::string by_line = "by " + std::string(trim_padding(one_line(author)));
+  if (by_line.size() > 3) {
+    if (!lines.empty()) lines.emplace_back();
+    lines.push_back(cut_to_columns(by_line, kTitleBoxColumns));
+  }
+  return centred_title_box(lines);
+}
+
+std::string menu_title(std::string_view title) { return entry_title(title, kEntryColumns); }
+
+std::string group_title(std::string_view first, std::string_view last) {
+  // Both ends stay readable: each gets its share of the width.
+  constexpr std::size_t kJoin = 3;  // " - "
+  std::string joined = menu_title(first) + " - " + menu_title(last);
+  if (pc_columns(joined) > kEntryColumns) {
+    const std::size_t half = (kEntryColumns - kJoin) / 2;
+    joined = entry_title(first, half) + " - " + entry_title(last, half);
+  }
+  return joined;
 }
 
 std::vector<MenuEntry> menu_entries(const std::vector<std::string>& chapter_titles) {
@@ -101,17 +123,8 @@ std::vector<MenuEntry> menu_entries(const std::vector<std::string>& chapter_titl
   std::vector<MenuEntry> entries;
   for (std::size_t first = 0; first < n; first += per_entry) {
     const std::size_t last = std::min(n, first + per_entry) - 1;
-    std::string title = entry_title(chapter_titles[first], kEntryColumns);
-    if (last != first) {
-      // Both ends stay readable: each gets its share of the width.
-      constexpr std::size_t kJoin = 3;  // " - "
-      std::string joined = title + " - " + entry_title(chapter_titles[last], kEntryColumns);
-      if (pc_columns(joined) > kEntryColumns) {
-        const std::size_t half = (kEntryColumns - kJoin) / 2;
-        joined = entry_title(chapter_titles[first], half) + " - " + entry_title(chapter_titles[last], half);
-      }
-      title = joined;
-    }
+    std::string title =
+        last == first ? menu_title(chapter_titles[first]) : group_title(chapter_titles[first], chapter_titles[last]);
     // An empty line in the title lines is skipped, so an entry never is empty.
     if (title.empty()) title = "Chapter " + std::to_string(first + 1);
     entries.push_back({title, first, last});
@@ -126,11 +139,21 @@ std::string entry_file_name(std::size_t entry) {
 }
 
 std::string config_text(const std::array<std::string, kTitleBoxLines>& box, const std::vector<MenuEntry>& entries) {
+  std::vector<std::string> titles, files;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    titles.push_back(entries[i].title);
+    files.push_back(entry_file_name(i));
+  }
+  return config_text(box, titles, files);
+}
+
+std::string config_text(const std::array<std::string, kTitleBoxLines>& box, const std::vector<std::string>& titles,
+                        const std::vector<std::string>& files) {
   std::string text;
   for (const std::string& line : box) text += line + "\n";
   text += "\n\n";  // sound on, entries left-aligned
-  for (std::size_t i = 0; i < kMaxEntries; ++i) text += (i < entries.size() ? entries[i].title : "") + "\n";
-  for (std::size_t i = 0; i < entries.size() && i < kMaxEntries; ++i) text += entry_file_name(i) + "\n";
+  for (std::size_t i = 0; i < kMaxEntries; ++i) text += (i < titles.size() ? titles[i] : "") + "\n";
+  for (std::size_t i = 0; i < files.size() && i < kMaxEntries; ++i) text += files[i] + "\n";
   return text;
 }
 

@@ -29,6 +29,16 @@ std::string cut_to_columns(std::string_view utf8, std::size_t columns);
 
 // The title box: title and author may be empty.
 std::array<std::string, kTitleBoxLines> title_box(std::string_view title, std::string_view author);
+// Up to `most` lines of a title box holding `text`, cut at word boundaries.
+std::vector<std::string> title_lines(std::string_view text, std::size_t most);
+// The five lines of a title box with `lines` in their middle.
+std::array<std::string, kTitleBoxLines> centred_title_box(const std::vector<std::string>& lines);
+
+// A title as a menu entry shows it: one line, cut to the entry width.
+std::string menu_title(std::string_view title);
+// The entry of a group of chapters, "FIRST - LAST", each end cut to its
+// share of the width when both do not fit.
+std::string group_title(std::string_view first, std::string_view last);
 
 struct MenuEntry {
   std::string title;  // as the menu shows it
@@ -47,5 +57,8 @@ std::string entry_file_name(std::size_t entry);
 // 6 and 7 the options (sound on, entries left-aligned), 8-27 the titles and
 // from 28 the file names.
 std::string config_text(const std::array<std::string, kTitleBoxLines>& box, const std::vector<MenuEntry>& entries);
+// The same for entry titles and their file names, one name per title.
+std::string config_text(const std::array<std::string, kTitleBoxLines>& box, const std::vector<std::string>& titles,
+                        const std::vector<std::string>& files);
 
 }  // namespace books

@@ -26,6 +26,7 @@ constexpr std::size_t kLongestHeading = 120;    // a longer line is prose
 constexpr std::size_t kHeaderLines = 400;       // where "Title:" and "Author:" may stand
 constexpr std::size_t kSampleBytes = 64 * 1024; // each stretch the encoding is judged by
 constexpr std::size_t kLongestTitle = 60;       // an opening line longer than this is not the title
+constexpr std::size_t kLongestRoman = 15;       // MMMDCCCLXXXVIII, the longest Roman numeral read
 
 // The largest n' <= n that does not cut a UTF-8 sequence of `text`.
 std::size_t character_boundary(std::string_view text, std::size_t n) {
@@ -45,7 +46,7 @@ int roman_value(std::string_view token) {
   static constexpr std::array<std::pair<std::string_view, int>, 13> kSteps = {{
       {"M", 1000}, {"CM", 900}, {"D", 500}, {"CD", 400}, {"C", 100}, {"XC", 90}, {"L", 50},
       {"XL", 40}, {"X", 10}, {"IX", 9}, {"V", 5}, {"IV", 4}, {"I", 1}}};
-  if (token.empty() || token.size() > 15) return 0;
+  if (token.empty() || token.size() > kLongestRoman) return 0;
   int value = 0;
   std::string_view rest = token;
   for (const auto& [digits, worth] : kSteps) {
@@ -81,6 +82,17 @@ bool underlines(std::string_view line, std::size_t title_columns) {
 std::size_t utf8_columns(std::string_view line) {
   return static_cast<std::size_t>(
       std::count_if(line.begin(), line.end(), [](char c) { return (static_cast<std::uint8_t>(c) & 0xC0) != 0x80; }));
+}
+
+// Whether a line after a blank line (`line` from its first non-blank) needs
+// the scan's close look: it may be a heading, or a title that `next`
+// underlines.
+bool needs_look_after_blank(std::string_view line, std::string_view next) {
+  // A Roman numeral alone is short: the longest one and a dot.
+  if (may_start_heading(line[0]) && (is_chapter_heading(line) || (trim_blanks(line).size() <= kLongestRoman + 1 &&
+                                                                   roman_heading_value(line) != 0)))
+    return true;
+  return !next.empty() && underlines(next, utf8_columns(trim_blanks(line)));
 }
 
 // True when a line of UTF-8 takes more than 79 columns: each character as
@@ -234,7 +246,7 @@ class TextScan {
   const std::string& author() const { return author_; }
   // True when some line takes more than 79 columns, read in a single-byte
   // encoding (one column a byte) or in UTF-8.
-  bool wide(bool single_byte) const { return single_byte ? widest_line_ > text::kWrapColumns : wide_utf8_; }
+  bool wide(bool single_byte) const { return single_byte ? wide_bytes_ : wide_utf8_; }
 
  private:
   struct Line {
@@ -252,7 +264,7 @@ class TextScan {
     text::LineStopScanner stops(end);
     while (!ended_ && p < end) {
       if (may_pass_plain_lines(p, end)) {
-        const text::PlainRun run = text::pass_plain_lines(p, end);
+        const text::PlainRun run = text::pass_plain_lines(p, end, needs_look_after_blank);
         if (run.lines > 0) {
           // No line passed is a licence mark, so a tab in them is the text's.
           if (!has_tab_) has_tab_ = holds_tab(p, static_cast<std::size_t>(run.at - p));
@@ -342,9 +354,8 @@ class TextScan {
   // and lines of ASCII text that are no heading, title or licence mark.
   void pass_plain_lines(const text::PlainRun& run) {
     line_number_ += run.lines;
-    widest_line_ = std::max(widest_line_, run.widest);
     // In ASCII a byte is a column.
-    if (run.widest > text::kWrapColumns) wide_utf8_ = true;
+    if (run.wide) wide_bytes_ = wide_utf8_ = true;
     previous_blank_ = run.after_blank;
   }
 
@@ -376,7 +387,7 @@ class TextScan {
     // judged whole, however many chunks it came in.
     const bool footer = lead == '*' && is_gutenberg_mark(line, "END OF");
     if (!footer) has_tab_ = has_tab_ || whole.tab || holds_tab(text.data(), text.size());
-    widest_line_ = std::max(widest_line_, whole.length);
+    wide_bytes_ = wide_bytes_ || whole.length > text::kWrapColumns;
     // A line of ASCII takes a column a byte; one with other characters may
     // take up to kLongestPcText a character.
     if (!wide_utf8_ && (whole.length > text::kWrapColumns ||
@@ -484,7 +495,7 @@ class TextScan {
   std::string author_;          // the header's "Author:" value
   bool has_tab_ = false;        // some line holds a tab
   std::string high_lines_;      // the first lines with bytes above ASCII, LF-ended
-  std::size_t widest_line_ = 0;  // the longest line in bytes
+  bool wide_bytes_ = false;      // some line is longer than 79 bytes
   bool wide_utf8_ = false;       // some line read as UTF-8 takes more than 79 columns
 };
 
@@ -558,6 +569,12 @@ bool is_chapter_heading(std::string_view line) {
   if (token_end == std::string_view::npos || !is_blank(rest[token_end])) return true;
   const std::string_view after = trim_blanks(rest.substr(token_end));
   return after.empty() || !(after[0] >= 'a' && after[0] <= 'z');
+}
+
+bool is_part_heading(std::string_view line) {
+  if (!is_chapter_heading(line)) return false;
+  const std::string_view word = trim_blanks(line).substr(0, trim_blanks(line).find_first_of(" \t"));
+  return !equal_ignoring_case(word, "CHAPTER") && !equal_ignoring_case(word, "LETTER");
 }
 
 TextBookLayout lay_out_text_book(std::string_view bytes, std::string_view file_name) {

@@ -57,5 +57,8 @@ std::optional<TextBookLayout> lay_out_text_file(int fd, std::string_view file_na
 
 // True when `line` (without its line end) is a chapter heading.
 bool is_chapter_heading(std::string_view line);
+// True when `line` is a heading of a part of the book ("BOOK", "PART" or
+// "VOLUME"), which stands above the "CHAPTER" and "LETTER" headings.
+bool is_part_heading(std::string_view line);
 
 }  // namespace books

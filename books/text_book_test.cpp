@@ -63,6 +63,15 @@ std::ostream& operator<<(std::ostream& out, const ChaptersCase& c) { return out 
 
 class ChaptersTest : public ::testing::TestWithParam<ChaptersCase> {};
 
+// `text` between stretches of prose, past the lines where a header may
+// stand: where the scan passes lines 64 bytes a step and looks closely
+// only at some.
+std::string past_the_header(const std::string& text) {
+  std::string prose;
+  for (int i = 0; i < 450; ++i) prose += i % 5 == 4 ? "\n" : "The prose goes on, line after line.\n";
+  return prose + "\n" + text + "\n" + prose;
+}
+
 TEST_P(ChaptersTest, FindsTheChapters) {
   const ChaptersCase& c = GetParam();
   EXPECT_EQ(titles(lay_out_text_book(c.text, "t.txt")), c.titles) << ::testing::PrintToString(c.text);
@@ -89,6 +98,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "a line\nIntro\n=====\n\ntext\n\nmore\nUsage\n-----\n\ntext\n", {"t"}},
         ChaptersCase{"AnUnderlinedHeadingWordKeepsItsLine",
                      "Chapter 1\n---------\n\ntext\n\nChapter 2\n---------\n\ntext\n", {"Chapter 1", "Chapter 2"}},
+        ChaptersCase{"RomanNumeralsWithBlanksPastTheHeader",
+                     past_the_header("I.     \n\nOne.\nMore.\n\n  II.\n\nTwo.\n\nIII\t\n\nThree.\n"),
+                     {"I.", "II.", "III"}},
+        ChaptersCase{"HeadingWordsAndUnderlinesPastTheHeader",
+                     past_the_header("   CHAPTER V   \n\nText.\n\nNotes on it\n  -----------\n\nText.\n\n"
+                                     "Limits\n******\n\nText.\n"),
+                     {"CHAPTER V", "Notes on it", "Limits"}},
         ChaptersCase{"PartOneOfTheStoryIsProse",
                      "Part one of the story.\n\nIt begins.\n\nPart two of the story.\n\nIt ends.\n", {"t"}}),
     [](const auto& info) { return info.param.name; });
@@ -262,7 +278,8 @@ std::string random_text(std::mt19937& random) {
       "Chapter 1\n", "CHAPTER II.\r\n", "Part Three\r", "\n", "\r\n", "\r", "  \n", "prose line\n",
       "Title: Some Book\n", "Author: Some One\r\n", "*** START OF IT ***\n", "*** END OF IT ***\n",
       "*** END OF\tTHE TAB ***\n", std::string(150, 'w') + "\n", "a\ttab\n", "caf\xC3\xA9\n", "caf\xE9\n",
-      "\xEF\xBB\xBF", "\x1A", "I.\n", "II\r\n", "III.\n", "Usage\n", "=====\n", "-----\r\n"};
+      "\xEF\xBB\xBF", "\x1A", "I.\n", "II\r\n", "III.\n", "IV.          \n", "   CHAPTER V\n", "Usage\n",
+      "=====\n", "-----\r\n", "  ----\n", "\"Quoted,\" he said.\n", " indented prose\n", "         \n"};
   std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
   std::uniform_int_distribution<int> count(0, 60);
   std::string text;

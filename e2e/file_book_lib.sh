@@ -34,6 +34,12 @@ print_entry() {
 # out; the reader ends with status 0.
 leave_to_the_shell() {
   wait_for_text "Press <F1> for Help"
+  leave_to_the_shell_from_the_menu "$1"
+}
+
+# leave_to_the_shell_from_the_menu MENU_TEXT: the same from a part's menu:
+# Esc to the book's menu (which shows MENU_TEXT), Esc out.
+leave_to_the_shell_from_the_menu() {
   send Escape
   wait_for_text "$1"
   send Escape

@@ -21,6 +21,9 @@ E2E_NAME=$(basename "$0" .sh)
 E2E_SOCKET="e2e-${E2E_NAME}-$$-${RANDOM}"
 E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/${E2E_NAME}.XXXXXX")
 E2E_TIMEOUT=${E2E_TIMEOUT:-20}  # seconds a wait may take before the test fails
+# A book made from a file keeps its place under XDG_STATE_HOME: each test
+# keeps its own, never the user's.
+export XDG_STATE_HOME="$E2E_DIR/state"
 E2E_STARTED=0
 
 e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
@@ -46,11 +49,12 @@ note() { echo "-- $*"; }
 pass() { echo "PASS ($E2E_NAME)"; exit 0; }
 
 # e2e_start COLUMNS ROWS COMMAND: a detached session whose one pane runs
-# COMMAND (through sh) with LANG=C.UTF-8 and tmux's own TERM.
+# COMMAND (through sh) with LANG=C.UTF-8, the test's own XDG_STATE_HOME and
+# tmux's own TERM.
 e2e_start() {
   local columns=$1 rows=$2 command=$3
   e2e_tmux new-session -d -s e2e -x "$columns" -y "$rows" \
-    "env LANG=C.UTF-8 LC_ALL= $command" || fail "tmux did not start"
+    "env LANG=C.UTF-8 LC_ALL= XDG_STATE_HOME=$(shell_words "$XDG_STATE_HOME") $command" || fail "tmux did not start"
   E2E_STARTED=1
   # The server stays when its session is killed, so that e2e_stop and a new
   # e2e_start do not race with a server on its way out.

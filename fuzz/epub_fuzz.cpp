@@ -29,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const books::EpubResult result = books::read_epub(fd);
   if (result.book) {
     for (const books::LaidOutChapter& chapter : result.book->chapters) require_fits(chapter.text);
+    std::vector<std::string> titles;
+    for (const books::LaidOutChapter& chapter : result.book->chapters) titles.push_back(chapter.title);
+    fuzz::require_outline(books::outline_from(result.book->title, result.book->structure, titles), titles.size());
   } else {
     require(!result.error.empty() && result.error.find('\n') == std::string::npos);
   }

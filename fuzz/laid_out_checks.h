@@ -3,9 +3,12 @@
 // was made: a broken requirement aborts, which the fuzzer reports.
 
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "books/epub_fill.h"
+#include "books/outline.h"
 
 namespace fuzz {
 
@@ -21,6 +24,31 @@ inline void require_fits(std::string_view text) {
     require(books::text_columns(text.substr(0, end)) <= books::max_line_columns);
     text.remove_prefix(end + 1);
   }
+}
+
+// Menus the screen can show: every level of at most kMaxEntries entries,
+// titles within the entry width, parts never empty, no deeper than the
+// outline allows plus the groups of long levels, and each of the book's
+// `chapters` reached by exactly one entry.
+inline void require_menus(const std::vector<books::OutlineEntry>& level, std::vector<int>& reached,
+                          std::size_t depth) {
+  require(!level.empty() && level.size() <= books::kMaxEntries && depth <= 2 * books::kMaxOutlineDepth + 8);
+  for (const books::OutlineEntry& entry : level) {
+    require(books::pc_columns(entry.title) <= books::kEntryColumns && !entry.file.empty());
+    if (entry.is_part()) {
+      require_menus(entry.entries, reached, depth + 1);
+      continue;
+    }
+    const std::size_t number = std::stoul(entry.file.substr(entry.file.find_first_of("0123456789")));
+    require(number >= 1 && number <= reached.size() && books::entry_file_name(number - 1) == entry.file);
+    ++reached[number - 1];
+  }
+}
+
+inline void require_outline(const books::Outline& outline, std::size_t chapters) {
+  std::vector<int> reached(chapters, 0);
+  if (chapters > 0) require_menus(outline.entries, reached, 0);
+  for (const int times : reached) require(times == 1);
 }
 
 }  // namespace fuzz

@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "books/memory_book.h"
 #include "books/menu_layout.h"
 #include "books/text_book.h"
+#include "fuzz/laid_out_checks.h"
 #include "text/utf8_decode.h"
 
 namespace {
@@ -50,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<books::MenuEntry> entries = books::menu_entries(titles);
   require(entries.size() <= books::kMaxEntries && entries.back().last + 1 == titles.size());
   for (const books::MenuEntry& entry : entries) require(books::pc_columns(entry.title) <= books::kEntryColumns);
+  fuzz::require_outline(books::outline_from(book.title, books::text_outline_items(book.chapters), titles),
+                        titles.size());
 
   const int fd = memfd_create("text-book-fuzz", MFD_CLOEXEC);
   require(fd >= 0 && ::write(fd, data, size) == static_cast<ssize_t>(size));

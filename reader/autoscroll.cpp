@@ -30,6 +30,7 @@ void Reader::AUTO2() {
     }
     music_.PINK();
     DOSOMETHING();
+    show_where(false);
     // The page is drawn: a resize during the waits redraws it at once.
     viewing_ = true;
     for (int i = 0; i < 10; ++i) {

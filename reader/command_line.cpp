@@ -30,6 +30,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       line.sound = true;
     } else if (!options_done && arg == "--classic") {
       line.classic = true;
+    } else if (!options_done && arg == "--no-remember") {
+      line.no_remember = true;
     } else if (!options_done && arg == "--check") {
       line.action = CommandLine::Action::Check;
     } else if (!options_done && arg == "--text") {

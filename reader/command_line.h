@@ -4,6 +4,7 @@
 // EPUB file); --help and --version print and end; --wrap wraps long lines of
 // a book directory's chapters; --sound starts a book made from a file with
 // its sound cues on; --classic keeps the 80 x 25 screen in any terminal;
+// --no-remember keeps no place of a book made from a file between runs;
 // --check looks a book directory over instead of reading it; --text writes
 // the book's text to standard output instead of showing it. Anything else
 // is a usage error (exit code 2, nothing drawn).
@@ -21,6 +22,7 @@ struct CommandLine {
   bool wrap = false;            // --wrap: wrap a book directory's long lines too
   bool sound = false;           // --sound: a book made from a file starts with its cues on
   bool classic = false;         // --classic: the 80 x 25 screen whatever the terminal's size
+  bool no_remember = false;     // --no-remember: a book made from a file keeps no place between runs
   std::string error;            // one line, for Action::Error
 
   // Whether the cues are on as the reader starts, before book.cfg's option

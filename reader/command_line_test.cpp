@@ -21,6 +21,7 @@ TEST(CommandLineTest, ArgumentsAndWhatTheyDo) {
     std::string book_path;
     bool wrap = false;
     bool classic = false;
+    bool no_remember = false;
   } cases[] = {
       {{}, Action::Read, "."},
       {{dir}, Action::Read, dir},
@@ -39,6 +40,9 @@ TEST(CommandLineTest, ArgumentsAndWhatTheyDo) {
       {{"--classic", dir}, Action::Read, dir, false, true},
       {{dir, "--classic", "--wrap"}, Action::Read, dir, true, true},
       {{"--", "--classic"}, Action::Read, "--classic"},
+      {{"--no-remember", dir}, Action::Read, dir, false, false, true},
+      {{dir, "--no-remember", "--classic"}, Action::Read, dir, false, true, true},
+      {{"--", "--no-remember"}, Action::Read, "--no-remember"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -48,6 +52,7 @@ TEST(CommandLineTest, ArgumentsAndWhatTheyDo) {
     EXPECT_EQ(line.book_path, c.book_path) << shown;
     EXPECT_EQ(line.wrap, c.wrap) << shown;
     EXPECT_EQ(line.classic, c.classic) << shown;
+    EXPECT_EQ(line.no_remember, c.no_remember) << shown;
     EXPECT_EQ(line.error.empty(), c.action != Action::Error) << shown;
     EXPECT_EQ(line.error.find('\n'), std::string::npos) << "one line: " << line.error;
   }

@@ -36,12 +36,7 @@ std::string novel() {
 class FileBookTest : public testing::ReaderFixture {
  protected:
   // Opens `text`, saved as a file, as the reader's book.
-  void open_text_book(const std::string& text) {
-    write_file("novel.txt", text);
-    books::FileBook book = books::open_file_book((book_path() / "novel.txt").string());
-    ASSERT_NE(book.files, nullptr) << book.error;
-    use_book(std::move(book.files));
-  }
+  void open_text_book(const std::string& text) { use_file_book("novel.txt", text); }
   // The screens the program waited on, as text rows.
   std::string screen_text(const ScreenModel& s) {
     std::string text;
@@ -85,45 +80,50 @@ TEST_F(FileBookTest, TheWidestEntriesStillFitTheRightHalfOfTheScreen) {
   EXPECT_EQ(menu.row_text(5).substr(41), "\xBA CHAPTER 2. A Title Far Too Long For \xBA");
 }
 
-TEST_F(FileBookTest, AnEntryOpensItsChaptersOneAfterTheOtherWithLongLinesWrapped) {
+TEST_F(FileBookTest, AGroupOpensAMenuOfItsChaptersAndAChapterOpensAloneWithLongLinesWrapped) {
   open_text_book(novel());
   record_key_waits();
-  press({keys::Enter, keys::End, keys::Esc, keys::Esc});
+  press({keys::Enter, keys::Down, keys::Enter, keys::End, keys::Esc, keys::Esc, keys::Esc});
   run();
   ASSERT_TRUE(ended());
-  // The first page starts past the licence header, and End reaches the end
-  // of the second chapter, not the third.
-  EXPECT_TRUE(some_wait_shows("\nCHAPTER 1.  "));
-  EXPECT_FALSE(some_wait_shows("Project Gutenberg"));
+  const std::string group = screen_text(key_waits().at(1));
+  EXPECT_NE(group.find(" A Made-Up Novel "), std::string::npos) << group;
+  EXPECT_NE(group.find(" CHAPTER 1. - CHAPTER 2. "), std::string::npos) << group;
+  EXPECT_NE(group.find(" CHAPTER 2. "), std::string::npos) << group;
+  EXPECT_NE(group.find(" BACK "), std::string::npos) << group;
+  // The second chapter alone: End reaches its end, and neither the first
+  // chapter nor the third shows on a page.
   EXPECT_TRUE(some_wait_shows("Chapter 2, line 40."));
+  EXPECT_FALSE(some_wait_shows("Chapter 1, line 40."));
   EXPECT_FALSE(some_wait_shows("\nCHAPTER 3.  ")) << "a page row, not the menu's entry";
+  EXPECT_FALSE(some_wait_shows("Project Gutenberg"));
   EXPECT_TRUE(some_wait_shows("This line of the chapter runs on well past the eightieth column of the screen,"));
   EXPECT_TRUE(some_wait_shows("\nso it has to wrap."));
 }
 
-TEST_F(FileBookTest, SearchFindsAPhraseInTheSecondChapterOfAnEntry) {
+TEST_F(FileBookTest, SearchFindsAPhraseInAChapterOfAGroup) {
   open_text_book(novel());
   record_key_waits();
-  press(keys::Enter);
+  press({keys::Enter, keys::Down, keys::Enter});
   press_char('S');
   type("second chapter marker");
-  press({keys::Enter, keys::Esc, keys::Esc, keys::Esc});
+  press({keys::Enter, keys::Esc, keys::Esc, keys::Esc, keys::Esc});
   run();
   EXPECT_TRUE(some_wait_shows("Press [Enter] to continue search."));
   EXPECT_TRUE(some_wait_shows("The second chapter marker."));
 }
 
-TEST_F(FileBookTest, PrintingAnEntryPrintsItsChaptersAndNoOther) {
+TEST_F(FileBookTest, PrintingAChapterPrintsItAndNoOther) {
   open_text_book(novel());
-  press({keys::Down, keys::Enter, console::PcKey::character('P'), console::PcKey::character('y')});
-  press({keys::Esc, keys::Esc});
+  press({keys::Down, keys::Enter, keys::Enter, console::PcKey::character('P'), console::PcKey::character('y')});
+  press({keys::Esc, keys::Esc, keys::Esc});
   run();
   ASSERT_EQ(printer().jobs().size(), 1u);
   const std::string& printed = printer().jobs()[0].text;
-  EXPECT_EQ(printer().jobs()[0].title, "CHAPTER 3. - CHAPTER 4.");
+  EXPECT_EQ(printer().jobs()[0].title, "CHAPTER 3.");
   EXPECT_NE(printed.find("CHAPTER 3.\r\n"), std::string::npos);
-  EXPECT_NE(printed.find("Chapter 4, line 40.\r\n"), std::string::npos);
-  EXPECT_EQ(printed.find("CHAPTER 5."), std::string::npos);
+  EXPECT_NE(printed.find("Chapter 3, line 40.\r\n"), std::string::npos);
+  EXPECT_EQ(printed.find("CHAPTER 4."), std::string::npos);
   EXPECT_EQ(printed.find("Chapter 2"), std::string::npos);
 }
 

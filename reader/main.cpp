@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,7 +21,9 @@
 #include "books/book_check.h"
 #include "books/book_files.h"
 #include "books/book_text.h"
+#include "places/state_folder.h"
 #include "reader/book_path.h"
+#include "reader/book_places.h"
 #include "reader/command_line.h"
 #include "printing/lp_printer.h"
 #include "printing/running_lp.h"
@@ -45,8 +48,10 @@ int fail(int exit_code, const std::string& message) {
 
 // Reads `book` on the terminal until the reader ends; the terminal is given
 // back before anything is reported. `sound_on` starts the cues on or off;
-// `classic` keeps the 80 x 25 screen whatever the terminal's size.
-int run_on_terminal(books::BookFiles& book, bool sound_on, bool classic) {
+// `classic` keeps the 80 x 25 screen whatever the terminal's size; `places`,
+// when given, keeps the book's place between runs.
+int run_on_terminal(books::BookFiles& book, bool sound_on, bool classic,
+                    std::optional<reader::BookPlaceStore> places) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     return fail(2, "standard input and output must be a terminal");
   // Refused before anything is drawn: on a terminal that cannot address the
@@ -66,6 +71,7 @@ int run_on_terminal(books::BookFiles& book, bool sound_on, bool classic) {
     reader::Reader program(platform, book, printer,
                            classic ? reader::ScreenSize::kClassic : reader::ScreenSize::kFitTerminal);
     program.sound().on_at_start = sound_on;
+    if (places) program.remember_places_in(std::move(*places));
     end = program.run();
     platform.restore();
   } catch (const console::PlatformStop& stop) {
@@ -119,5 +125,12 @@ int main(int argc, char** argv) {
     }
     return fail(1, error);
   }
-  return run_on_terminal(*book.files, line.sound_at_start(book.from_file), line.classic);
+  // Only a book made from a file keeps its place: a book directory writes nothing.
+  std::optional<reader::BookPlaceStore> places;
+  if (book.from_file) {
+    places = reader::place_store_for(line.book_path,
+                                     places::remembering_wanted(line.no_remember, std::getenv("READER_NO_REMEMBER")),
+                                     std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+  }
+  return run_on_terminal(*book.files, line.sound_at_start(book.from_file), line.classic, std::move(places));
 }

@@ -22,6 +22,16 @@ std::uint8_t menu_column(std::uint8_t max_length) {
 }  // namespace
 
 void Reader::MAINMENU() {
+  menu_level_ = outline_ ? &outline_->entries : nullptr;
+  if (menu_level_ && !land_in(*menu_level_)) landing_.clear();
+  show_menu();
+  // The menu closes on Enter, which Esc stands for on the last entry.
+  U = console::code::Enter;
+  if (kit_.MC == TOTAL) EXITPROC();
+  open_entry(menu_level_);
+}
+
+void Reader::show_menu() {
   // Row 1 is blank whatever the book: a full menu starts on row 2.
   use_composition_screen(1);
   kit_.WHOLEWINDOW();
@@ -43,16 +53,6 @@ void Reader::MAINMENU() {
   // bottom row.
   const std::uint8_t top = TOTAL < books::config::kChapters ? 3 : 2;
   kit_.MENU(menu_column(MAXLENGTH), top, MAXLENGTH, TOTAL);
-  // The menu closes on Enter, which Esc stands for on the last entry.
-  U = console::code::Enter;
-  if (kit_.MC == TOTAL) EXITPROC();
-
-  CC = kit_.MC;
-  if (CHECKFILE() && FILENAME[CC] != books::config::kConfigName) {
-    FIRSTTIME = true;
-    FIRSTINFO();
-  }
-  INFILE.close();
 }
 
 }  // namespace reader

@@ -3,35 +3,22 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <deque>
+#include <optional>
+#include <string>
 
+#include "reader/paragraph_phrase.h"
 #include "text/candidate_scan.h"
 
 namespace reader {
 namespace {
 
 constexpr int kShift = LineWindow::kShift;
+constexpr std::size_t kChunk = 64;  // columns a candidate step looks at
 
-// Tries every column of slot DC where the phrase may start; false when the
-// reader cancelled at a match.
-bool scan_slot(Reader& r) {
-  const std::string_view line = r.window.THING[r.window.DC].view();
-  for (std::size_t begin = 0; begin < line.size(); begin += 64) {
-    for (std::uint64_t starts = text::phrase_starts(line, begin, r.SEARCHSTR.view()); starts != 0; starts &= starts - 1) {
-      r.HOLD = static_cast<int>(begin) + std::countr_zero(starts) + 1;
-      r.SUBSEARCH();
-      if (r.FOUND && !r.show_match()) {
-        // The page ends on the match screen's last written row: STOP rows
-        // below the match, or the match itself when it is in the last
-        // slot (STOP is -1 there, which would land a line above it).
-        r.window.DC += std::max(r.STOP, 0);
-        r.MENUBAR();
-        return false;
-      }
-    }
-  }
-  r.HOLD = static_cast<int>(line.size()) + 1;
-  return true;
-}
+// The chapter line (1-based) slot `slot` holds; a first load that met the
+// end counts its lines in FILECOUNT, and its base is 0.
+std::int64_t chapter_line(const LineWindow& w, int slot) { return std::max<std::int64_t>(0, w.base()) + slot; }
 
 // The window base (lines before slot 1) in which the line-by-line scan
 // tries chapter line `line`, when every window before it was full: the
@@ -61,20 +48,22 @@ bool slots_may_match(const Reader& r, const text::PhraseFilter& filter, int from
   return false;
 }
 
-// At DC forward_at() + 1 of a full window, before the forward move: moves straight to the
-// window in which the line-by-line scan would next meet a line that may hold
-// the phrase, or the chapter's last line, with DC on that line. Every line
-// in between holds no column that could start a match, so the scan would
-// only have passed them. False, with nothing changed, when that window is
-// the next one anyway.
-bool jump_to_next_candidate(Reader& r, const text::PhraseFilter& filter) {
+// At DC forward_at() + 1 of a full window, before the forward move: moves
+// straight to the window in which the line-by-line scan would next meet a
+// line where a match may start, or the chapter's last line, with DC on that
+// line. Every match holds a line the filter stops at; it starts at most
+// `lines_before` lines before that one. Every line in between holds no
+// column that could start a match, so the scan would only have passed them.
+// False, with nothing changed, when that window is the next one anyway.
+bool jump_to_next_candidate(Reader& r, const text::PhraseFilter& filter, int lines_before) {
   LineWindow& w = r.window;
   if (slots_may_match(r, filter, w.DC, w.slots())) return false;
   const text::TextFile::Position resume = r.INFILE.tell();
   const std::uint64_t skipped =
       r.INFILE.skip_lines_before([&filter](const char* begin, const char* end) { return filter.first_stop(begin, end); });
   // At the end the last line is the one to scan; else the line stopped at.
-  const std::int64_t next = r.window.FILECOUNT + static_cast<std::int64_t>(skipped) + (r.INFILE.eof() ? 0 : 1);
+  const std::int64_t stop = r.window.FILECOUNT + static_cast<std::int64_t>(skipped) + (r.INFILE.eof() ? 0 : 1);
+  const std::int64_t next = std::max(stop - lines_before, w.line_of(w.DC));
   const std::int64_t base = window_base_for(w, next);
   if (base <= w.base() + kShift) {
     r.INFILE.seek(resume);
@@ -95,17 +84,132 @@ bool jump_to_next_candidate(Reader& r, const text::PhraseFilter& filter) {
   return true;
 }
 
+// One scan: the phrase as the rule reads it, and the lines a match across
+// line ends reads past the window's last slot.
+class MatchScan {
+ public:
+  MatchScan(Reader& r, PhraseRule rule) : r_(r), rule_(rule), paragraph_(r.SEARCHSTR.view()) {}
+
+  // The text the block scan looks for: the whole phrase within a line, or
+  // the longest word of a phrase read across line ends (which every match
+  // holds whole); with the lines before its line where a match may start.
+  std::string_view filter_text() const {
+    return rule_ == PhraseRule::kWithinLine ? r_.SEARCHSTR.view() : paragraph_.longest_word();
+  }
+  int lines_before_filter_text() const {
+    return rule_ == PhraseRule::kWithinLine ? 0 : paragraph_.lines_before_longest_word();
+  }
+  // A phrase of blanks alone has no word to look for: every line is tried.
+  bool filterable() const { return rule_ == PhraseRule::kWithinLine || paragraph_.text().empty() || !filter_text().empty(); }
+
+  // Tries the columns of slot DC from column `from` up to (not with) column
+  // `to` (1-based) where the phrase may start; false when the reader
+  // cancelled at a match.
+  bool scan_slot(int from, int to) {
+    const std::string_view line = r_.window.THING[r_.window.DC].view();
+    const std::size_t first = static_cast<std::size_t>(from - 1);
+    const std::size_t end = std::min(line.size(), static_cast<std::size_t>(to - 1));
+    for (std::size_t begin = first - first % kChunk; begin < end; begin += kChunk) {
+      std::uint64_t starts = candidates(line, begin);
+      if (begin < first) starts &= ~std::uint64_t{0} << (first - begin);
+      if (end - begin < kChunk) starts &= (std::uint64_t{1} << (end - begin)) - 1;
+      for (; starts != 0; starts &= starts - 1) {
+        if (!try_at(begin + static_cast<std::size_t>(std::countr_zero(starts)))) return false;
+      }
+    }
+    // A phrase that opens with a blank may open at the line end.
+    if (rule_ == PhraseRule::kAcrossLineEnds && paragraph_.opens_with_blank() && line.size() >= first &&
+        line.size() < static_cast<std::size_t>(to - 1) && !try_at(line.size()))
+      return false;
+    r_.HOLD = static_cast<int>(line.size()) + 1;
+    return true;
+  }
+
+ private:
+  std::uint64_t candidates(std::string_view line, std::size_t begin) const {
+    if (rule_ == PhraseRule::kWithinLine) return text::phrase_starts(line, begin, r_.SEARCHSTR.view());
+    return paragraph_.starts(line, begin, after_paragraph_line());
+  }
+
+  // The line before slot DC belongs to a paragraph; unknown before the
+  // window's first slot, where none is taken to.
+  bool after_paragraph_line() const {
+    const int dc = r_.window.DC;
+    return dc > 1 && !is_blank_line(r_.window.THING[dc - 1].view());
+  }
+
+  // Tries a match at 0-based column `column` of slot DC and shows it; false
+  // when the reader cancelled there.
+  bool try_at(std::size_t column) {
+    r_.HOLD = static_cast<int>(column) + 1;
+    r_.match_line = chapter_line(r_.window, r_.window.DC);
+    r_.match_last_slot = r_.window.DC;
+    if (rule_ == PhraseRule::kWithinLine) {
+      r_.SUBSEARCH();
+    } else {
+      ahead_.clear();
+      const int more = paragraph_.match([this](int k) { return line_after(k); }, column, after_paragraph_line());
+      r_.FOUND = more >= 0;
+      r_.match_last_slot += std::max(more, 0);
+    }
+    if (r_.FOUND && !r_.show_match()) {
+      // The page ends on the match screen's last written row: STOP rows
+      // below the match, or the match itself when it is in the last
+      // slot (STOP is -1 there, which would land a line above it).
+      r_.window.DC += std::max(r_.STOP, 0);
+      r_.MENUBAR();
+      return false;
+    }
+    return true;
+  }
+
+  // Line DC + k of the chapter: from the window, or read ahead of it (and
+  // the file put back) when the window ends before the chapter does.
+  std::optional<std::string_view> line_after(int k) {
+    const LineWindow& w = r_.window;
+    const int slot = w.DC + k;
+    if (slot <= w.last_slot()) return w.THING[slot].view();
+    if (!w.MORE) return std::nullopt;
+    const std::size_t wanted = static_cast<std::size_t>(slot - w.slots());
+    if (ahead_.size() < wanted) {
+      const text::TextFile::Position back = r_.INFILE.tell();
+      r_.INFILE.skip_lines(ahead_.size());
+      while (ahead_.size() < wanted && !r_.INFILE.eof()) {
+        ahead_.emplace_back();
+        r_.INFILE.read_line(ahead_.back(), LineWindow::kLineColumns);
+      }
+      r_.INFILE.seek(back);
+    }
+    if (ahead_.size() < wanted) return std::nullopt;
+    return std::string_view(ahead_[wanted - 1]);
+  }
+
+  Reader& r_;
+  const PhraseRule rule_;
+  const ParagraphPhrase paragraph_;  // the phrase as read across line ends
+  std::deque<std::string> ahead_;    // lines after the window's last slot, read for one match
+};
+
 }  // namespace
 
-bool scan_for_matches(Reader& r, ScanMode mode) {
-  const bool pass_over = mode == ScanMode::kPassOverBlocks && r.INFILE.plain_bytes() &&
-                         text::PhraseFilter::handles(r.SEARCHSTR.view());
-  const text::PhraseFilter filter(pass_over ? r.SEARCHSTR.view() : std::string_view());
-  r.window.DC = 1;
-  while (r.window.DC <= r.window.LIMIT) {
-    if (!scan_slot(r)) return false;
-    ++r.window.DC;
-    if (r.window.DC > r.window.forward_at() && !(pass_over && r.window.MORE && jump_to_next_candidate(r, filter))) r.GETMORE();
+bool scan_for_matches(Reader& r, ScanMode mode, PhraseRule rule, const ScanSpan& span) {
+  MatchScan scan(r, rule);
+  const int lines_before = scan.lines_before_filter_text();
+  const bool pass_over = mode == ScanMode::kPassOverBlocks && r.INFILE.plain_bytes() && scan.filterable() &&
+                         text::PhraseFilter::handles(scan.filter_text());
+  const text::PhraseFilter filter(pass_over ? scan.filter_text() : std::string_view());
+  LineWindow& w = r.window;
+  w.DC = span.first_slot;
+  int from = span.first_column;
+  while (w.DC <= w.LIMIT) {
+    const std::int64_t line = chapter_line(w, w.DC);
+    const bool last = span.end_line != 0 && line >= span.end_line;
+    if (span.end_line != 0 && line > span.end_line) return true;
+    if (!scan.scan_slot(from, last ? span.end_column : std::numeric_limits<int>::max())) return false;
+    if (last) return true;
+    from = 1;
+    ++w.DC;
+    if (w.DC > w.forward_at() && !(pass_over && w.MORE && jump_to_next_candidate(r, filter, lines_before))) r.GETMORE();
   }
   return true;
 }

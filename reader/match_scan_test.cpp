@@ -70,7 +70,8 @@ struct ScanRun {
   bool script_ran_out = false;
 };
 
-ScanRun run_scan(const std::string& text, const std::string& phrase, int enters, bool sound, ScanMode mode) {
+ScanRun run_scan(const std::string& text, const std::string& phrase, int enters, bool sound, ScanMode mode,
+                 PhraseRule rule) {
   testing::ReaderSession session;
   session.open_chapter(text);
   Reader& r = session.reader();
@@ -83,7 +84,7 @@ ScanRun run_scan(const std::string& text, const std::string& phrase, int enters,
   session.press(PcKey::character(' '));
   ScanRun run;
   session.platform().on_key_wait = [&](const console::ScreenModel& s) { run.waits.push_back(state_of(r, s)); };
-  session.run_step([&](Reader& reader) { run.reached_end = scan_for_matches(reader, mode); });
+  session.run_step([&](Reader& reader) { run.reached_end = scan_for_matches(reader, mode, rule); });
   run.script_ran_out = session.script_ran_out();
   run.end = state_of(r, r.con().screen());
   // The viewer goes on from there: backward moves read through the line
@@ -106,14 +107,14 @@ struct Chapter {
 
 // The two scans agree on every wait and on the end, for each way of
 // answering the match screens.
-void expect_same_scans(const Chapter& chapter, const std::string& phrase) {
+void expect_same_scans(const Chapter& chapter, const std::string& phrase, PhraseRule rule = PhraseRule::kWithinLine) {
   for (int enters : {0, 1, 1000}) {
     for (bool sound : {false, true}) {
       if (sound && enters != 1) continue;  // the sound only moves the clock
       const std::string label = chapter.label + ", phrase \"" + phrase + "\", " + std::to_string(enters) +
                                 " Enter" + (sound ? ", sound on" : "");
-      const ScanRun want = run_scan(chapter.text, phrase, enters, sound, ScanMode::kLineByLine);
-      const ScanRun got = run_scan(chapter.text, phrase, enters, sound, ScanMode::kPassOverBlocks);
+      const ScanRun want = run_scan(chapter.text, phrase, enters, sound, ScanMode::kLineByLine, rule);
+      const ScanRun got = run_scan(chapter.text, phrase, enters, sound, ScanMode::kPassOverBlocks, rule);
       ASSERT_EQ(got.waits.size(), want.waits.size()) << label;
       for (std::size_t i = 0; i < want.waits.size(); ++i)
         ASSERT_EQ(got.waits[i], want.waits[i]) << label << ", wait " << i + 1 << "\n got:  "
@@ -264,6 +265,65 @@ TEST(MatchScanTest, RandomChaptersAgree) {
     for (const char* phrase : {"NEEDLE", "HAY STACK", "THEN NEEDLE", "TH\x82", "@HOME"})
       expect_same_scans(chapter, phrase);
   }
+}
+
+// The same chapters read as a book made from a file reads them: phrases
+// whose words run across line ends, over paragraphs that empty lines end;
+// the block scan looks for the longest word and starts the close look as
+// many lines before it as the phrase has blanks before that word.
+TEST(MatchScanTest, RandomChaptersAgreeAcrossLineEnds) {
+  const char* words[] = {"the", "a", "in", "hay", "of", "stack", "needle", "haystack"};
+  std::mt19937 rng(4211);
+  for (int round = 0; round < 12; ++round) {
+    const int lines = std::uniform_int_distribution<int>(300, 3000)(rng);
+    std::string text;
+    for (int n = 0; n < lines; ++n) {
+      const int count = rng() % 9 == 0 ? 0 : std::uniform_int_distribution<int>(1, 6)(rng);
+      for (int w = 0; w < count; ++w) {
+        // "needle" is rare, so that most windows are passed over.
+        std::size_t pick = rng() % 7;
+        if (pick >= 6 && rng() % 300 != 0) pick = rng() % 4;
+        text += std::string(w == 0 ? (rng() % 4 == 0 ? "  " : "") : (rng() % 5 == 0 ? "   " : " ")) + words[pick];
+      }
+      text += "\n";
+    }
+    const Chapter chapter{"round " + std::to_string(round) + ", " + std::to_string(lines) + " lines", text};
+    for (const char* phrase : {"NEEDLE", "A NEEDLE IN", "HAY STACK OF THE", "OF NEEDLE", " NEEDLE", "NEEDLE ", "  "})
+      expect_same_scans(chapter, phrase, PhraseRule::kAcrossLineEnds);
+  }
+}
+
+// A match that starts lines before the line holding its longest word, far
+// from the window, where the block scan jumps: the close look starts as many
+// lines back as the phrase has blanks before that word.
+TEST(MatchScanTest, AJumpLandsOnTheLinesBeforeTheLongestWord) {
+  for (int at : {700, 1000, 2001, 2277}) {
+    std::string text = marked_chapter(at - 3, {}, "", 0, "\n") + "then a\nhay\nof\nneedles in\n";
+    text += marked_chapter(1000, {}, "", 0, "\n");
+    const Chapter chapter{"needles at line " + std::to_string(at), text};
+    expect_same_scans(chapter, "A HAY OF NEEDLES IN", PhraseRule::kAcrossLineEnds);
+    const ScanRun run = run_scan(text, "A HAY OF NEEDLES IN", 0, false, ScanMode::kPassOverBlocks,
+                                 PhraseRule::kAcrossLineEnds);
+    EXPECT_EQ(run.waits.size(), 1u) << chapter.label << ": one match screen";
+  }
+}
+
+// A match of more lines than the window holds after its first: the lines
+// past the last slot are read ahead and the file put back.
+TEST(MatchScanTest, AMatchRunningPastTheWindowsLastSlot) {
+  std::string text = marked_chapter(370, {}, "", 0, "\n");
+  for (int n = 0; n < 80; ++n) text += "w\n";
+  text += marked_chapter(400, {}, "", 0, "\n");
+  std::string phrase = "LINE 370";  // lines 370 to 401 of a 400-slot window
+  for (int n = 0; n < 31; ++n) phrase += " W";
+  expect_same_scans({"31 one-letter lines across the window's end", text}, phrase, PhraseRule::kAcrossLineEnds);
+  const ScanRun run = run_scan(text, phrase, 0, false, ScanMode::kPassOverBlocks, PhraseRule::kAcrossLineEnds);
+  ASSERT_FALSE(run.waits.empty()) << "the match was not found";
+  // Row 11 of the first match screen (each row's text, then its attributes).
+  const std::string& screen = run.waits.front().screen;
+  std::size_t at = 0;
+  for (int line = 1; line < 2 * 11 - 1; ++line) at = screen.find('\n', at) + 1;
+  EXPECT_EQ(screen.substr(at, 9), "line 370 ");
 }
 
 }  // namespace

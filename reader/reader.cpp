@@ -6,7 +6,7 @@ namespace reader {
 
 Reader::Reader(console::Platform& platform, const books::BookFiles& book, printing::Printer& printer,
                ScreenSize size)
-    : LST(printer), size_(size), con_(platform), music_(con_), kit_(con_, music_), book_(book) {
+    : LST(printer), size_(size), con_(platform), music_(con_), kit_(con_, music_), book_(book), outline_(book.outline()) {
   con_.on_terminal_resize = [this] {
     if (viewing_) fit_page();
   };
@@ -15,6 +15,7 @@ Reader::Reader(console::Platform& platform, const books::BookFiles& book, printi
 ProgramEnd Reader::run() {
   try {
     startup();
+    recall_place();
     for (;;) {
       FIRSTTIME = true;
       MAINMENU();
@@ -24,6 +25,10 @@ ProgramEnd Reader::run() {
   } catch (const ProgramEnd& end) {
     con_.flush();
     return end;
+  } catch (const console::PlatformStop&) {
+    // A signal (or a test's script run dry) in a chapter: its place is kept.
+    keep_place();
+    throw;
   }
 }
 

@@ -7,15 +7,22 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "console/bounded_string.h"
 #include "console/console.h"
 #include "menumake/menumake.h"
 #include "music/music.h"
+#include "reader/book_places.h"
 #include "reader/line_window.h"
+#include "reader/place_measure.h"
 #include "books/book_config.h"
 #include "books/book_files.h"
+#include "books/outline.h"
 #include "printing/printer.h"
 #include "text/line_index.h"
 #include "text/text_file.h"
@@ -58,7 +65,9 @@ class Reader {
   std::uint8_t MAXLENGTH = 4;
   bool CENTER = false;  // book.cfg line 7 is "center": entries are centred
   // Chapter file names, first 12 characters; FILENAME[i] belongs to menu
-  // entry i, [0] unused. Slot 1 holds "book.cfg" while that is opened.
+  // entry i. Slot 1 holds "book.cfg" while that is opened. Slot 0 (with
+  // full_name[0] and MENUSTR[0]) holds a chapter of a book with parts that
+  // a search went on into although the menu on screen does not list it.
   std::array<BoundedString<books::kDosNameLength>, books::config::kChapters + 1> FILENAME{};
   // The whole file-name line, for names longer than the 12 characters a
   // DOS name has.
@@ -92,12 +101,40 @@ class Reader {
   // none fit before LIMIT); on a cancel the viewer's page ends at slot
   // DC + STOP, or at DC when STOP is negative.
   int STOP = 0;
+  // The match being shown: the chapter line it starts in, and the last slot
+  // holding a part of it (DC, unless a book made from a file's phrase ran on
+  // across line ends).
+  std::int64_t match_line = 0;
+  int match_last_slot = 0;
+
+  // ---- Search through a book made from a file.
+  // A chapter in the order the book is read: the menu entry (FILENAME
+  // index) that opens it, and its title as the menu shows it.
+  struct ReadingChapter {
+    std::int16_t entry = 0;  // 0 when the menu on screen does not list it
+    std::string title;
+    std::string file;  // the name it opens by
+  };
+  // A place in the book: a chapter (its index in reading_order()), a line
+  // of it (1-based) and a column (1-based).
+  struct BookPlace {
+    std::size_t chapter = 0;
+    std::int64_t line = 1;
+    int column = 1;
+    friend bool operator==(const BookPlace&, const BookPlace&) = default;
+  };
+  // The match the reader stopped at last; N goes on after it while it is on the page.
+  std::optional<BookPlace> last_match;
 
   // The file being read: book.cfg during start-up, then the open chapter.
   // Blocks of 64 KiB scan as fast as larger ones, and a jump back to a far
   // line (a backward move of the window) then reads only one small block.
   text::TextFile INFILE{text::TextFile::Options{.block_size = 64 * 1024}};
   printing::Printer& LST;  // where printed chapters go
+
+  // Keeps the place of a book opened from a file between runs in `store`
+  // (before run()); without it places are kept for the run alone.
+  void remember_places_in(BookPlaceStore store) { places_.use_store(std::move(store)); }
 
   console::Console& con() { return con_; }
   music::Music& sound() { return music_; }
@@ -117,6 +154,11 @@ class Reader {
   // Adds the QUIT entry and pads every entry (LENGTHEN) to MAXLENGTH + 2
   // characters with a blank before its text.
   void ADDCFG();
+  // The same with `last` (QUIT, or a part menu's BACK) as the last entry.
+  void add_last_entry(std::string_view last);
+  // Sets TITLELENGTH to the widest title line (at least MAXLENGTH) and
+  // centres every line of TITLESTR to it, an odd blank on the right.
+  void centre_title();
   // Pads menu entry `entry` with blanks to MAXLENGTH + 2 characters (at most
   // an entry's capacity): after its text, or on both sides with the odd
   // blank on the right when CENTER is set.
@@ -135,6 +177,24 @@ class Reader {
   // the viewer (FIRSTINFO) until the reader leaves it. INFILE is closed on
   // return, with MC on the entry chosen.
   void MAINMENU();
+  // Draws the menu screen (hint frame, title box, entries 1..TOTAL of
+  // MENUSTR) and runs the menu, which returns with MC on the entry chosen.
+  void show_menu();
+
+  // ---- The menus of a book opened from a file (part_menu.cpp).
+  // Opens entry MC of the menu on screen, whose entries are `level` (null
+  // for a book without parts): a part in its own menu (part_menu), a
+  // chapter (FILENAME[MC]) in the viewer; INFILE is closed on return.
+  void open_entry(const std::vector<books::OutlineEntry>* level);
+  // Runs the menu of `part`'s entries, with a title box naming the book and
+  // the part and BACK as the last entry, opening entries until BACK or Esc
+  // is chosen; the menu it was opened from (its entries, title box, file
+  // names and highlight) is then back as it was.
+  void part_menu(const books::OutlineEntry& part);
+  // While a chapter to land on is set (landing_), highlights the entry of
+  // `level` (the menu on screen) that is or holds it and opens a part's
+  // menu to land there; false when `level` does not hold it.
+  bool land_in(const std::vector<books::OutlineEntry>& level);
 
   // ---- Chapter window, page and status line.
   // Loads the window from the chapter's first line: the loading notice is
@@ -224,10 +284,35 @@ class Reader {
   // column HOLD on (its first character already matched there).
   void SUBSEARCH();
   // Shows the match at slot DC, column HOLD: up to ten lines above it, the
-  // matching line reversed, the page filled below it (STOP lines after it)
-  // and the key hints for the search; true when the reader pressed Enter to
-  // go on.
+  // lines holding the match (DC .. match_last_slot) reversed, the page
+  // filled below them (STOP lines after DC) and the key hints for the
+  // search, which name the chapter in a book made from a file; true when
+  // the reader pressed Enter to go on.
   bool show_match();
+  // The box that asks for the phrase; SEARCHSTR is what was typed,
+  // upper-cased. Leaves the whole screen cleared with the loading notice on
+  // the status line.
+  void ask_for_phrase();
+  // Clears the page and shows "Nothing found." until a key, with its cues.
+  void announce_nothing_found();
+
+  // ---- Search through a book made from a file (book_search.cpp).
+  // The book's chapters in reading order: the menu's entries in turn.
+  std::vector<ReadingChapter> reading_order() const;
+  // S: asks for the phrase and searches the book from the current page's
+  // top line (search_book_from).
+  void search_book();
+  // N: the last phrase again, from just after the match shown last while it
+  // is on the page, else from the current page's top line; asks for a
+  // phrase when there is none yet.
+  void search_again();
+  // Searches from `origin` (in the window) to the book's end through the
+  // chapters after it, showing each match; then offers to go on from the
+  // book's start to `origin`. A cancel at a match leaves the reader on its
+  // page in its chapter (CC and the menu's choice on it, last_match set);
+  // a search that ends finds nothing more, says so and returns to the page
+  // whose top line `top` is, in the chapter `origin` is in.
+  void search_book_from(const BookPlace& origin, std::int64_t top);
 
   // ---- The screen's size. The menu, help and missing-file screens are the
   // 80 x 25 composition, centred on a larger terminal and with one blank row
@@ -243,8 +328,9 @@ class Reader {
   // page one row shorter; true when the page height changed, which leaves
   // the window's slots to be loaded again.
   bool use_page_screen();
-  // The chapter line (1-based) on the page's top row.
+  // The chapter line (1-based) on the page's top row, and on its bottom row.
   std::int64_t top_line() const;
+  std::int64_t bottom_line() const;
   // Loads the window for the current page height so that chapter line `top`
   // is on the page's top row, with DC on the page's bottom row; near the
   // chapter's end the page is its last page instead.
@@ -259,6 +345,29 @@ class Reader {
   // The top row of the search and print prompt boxes: their 80 x 25 place,
   // moved down to keep the composition centred on a taller screen.
   std::uint8_t prompt_top() const;
+
+  // ---- Where the reader is in a book opened from a file (where.cpp,
+  // kept_place.cpp); a book directory's screens never show any of it.
+  // Recalls the book's place from the store and highlights its chapter's
+  // menu entry.
+  void recall_place();
+  // Opens the chapter in INFILE at the top line it was left at in this run
+  // or the last: the window refitted there with the first page's cue and the
+  // key hints; false (nothing done) when it has no such place, and the
+  // chapter opens at its start.
+  bool open_at_kept_place();
+  // Keeps the open chapter's place (the top line last shown) for the run
+  // and in the store.
+  void keep_place();
+  // Redraws the viewer's status line for the page shown: the key hints
+  // ending with the place in the chapter as a percentage, a problem of the
+  // store once, or, when `details` (the = and Ctrl-G keys), the chapter's
+  // title, its number among the book's chapters and the places in the
+  // chapter and in the book.
+  void show_where(bool details);
+  // The page's place in chapter `number` (the open one), as far as the
+  // viewer knows it.
+  PagePlace page_place(std::size_t number);
 
   // Reads and drops keys while one is waiting.
   void discard_typeahead();
@@ -315,6 +424,22 @@ class Reader {
   // did not.
   void load_window_at(std::int64_t base);
 
+  // The index in reading_order() of the chapter CC names (by its file).
+  std::size_t open_chapter_index(const std::vector<ReadingChapter>& chapters) const;
+  // Makes CC name chapter `c`: its menu entry, or slot 0 when the menu on
+  // screen does not list it.
+  void use_chapter(const ReadingChapter& c);
+  // Opens chapter `c` in INFILE for the search and loads its first window,
+  // with the loading notice shown; false when it does not open.
+  bool open_chapter_for_search(const ReadingChapter& c);
+  // After a search that found nothing more: chapter `c` open again when
+  // another one is, with chapter line `top` on the page's top row.
+  void return_to_page(const ReadingChapter& c, std::int64_t top);
+  // Offers on the status line to search on from the book's start; true on Enter.
+  bool offer_search_from_start();
+  // Writes the match screen's key hints on the status line.
+  void match_hints();
+
   const ScreenSize size_;     // follow the terminal's size, or keep 80 x 25
   // The viewer is waiting for a key (or autoscrolling) with its page drawn:
   // a resize then redraws the page at once.
@@ -323,6 +448,24 @@ class Reader {
   music::Music music_;        // the speaker cues and the sound switch
   menumake::MenuMake kit_;    // colours, boxes, menu and the menu entries
   const books::BookFiles& book_;  // opens book.cfg and the chapter files
+  // The book's parts and chapters as menus, or null when book.cfg's flat
+  // list is the whole menu (a book directory); owned by book_.
+  const books::Outline* outline_;
+  // The entries of the menu on screen in the outline, or null without one.
+  const std::vector<books::OutlineEntry>* menu_level_ = nullptr;
+  // A chapter the viewer was left in that the menu it was opened from does
+  // not list (a search went on into it), by its file name: the menus land
+  // on its entry. "" when there is none.
+  std::string landing_;
+  // A book opened from a file: its chapters, the places left in them, the
+  // store the place is kept in between runs.
+  BookPlaces places_{book_};
+  bool in_viewer_ = false;  // FIRSTINFO is showing a chapter (a search may move it to another)
+  // The chapter (its number in places_) of the page the viewer showed last,
+  // in a book opened from a file, and that page's top line.
+  std::optional<std::size_t> shown_chapter_;
+  std::int64_t shown_top_line_ = 1;
+  bool resume_page_ = false;  // DISPLAY starts on the page open_at_kept_place fitted, not the first
 };
 
 }  // namespace reader

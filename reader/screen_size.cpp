@@ -33,6 +33,11 @@ std::int64_t Reader::top_line() const {
   return base + std::max(1, w.DC - w.page() + 1);
 }
 
+std::int64_t Reader::bottom_line() const {
+  const LineWindow& w = window;
+  return std::max<std::int64_t>(0, w.base()) + std::min(w.DC, w.LIMIT);
+}
+
 void Reader::load_window_at(std::int64_t base) {
   LineWindow& w = window;
   INFILE.rewind();
@@ -75,6 +80,7 @@ void Reader::fit_page() {
   back_to_page_screen();
   MENUBAR();
   DOSOMETHING();
+  show_where(false);
 }
 
 std::uint8_t Reader::prompt_top() const {

@@ -3,6 +3,7 @@
 #include "console/pc_key.h"
 #include "reader/match_scan.h"
 #include "reader/reader.h"
+#include "text/blanks.h"
 
 namespace reader {
 
@@ -16,9 +17,20 @@ constexpr int kMatchHintsColumn = 9;
 }  // namespace
 
 void Reader::SEARCH() {
+  if (book_.from_file()) {
+    search_book();
+    return;
+  }
   GETFIRST();
   window.DC = 1;
   FOUND = false;
+  ask_for_phrase();
+  CHECKFORMATCH();
+  discard_typeahead();
+  U = menumake::kNeutral;
+}
+
+void Reader::ask_for_phrase() {
   con_.CLRSCR();
   kit_.WHOLEBOX(kPromptLeft, prompt_top(), kPromptWidth, kSearchPromptRows);
   kit_.TEXTWINDOW(kPromptLeft, prompt_top(), kPromptWidth, kSearchPromptRows);
@@ -32,9 +44,6 @@ void Reader::SEARCH() {
   kit_.WHOLEWINDOW();
   con_.CLRSCR();
   WAIT();
-  CHECKFORMATCH();
-  discard_typeahead();
-  U = menumake::kNeutral;
 }
 
 // Every column of every slot whose upper-cased character equals the phrase's
@@ -42,7 +51,10 @@ void Reader::SEARCH() {
 // Lines that cannot hold the phrase are passed over a block at a time.
 void Reader::CHECKFORMATCH() {
   if (!scan_for_matches(*this, ScanMode::kPassOverBlocks)) return;
+  announce_nothing_found();
+}
 
+void Reader::announce_nothing_found() {
   con_.CLRSCR();
   status_line("     Nothing found.                               Press any key to continue.", kit_.WINTEXT);
   music_.SOUNDDOWN();
@@ -80,8 +92,13 @@ bool Reader::show_match() {
   kit_.WHOLEWINDOW();
   con_.CLRSCR();
   for (int s = first; s < DC; ++s) con_.writeln(w.THING[s].view());
-  con_.TEXTCOLOR(kit_.MAINBACK);
-  con_.TEXTBACKGROUND(kit_.MAINTEXT);
+  // Every line holding a part of the match is reversed.
+  const auto colours_for = [&](int s) {
+    const bool in_match = s >= DC && s <= match_last_slot;
+    con_.TEXTCOLOR(in_match ? kit_.MAINBACK : kit_.MAINTEXT);
+    con_.TEXTBACKGROUND(in_match ? kit_.MAINTEXT : kit_.MAINBACK);
+  };
+  colours_for(DC);
   con_.writeln(w.THING[DC].view());
   con_.TEXTCOLOR(kit_.MAINTEXT);
   con_.TEXTBACKGROUND(kit_.MAINBACK);
@@ -91,25 +108,22 @@ bool Reader::show_match() {
   STOP = (con_.WINDMAX() >> 8) - con_.WHEREY();
   if (DC + STOP > w.LIMIT) STOP = w.LIMIT - DC - 1;
   if (STOP > 0) {
-    for (int s = DC + 1; s <= DC + STOP; ++s) con_.writeln(w.THING[s].view());
+    for (int s = DC + 1; s <= DC + STOP; ++s) {
+      colours_for(s);
+      con_.writeln(w.THING[s].view());
+    }
     ++STOP;
+    colours_for(DC + STOP);
     con_.write(w.THING[DC + STOP].view());
+    con_.TEXTCOLOR(kit_.MAINTEXT);
+    con_.TEXTBACKGROUND(kit_.MAINBACK);
   }
 
   con_.TEXTCOLOR(kit_.WINTEXT);
   con_.TEXTBACKGROUND(kit_.WINBACK);
   status_window();
   con_.CLRSCR();
-  con_.GOTOXY(kMatchHintsColumn, 1);
-  con_.write("Press [");
-  con_.TEXTCOLOR(kit_.WINTEXT + console::kBlink);
-  con_.write("Enter");
-  con_.TEXTCOLOR(kit_.WINTEXT);
-  con_.write("] to continue search. Press ");
-  con_.TEXTCOLOR(kit_.WINTEXT + console::kBlink);
-  con_.write("any other key");
-  con_.TEXTCOLOR(kit_.WINTEXT);
-  con_.write(" to cancel.");
+  match_hints();
   con_.TEXTCOLOR(kit_.MAINTEXT);
   con_.TEXTBACKGROUND(kit_.MAINBACK);
   page_window();
@@ -118,6 +132,36 @@ bool Reader::show_match() {
   U = menumake::kNeutral;
   U = con_.READKEY();
   return U == console::code::Enter;
+}
+
+void Reader::match_hints() {
+  const auto write_blinking = [&](std::string_view text) {
+    con_.TEXTCOLOR(kit_.WINTEXT + console::kBlink);
+    con_.write(text);
+    con_.TEXTCOLOR(kit_.WINTEXT);
+  };
+  if (!book_.from_file()) {
+    con_.GOTOXY(kMatchHintsColumn, 1);
+    con_.write("Press [");
+    write_blinking("Enter");
+    con_.write("] to continue search. Press ");
+    write_blinking("any other key");
+    con_.write(" to cancel.");
+    return;
+  }
+  // The chapter's title first, cut to the room the hints leave it; the
+  // hints end a column before the status line's last.
+  constexpr std::string_view kHints = "Press [Enter] to continue search. Other keys cancel.";
+  const int hints_column = static_cast<int>(LineWindow::kLineColumns - kHints.size());
+  const std::string_view title = text::trim_padding(kit_.MENUSTR[CC].view());
+  con_.GOTOXY(2, 1);
+  con_.write(title.substr(0, static_cast<std::size_t>(std::max(0, hints_column - 4))));
+  con_.GOTOXY(hints_column, 1);
+  con_.write("Press [");
+  write_blinking("Enter");
+  con_.write("] to continue search. ");
+  write_blinking("Other keys");
+  con_.write(" cancel.");
 }
 
 }  // namespace reader

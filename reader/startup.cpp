@@ -34,16 +34,7 @@ void Reader::GETCFG() {
   CHECKFILE();  // returns only when book.cfg opened
 
   for (int i = 1; i <= books::config::kTitleLines; ++i) read_config_line(TITLESTR[i]);
-  TITLELENGTH = MAXLENGTH;
-  for (int i = 1; i <= books::config::kTitleLines; ++i)
-    TITLELENGTH = std::max<std::uint8_t>(TITLELENGTH, static_cast<std::uint8_t>(TITLESTR[i].size()));
-  // Centre each title line: an odd blank ends up on the right.
-  for (int i = 1; i <= books::config::kTitleLines; ++i) {
-    while (TITLESTR[i].size() < TITLELENGTH) {
-      TITLESTR[i].append(' ');
-      if (TITLESTR[i].size() < TITLELENGTH) TITLESTR[i].prepend(' ');
-    }
-  }
+  centre_title();
 
   BoundedString<70> TEMPSTR;  // an option line, its first 70 characters
   read_config_line(TEMPSTR);
@@ -69,9 +60,24 @@ void Reader::GETCFG() {
   }
 }
 
-void Reader::ADDCFG() {
+void Reader::centre_title() {
+  TITLELENGTH = MAXLENGTH;
+  for (int i = 1; i <= books::config::kTitleLines; ++i)
+    TITLELENGTH = std::max<std::uint8_t>(TITLELENGTH, static_cast<std::uint8_t>(TITLESTR[i].size()));
+  // Centre each title line: an odd blank ends up on the right.
+  for (int i = 1; i <= books::config::kTitleLines; ++i) {
+    while (TITLESTR[i].size() < TITLELENGTH) {
+      TITLESTR[i].append(' ');
+      if (TITLESTR[i].size() < TITLELENGTH) TITLESTR[i].prepend(' ');
+    }
+  }
+}
+
+void Reader::ADDCFG() { add_last_entry("QUIT"); }
+
+void Reader::add_last_entry(std::string_view last) {
   ++TOTAL;
-  kit_.MENUSTR[TOTAL] = "QUIT";
+  kit_.MENUSTR[TOTAL] = last;
   for (int entry = 1; entry <= TOTAL; ++entry) {
     kit_.MENUSTR[entry] = " " + kit_.MENUSTR[entry].str() + " ";
     LENGTHEN(entry);

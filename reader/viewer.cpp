@@ -12,16 +12,22 @@ namespace scan = console::scan;
 
 void Reader::FIRSTINFO() {
   use_page_screen();
-  GETFIRST();
-  MENUBAR();
-  window.DC = window.LIMIT >= window.page() ? window.page() : window.LIMIT;
+  if (!open_at_kept_place()) {
+    GETFIRST();
+    MENUBAR();
+    window.DC = window.LIMIT >= window.page() ? window.page() : window.LIMIT;
+  }
   DISPLAY();
+  keep_place();
+  in_viewer_ = false;
+  shown_chapter_.reset();
   music_.SOUNDDOWN();
 }
 
 // The key table. Keys are decoded by a fixed sequence of tests on U, each of
 // which may rewrite U for the tests after it:
-//   'P' prints, 'S' searches, 'Q' leaves at once, 'T' flips the sound;
+//   'P' prints, 'S' searches, 'N' searches again (a book made from a file),
+//   'Q' leaves at once, 'T' flips the sound;
 //   Ctrl-E, Ctrl-X, Ctrl-R become the scan codes of Up, Down, PgUp;
 //   Ctrl-K X leaves (U becomes Esc); Ctrl-Q R, C become Home, End and
 //   Ctrl-Q F searches (the second key with or without Ctrl);
@@ -36,15 +42,17 @@ void Reader::FIRSTINFO() {
 static_assert(scan::PgDn == 'Q' && scan::Down == 'P', "the letter tests must come before the scan-code read");
 
 void Reader::DISPLAY() {
+  const bool resumed = std::exchange(resume_page_, false);
   if (window.LIMIT < window.page()) {
     music_.TWINKLE();
     DOSOMETHING();
   }
   if (window.LIMIT >= window.page()) {
-    window.DC = window.page();
+    if (!resumed) window.DC = window.page();
     music_.TWINKLE();
     DOSOMETHING();
   }
+  show_where(false);
   // Each pass reads a key (the screen reaches the terminal there), applies
   // the key table, redraws the page ending at DC and moves the window when
   // DC passed a threshold.
@@ -54,6 +62,8 @@ void Reader::DISPLAY() {
     viewing_ = true;
     U = upcase(con_.READKEY());
     viewing_ = false;
+    // = and Ctrl-G, which the key table passes by, show where the page is.
+    const bool where_asked = U == '=' || U == code::ctrl('G');
     music_.PINK();
 
     if (U == 'P') {
@@ -61,6 +71,8 @@ void Reader::DISPLAY() {
       U = kNeutral;
     }
     if (U == 'S') SEARCH();
+    // No test after it reads 'N' (78 is no scan code the key table uses).
+    if (U == 'N' && book_.from_file()) search_again();
     if (U == 'Q') return;
     if (U == 'T') music_.MUSICON = !music_.MUSICON;
     if (U == code::ctrl('E')) U = scan::Up;
@@ -96,6 +108,7 @@ void Reader::DISPLAY() {
       GETLESS();
       MENUBAR();
     }
+    show_where(where_asked);
   }
 }
 

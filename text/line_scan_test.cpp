@@ -84,6 +84,13 @@ TEST(LineStopScannerTest, StopsWhereEachLinesOwnScanStops) {
   }
 }
 
+// A caller's choice of the lines after blank lines to look at: those that
+// start with a capital of a heading word or a Roman numeral, and those
+// that the next line may underline.
+bool wants_a_look(std::string_view line, std::string_view next) {
+  return std::string_view("BCDILMPVX").find(line[0]) != std::string_view::npos || !next.empty();
+}
+
 // The plain-line pass by the plainest reading of its rules: line after
 // line, each looked at whole, while its end lies in the 64-byte steps the
 // pass takes.
@@ -95,7 +102,7 @@ PlainRun plain_lines_one_by_one(const std::string& bytes, std::size_t begin) {
     while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t')) ++at;
     return at < bytes.size() ? bytes[at] : '\0';
   };
-  PlainRun run{bytes.data() + begin, 0, 0, false};
+  PlainRun run{bytes.data() + begin, 0, false, false};
   std::size_t s = begin;
   while (s < limit) {
     const std::size_t t = bytes.find_first_of("\r\n", s);
@@ -109,12 +116,19 @@ PlainRun plain_lines_one_by_one(const std::string& bytes, std::size_t begin) {
     if (!blank) {
       if (lead == '*') break;
       if (run.after_blank) {
-        if (std::string_view("BCDILMPVX").find(lead) != std::string_view::npos) break;
         const char next_lead = lead_at(next);
-        if (next_lead == '\0' || next_lead == '=' || next_lead == '-' || next_lead == '*') break;
+        if (next_lead == '\0') break;
+        std::string_view next_line;
+        if (next_lead == '=' || next_lead == '-' || next_lead == '*') {
+          const std::size_t next_end = bytes.find_first_of(std::string_view("\r\n\x1A", 3), next);
+          if (next_end == std::string::npos) break;
+          next_line = std::string_view(bytes).substr(next, next_end - next);
+        }
+        const std::size_t from = bytes.find_first_not_of(" \t", s);
+        if (wants_a_look(std::string_view(bytes).substr(from, t - from), next_line)) break;
       }
     }
-    run.widest = std::max(run.widest, t - s);
+    run.wide = run.wide || t - s > 79;
     ++run.lines;
     run.after_blank = blank;
     s = next;
@@ -126,10 +140,11 @@ PlainRun plain_lines_one_by_one(const std::string& bytes, std::size_t begin) {
 // Random lines of every kind the pass must stop at or look into (blank,
 // indented, '*', '=', '-', heading capitals after a blank line, high
 // bytes, Ctrl-Z) among plain ones, with every line end, from random line
-// starts: the same stop, count, widest line and last blank.
+// starts: the same stop, count, long lines and last blank.
 TEST(PassPlainLinesTest, StopsWhereALineByLineReadingStops) {
   const std::vector<std::string> plain = {"prose goes on here", "x", "and so on", std::string(150, 'w'),
-                                         "a*b=c-d", "word\tword", "", "", "  ", " indented", "\tindented"};
+                                         "a*b=c-d", "word\tword", "", "", "  ", " indented", "\tindented",
+                                         std::string(70, ' '), std::string(130, ' ') + "x"};
   const std::vector<std::string> odd = {"Chapter 1", "IV.", "*** END", "  *** END", "=====", "- item", "  ---",
                                        "caf\xC3\xA9", "\x1A", "\xE9t\xE9", "Title"};
   const std::vector<std::string> ends = {"\n", "\r\n", "\r"};
@@ -145,11 +160,17 @@ TEST(PassPlainLinesTest, StopsWhereALineByLineReadingStops) {
     if (starts.empty()) continue;
     const std::size_t begin = starts[rng() % starts.size()];
     const PlainRun want = plain_lines_one_by_one(bytes, begin);
-    const PlainRun got = pass_plain_lines(bytes.data() + begin, bytes.data() + bytes.size());
-    ASSERT_EQ(got.at - bytes.data(), want.at - bytes.data()) << "round " << round << ", from " << begin;
-    ASSERT_EQ(got.lines, want.lines) << "round " << round;
-    ASSERT_EQ(got.widest, want.widest) << "round " << round;
-    ASSERT_EQ(got.after_blank, want.after_blank) << "round " << round;
+    const PlainPasses variants = plain_pass_variants();
+    for (const auto& [name, pass] : {std::pair{"chosen", &pass_plain_lines}, std::pair{"portable", variants.portable},
+                                     std::pair{"SSE2", variants.sse2}, std::pair{"AVX2", variants.avx2}}) {
+      if (pass == nullptr) continue;
+      const PlainRun got = pass(bytes.data() + begin, bytes.data() + bytes.size(), wants_a_look);
+      ASSERT_EQ(got.at - bytes.data(), want.at - bytes.data())
+          << name << ", round " << round << ", from " << begin << ": " << ::testing::PrintToString(bytes.substr(begin));
+      ASSERT_EQ(got.lines, want.lines) << name << ", round " << round;
+      ASSERT_EQ(got.wide, want.wide) << name << ", round " << round;
+      ASSERT_EQ(got.after_blank, want.after_blank) << name << ", round " << round;
+    }
   }
 }
 

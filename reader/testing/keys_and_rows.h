@@ -1,7 +1,8 @@
 #pragma once
 // Small verbs the reader's tests share: a key from a character, a screen row
 // without its trailing blanks, a run of rows, and the status line's key
-// hints as the screen shows them.
+// hints as the screen shows them (in a book made from a file, with the
+// place after them).
 
 #include <cstdint>
 #include <string>
@@ -17,6 +18,13 @@ namespace reader::testing {
 // rest of the 80 columns blank.
 inline const std::string kStatusHints =
     "     Use arrows & Page keys. Press <F1> for Help & Options. <Esc> to Quit.      ";
+
+// The status line of a book made from a file in the viewer: the key hints
+// (columns 1-75), then the place in the chapter, right-aligned in columns
+// 76-79.
+inline std::string status_with_place(const std::string& percent) {
+  return kStatusHints.substr(0, 75) + std::string(4 - percent.size(), ' ') + percent + " ";
+}
 
 // The ordinary key for a character.
 constexpr console::PcKey key(char c) { return console::PcKey::character(static_cast<std::uint8_t>(c)); }

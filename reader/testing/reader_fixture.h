@@ -4,6 +4,7 @@
 // screen, the tones and the printed jobs.
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +25,9 @@
 #include "testkit/numbered_lines.h"
 #include "testkit/temp_dir.h"
 #include "books/book_files.h"
+#include "books/open_book.h"
+#include "places/fingerprint.h"
+#include "places/place_store.h"
 #include "reader/reader.h"
 #include "printing/recording_printer.h"
 
@@ -86,6 +91,32 @@ class ReaderSession {
 
   // Reads `book` instead of the book directory (before the reader starts).
   void use_book(std::unique_ptr<books::BookFiles> book) { book_ = std::move(book); }
+  // Saves `content` as `name` in the book's directory and reads that file
+  // as the book, a text file or an EPUB (before the reader starts).
+  void use_file_book(const std::string& name, std::string_view content) {
+    write_file(name, content);
+    read_file_book(dir_.path() / name);
+  }
+  // Reads the file at `path` as the book (before the reader starts).
+  void read_file_book(const std::filesystem::path& path) {
+    file_book_ = path;
+    books::FileBook book = books::open_file_book(path.string());
+    if (!book.files) throw std::runtime_error("cannot read " + path.string() + " as a book: " + book.error);
+    use_book(std::move(book.files));
+  }
+  // The file read as the book.
+  const std::filesystem::path& file_book() const { return file_book_; }
+  // Keeps the file book's place between runs in `folder`, under the
+  // fingerprint of `file` (the file book itself unless told), as main does
+  // for a book named on the command line.
+  void keep_places_in(const std::filesystem::path& folder, std::filesystem::path file = {}) {
+    if (file.empty()) file = file_book_;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const std::optional<places::Fingerprint> book = fd >= 0 ? places::fingerprint(fd) : std::nullopt;
+    if (fd >= 0) ::close(fd);
+    if (!book) throw std::runtime_error("cannot fingerprint " + file.string());
+    reader().remember_places_in({places::PlaceStore(folder), *book});
+  }
   // Runs on a terminal of `size` (before the reader starts; 80 x 25 unless
   // told), drawing the screen as `screen_size` says.
   void use_terminal(console::TerminalSize size, ScreenSize screen_size = ScreenSize::kFitTerminal) {
@@ -157,6 +188,7 @@ class ReaderSession {
   console::HeadlessPlatform platform_;
   printing::RecordingPrinter printer_;
   std::unique_ptr<books::BookFiles> book_;
+  std::filesystem::path file_book_;  // the file read as the book, if one is
   std::unique_ptr<Reader> reader_;
   ScreenSize screen_size_ = ScreenSize::kFitTerminal;
   std::optional<ProgramEnd> end_;

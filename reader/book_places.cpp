@@ -1,0 +1,100 @@
+#include "reader/book_places.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "places/state_folder.h"
+
+namespace reader {
+
+std::optional<BookPlaceStore> place_store_for(const std::string& path, bool remembering,
+                                              const char* xdg_state_home, const char* home) {
+  if (!remembering) return std::nullopt;
+  const std::optional<std::filesystem::path> folder = places::places_folder(xdg_state_home, home);
+  if (!folder) return std::nullopt;
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  const std::optional<places::Fingerprint> book = places::fingerprint(fd);
+  close(fd);
+  if (!book) return std::nullopt;
+  return BookPlaceStore{places::PlaceStore(*folder), *book};
+}
+
+BookPlaces::BookPlaces(const books::BookFiles& book) : book_(book) {
+  for (std::string& name : book.chapter_names()) chapters_.push_back({std::move(name), {}, {}, 1});
+}
+
+std::optional<std::size_t> BookPlaces::number_of(std::string_view name) const {
+  for (std::size_t i = 0; i < chapters_.size(); ++i) {
+    if (chapters_[i].name == name) return i;
+  }
+  return std::nullopt;
+}
+
+std::uint64_t BookPlaces::bytes_of(std::size_t number) {
+  Chapter& chapter = chapters_[number];
+  if (chapter.bytes) return *chapter.bytes;
+  // The bytes the chapter is read from: its byte range of the file, as far
+  // as the file goes.
+  const books::OpenedFile file = book_.open(chapter.name);
+  chapter.bytes = 0;
+  struct stat about {};
+  if (file.ok() && fstat(file.fd, &about) == 0 && about.st_size > 0) {
+    const auto size = static_cast<std::uint64_t>(about.st_size);
+    const std::uint64_t end = std::min(file.rules.end, size);
+    chapter.bytes = end - std::min(file.rules.begin, end);
+  }
+  if (file.ok()) close(file.fd);
+  return *chapter.bytes;
+}
+
+std::uint64_t BookPlaces::bytes_before(std::size_t number) {
+  std::uint64_t bytes = 0;
+  for (std::size_t i = 0; i < number && i < chapters_.size(); ++i) bytes += bytes_of(i);
+  return bytes;
+}
+
+void BookPlaces::use_store(BookPlaceStore store) { store_.emplace(std::move(store)); }
+
+std::optional<std::size_t> BookPlaces::recall() {
+  if (!store_ || !active()) return std::nullopt;
+  const places::Recalled recalled = store_->store.recall(store_->book);
+  note(recalled.status);
+  if (!recalled.place || recalled.place->chapter >= chapters_.size()) return std::nullopt;
+  const auto number = static_cast<std::size_t>(recalled.place->chapter);
+  // A line number too large for the reader's count is no place of this book.
+  if (recalled.place->top_line > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+  chapters_[number].top_line = std::max<std::int64_t>(1, static_cast<std::int64_t>(recalled.place->top_line));
+  written_ = recalled.place;
+  return number;
+}
+
+void BookPlaces::keep(std::size_t number, std::int64_t top_line) {
+  chapters_[number].top_line = std::max<std::int64_t>(1, top_line);
+  if (!store_) return;
+  const places::Place place{number, static_cast<std::uint64_t>(chapters_[number].top_line)};
+  if (written_ == place) return;
+  const places::Status status = store_->store.remember(store_->book, place);
+  if (!status.ok()) {
+    // Read on without remembering: the next write would fail the same way.
+    note(status);
+    store_.reset();
+    return;
+  }
+  written_ = place;
+}
+
+void BookPlaces::note(const places::Status& status) {
+  if (status.ok() || told_) return;
+  note_ = status.text();
+  told_ = true;
+}
+
+std::string BookPlaces::take_note() { return std::exchange(note_, {}); }
+
+}  // namespace reader

@@ -1,0 +1,98 @@
+#pragma once
+// Where the reader is and was in a book opened from a file: the book's
+// chapters (their names, their sizes, their line counts once seen), the top
+// line each chapter was left at in this run, and, when a store is given, the
+// place kept between runs. A store that fails is never the reader's failure:
+// its problem is told once (take_note) and the run goes on, remembering no
+// more when the store cannot be written.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "books/book_files.h"
+#include "places/fingerprint.h"
+#include "places/place_store.h"
+
+namespace reader {
+
+// A place store and the book it keeps the place of, as main finds them.
+struct BookPlaceStore {
+  places::PlaceStore store;      // the folder the places file is kept in
+  places::Fingerprint book;      // the book's identity in that file
+};
+
+// The store that keeps the place of the book file at `path` between runs:
+// in the folder places::places_folder() names for these values of
+// XDG_STATE_HOME and HOME (each null when unset), under the file's
+// fingerprint. None when `remembering` is off, no folder can be named or
+// the file cannot be read for its fingerprint.
+std::optional<BookPlaceStore> place_store_for(const std::string& path, bool remembering,
+                                              const char* xdg_state_home, const char* home);
+
+class BookPlaces {
+ public:
+  // The chapters of `book` (none for a book directory: then nothing here is used).
+  explicit BookPlaces(const books::BookFiles& book);
+
+  // True for a book opened from a file: it has chapters to keep places in.
+  bool active() const { return !chapters_.empty(); }
+  // How many chapters the book has.
+  std::size_t count() const { return chapters_.size(); }
+  // The chapter's number (0-based, in reading order) of the chapter file
+  // `name`, when it is one of the book's.
+  std::optional<std::size_t> number_of(std::string_view name) const;
+  // The name chapter `number` opens by.
+  const std::string& name_of(std::size_t number) const { return chapters_[number].name; }
+
+  // The chapter's size in bytes (0 when it cannot be opened), learnt from its
+  // file the first time it is asked for.
+  std::uint64_t bytes_of(std::size_t number);
+  // The bytes of the chapters before `number`.
+  std::uint64_t bytes_before(std::size_t number);
+  // The bytes of the whole book.
+  std::uint64_t book_bytes() { return bytes_before(count()); }
+
+  // The chapter's line count, once the reader has seen its end.
+  std::optional<std::int64_t> lines_of(std::size_t number) const { return chapters_[number].lines; }
+  void set_lines(std::size_t number, std::int64_t lines) { chapters_[number].lines = lines; }
+
+  // Keeps places between runs in `store` from now on.
+  void use_store(BookPlaceStore store);
+  // Reads the book's place from the store: the chapter it names then opens
+  // at its top line, and its number is returned, for the menu to highlight.
+  // Nothing when there is no store, no place, or none that fits the book.
+  std::optional<std::size_t> recall();
+
+  // The top line (1-based) chapter `number` was left at in this run, or 1.
+  std::int64_t top_line_of(std::size_t number) const { return chapters_[number].top_line; }
+  // Keeps `top_line` as chapter `number`'s place, and as the book's place in
+  // the store when that differs from the place last written there.
+  void keep(std::size_t number, std::int64_t top_line);
+
+  // A problem of the store not yet told, once: gives it and forgets it;
+  // empty when there is none.
+  std::string take_note();
+
+ private:
+  struct Chapter {
+    std::string name;                    // what it opens by
+    std::optional<std::uint64_t> bytes;  // its size, once learnt
+    std::optional<std::int64_t> lines;   // its line count, once its end was seen
+    std::int64_t top_line = 1;           // where it was left in this run
+  };
+  // Notes a store problem to tell, unless one was told already.
+  void note(const places::Status& status);
+
+  const books::BookFiles& book_;         // opens the chapters for their sizes
+  std::vector<Chapter> chapters_;        // in reading order
+  std::optional<BookPlaceStore> store_;  // where places are kept between runs; none when off or failed
+  std::optional<places::Place> written_;  // the place last written to the store
+  std::string note_;                     // a store problem still to tell
+  bool told_ = false;                    // a store problem was noted: no other is told
+};
+
+}  // namespace reader

@@ -1,0 +1,50 @@
+// The place kept in a book opened from a file: each chapter opens again at
+// the page it was left at in this run, and the book's last place is kept
+// between runs when a store is given.
+
+#include <algorithm>
+
+#include "reader/reader.h"
+
+namespace reader {
+
+void Reader::recall_place() {
+  const std::optional<std::size_t> number = places_.recall();
+  if (!number) return;
+  const std::string& name = places_.name_of(*number);
+  for (int entry = 1; entry < TOTAL; ++entry) {
+    if (full_name[entry].view() == name) kit_.MC = static_cast<std::int16_t>(entry);
+  }
+}
+
+bool Reader::open_at_kept_place() {
+  in_viewer_ = true;
+  const std::optional<std::size_t> number = places_.number_of(full_name[CC].view());
+  if (!number) return false;
+  std::int64_t top = places_.top_line_of(*number);
+  if (top > 1) {
+    WAIT();
+    refit_window(top);
+    const LineWindow& w = window;
+    // A place past the chapter's end (kept by a reader that laid the book
+    // out otherwise) is not used.
+    if (w.LIMIT != LineWindow::kEndNotSeen && std::max<std::int64_t>(0, w.base()) + w.LIMIT < top) top = 1;
+  }
+  // Written as the chapter opens, so that a store that cannot be written is
+  // told on this chapter's first page.
+  places_.keep(*number, top);
+  shown_chapter_ = number;
+  shown_top_line_ = top;
+  if (top <= 1) return false;
+  FIRSTTIME = false;
+  music_.SOUNDUP();
+  MENUBAR();
+  resume_page_ = true;
+  return true;
+}
+
+void Reader::keep_place() {
+  if (shown_chapter_) places_.keep(*shown_chapter_, shown_top_line_);
+}
+
+}  // namespace reader

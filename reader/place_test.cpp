@@ -1,0 +1,474 @@
+// Where the reader is in a book made from a file: the percentage that ends
+// the status line, the = and Ctrl-G line, each chapter opened again at the
+// page it was left at, and the place kept between runs in a places file
+// (a second reader, a renamed copy, a damaged file, a folder that cannot be
+// written); a book directory's screens show none of it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "places/places_file.h"
+#include "reader/book_places.h"
+#include "reader/testing/reader_fixture.h"
+#include "testkit/case_name.h"
+
+namespace reader {
+namespace {
+
+namespace keys = console::keys;
+using console::PcKey;
+using testing::key;
+using testing::kStatusHints;
+using testing::status_with_place;
+using testing::trimmed;
+using testkit::TempDir;
+
+// A note of the store on the status line, with the percentage after it.
+std::string note_with(const std::string& note, const std::string& percent) {
+  std::string line = " " + note;
+  line.resize(75, ' ');
+  return line + std::string(4 - percent.size(), ' ') + percent + " ";
+}
+
+// One chapter (a text without headings) of 1,000 lines: lines 1-500 take 50
+// bytes each, lines 501-1000 ten, so that the share of the bytes above a
+// line differs from the share of the lines.
+std::string uneven_chapter() {
+  std::string text;
+  for (int n = 1; n <= 1000; ++n) {
+    std::string line = "line " + std::to_string(n);
+    line.resize(n <= 500 ? 49 : 9, '.');
+    text += line + "\n";
+  }
+  return text;
+}
+
+// Three chapters of the same size, 105 lines each: the heading, a blank
+// line, "Chapter C, line NNN." for NNN = 001..100, a blank line, a last
+// line and a blank line.
+std::string three_chapters() {
+  std::string text;
+  for (int c = 1; c <= 3; ++c) {
+    text += "CHAPTER " + std::to_string(c) + ".\n\n";
+    for (int n = 1; n <= 100; ++n) {
+      char line[32];
+      std::snprintf(line, sizeof line, "Chapter %d, line %03d.\n", c, n);
+      text += line;
+    }
+    text += "\nThe end of chapter " + std::to_string(c) + ".\n\n";
+  }
+  return text;
+}
+
+// The text line `n` (1-based) of chapter `c` of three_chapters() holds.
+std::string chapter_line(int c, int n) {
+  if (n == 1) return "CHAPTER " + std::to_string(c) + ".";
+  char line[32];
+  std::snprintf(line, sizeof line, "Chapter %d, line %03d.", c, n - 2);
+  return line;
+}
+
+// The text of the menu entry shown highlighted (the cells in highlight
+// colours), without its padding.
+std::string highlighted_entry(const console::ScreenModel& s) {
+  std::string entry;
+  for (int row = 1; row <= s.rows(); ++row) {
+    for (int column = 1; column <= s.columns(); ++column) {
+      if (s.cell(column, row).attr == 0x71) entry += static_cast<char>(s.cell(column, row).ch);
+    }
+  }
+  entry.erase(0, entry.find_first_not_of(' '));
+  return trimmed(entry);
+}
+
+std::vector<PcKey> repeated(PcKey k, int times) { return std::vector<PcKey>(static_cast<std::size_t>(times), k); }
+
+std::vector<PcKey> joined(std::initializer_list<std::vector<PcKey>> runs) {
+  std::vector<PcKey> all;
+  for (const auto& run : runs) all.insert(all.end(), run.begin(), run.end());
+  return all;
+}
+
+class PlaceTest : public testing::ReaderFixture {
+ protected:
+  void press_all(const std::vector<PcKey>& keys) {
+    for (PcKey k : keys) press(k);
+  }
+};
+
+// ---- The percentage at the end of the status line.
+
+struct PercentCase {
+  const char* what;
+  std::vector<PcKey> keys;  // pressed in the chapter
+  std::string percent;
+};
+
+const PercentCase kPercentCases[] = {
+    {"at the start", {}, "0%"},
+    // Top line 231: 230 lines of 50 bytes above it, of 30,000 bytes.
+    {"ten pages in before the end was seen, by bytes", repeated(keys::PgDn, 10), "38%"},
+    {"at the end", {keys::End}, "100%"},
+    // The same top line once the chapter's 1,000 lines are counted.
+    {"ten pages in after the end was seen, by lines", joined({{keys::End, keys::Home}, repeated(keys::PgDn, 10)}),
+     "23%"},
+    // Top line 976: 975 of 1,000 lines above it, and the end just off the page.
+    {"a line short of the end", {keys::End, keys::Up}, "97%"},
+    {"back to the start", {keys::End, keys::Home}, "0%"},
+};
+
+class PercentOnTheStatusLine : public PlaceTest, public ::testing::WithParamInterface<PercentCase> {};
+
+TEST_P(PercentOnTheStatusLine, Case) {
+  const PercentCase& c = GetParam();
+  use_file_book("uneven.txt", uneven_chapter());
+  press(keys::Enter);
+  press_all(c.keys);
+  run();
+  EXPECT_EQ(row(25), status_with_place(c.percent)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(PlaceTest, PercentOnTheStatusLine, ::testing::ValuesIn(kPercentCases),
+                         [](const auto& info) { return testkit::case_name(info.param.what); });
+
+TEST_F(PlaceTest, AChapterThatFitsOnePageIsAllSeen) {
+  use_file_book("short.txt", "A short text.\nOf three lines.\nThe end.\n");
+  press(keys::Enter);
+  run();
+  EXPECT_EQ(row(25), status_with_place("100%"));
+}
+
+TEST_F(PlaceTest, AutoscrollMovesThePercentageWithThePage) {
+  use_file_book("uneven.txt", uneven_chapter());
+  press(keys::Enter);
+  press(key('9'));
+  // Fast autoscroll moves a line per 20 ms: by 11 s the page stands far in,
+  // the end still unseen.
+  press_at(keys::Down, 11000);
+  record_key_waits();
+  run();
+  ASSERT_FALSE(key_waits().empty());
+  const std::string status = key_waits().back().row_text(25);
+  EXPECT_EQ(status.substr(0, 75), kStatusHints.substr(0, 75));
+  EXPECT_NE(status.substr(75), " 0% ") << status;
+  EXPECT_NE(status.substr(75), "100% ") << status;
+}
+
+// ---- = and Ctrl-G.
+
+struct WhereKeyCase {
+  const char* what;
+  PcKey where;
+};
+
+class WhereKeys : public PlaceTest, public ::testing::WithParamInterface<WhereKeyCase> {};
+
+TEST_P(WhereKeys, ShowTheChapterAndThePlacesUntilTheNextKey) {
+  use_file_book("three.txt", three_chapters());
+  record_key_waits();
+  press({keys::Down, keys::Enter, GetParam().where, keys::End, GetParam().where, keys::Down});
+  run();
+  const auto& waits = key_waits();
+  ASSERT_EQ(waits.size(), 6u);
+  EXPECT_EQ(waits[2].row_text(25), status_with_place("0%")) << "the first page";
+  EXPECT_EQ(trimmed(waits[3].row_text(25)), " CHAPTER 2.  chapter 2 of 3 at 0%, the book at 33%");
+  EXPECT_EQ(waits[3].row_text(1).substr(0, 10), "CHAPTER 2.") << "the page stays";
+  EXPECT_EQ(waits[4].row_text(25), status_with_place("100%")) << "End cleared it";
+  EXPECT_EQ(trimmed(waits[5].row_text(25)), " CHAPTER 2.  chapter 2 of 3 at 100%, the book at 66%");
+  EXPECT_EQ(row(25), status_with_place("100%")) << "Down cleared it";
+}
+
+INSTANTIATE_TEST_SUITE_P(PlaceTest, WhereKeys,
+                         ::testing::Values(WhereKeyCase{"equals", key('=')}, WhereKeyCase{"Ctrl G", keys::ctrl('G')}),
+                         [](const auto& info) { return testkit::case_name(info.param.what); });
+
+TEST_F(PlaceTest, TheFThreeKeyIsNotTakenForEquals) {
+  // F3's scan code is the code of '='; it only changes the page colour.
+  use_file_book("three.txt", three_chapters());
+  press({keys::Enter, keys::F3});
+  run();
+  EXPECT_EQ(row(25), status_with_place("0%"));
+}
+
+// ---- The place kept in one run.
+
+TEST_F(PlaceTest, AChapterOpenedAgainInTheRunOpensWhereItWasLeft) {
+  use_file_book("three.txt", three_chapters());
+  record_key_waits();
+  // Chapter 2 three pages in (top line 70), chapter 1 two pages in (top
+  // line 47), then chapter 2 again, and chapter 1 again.
+  press({keys::Down, keys::Enter, keys::PgDn, keys::PgDn, keys::PgDn, keys::Esc});
+  press({keys::Up, keys::Enter, keys::PgDn, keys::PgDn, keys::Esc});
+  press({keys::Down, keys::Enter});
+  press({keys::Esc, keys::Up, keys::Enter});
+  run();
+  const auto& waits = key_waits();
+  ASSERT_EQ(waits.size(), 16u);
+  const console::ScreenModel& chapter_two = waits[waits.size() - 3];
+  EXPECT_EQ(trimmed(chapter_two.row_text(1)), chapter_line(2, 70));
+  // 69 of its 105 lines above the page: the chapter's end came with its
+  // first load, so its lines are counted.
+  EXPECT_EQ(chapter_two.row_text(25), status_with_place("65%"));
+  EXPECT_EQ(trimmed(row(1)), chapter_line(1, 47));
+}
+
+TEST_F(PlaceTest, PgUpFromAKeptPlaceReachesTheChaptersStart) {
+  use_file_book("three.txt", three_chapters());
+  press({keys::Enter, keys::PgDn, keys::PgDn, keys::PgDn, keys::Esc, keys::Enter});
+  press({keys::PgUp, keys::PgUp, keys::PgUp, keys::PgUp});
+  run();
+  EXPECT_EQ(trimmed(row(1)), chapter_line(1, 1));
+  EXPECT_EQ(row(25), status_with_place("0%"));
+}
+
+TEST_F(PlaceTest, ASearchThatStopsInAnotherChapterKeepsThePlaceOfTheFirst) {
+  use_file_book("three.txt", three_chapters());
+  // Chapter 1 two pages in (top line 47); the phrase is found in chapter 3,
+  // where a key other than Enter stops; Esc, and chapter 1 again.
+  press({keys::Enter, keys::PgDn, keys::PgDn, key('S')});
+  type("end of chapter 3");
+  press({keys::Enter, key('x'), keys::Esc, keys::Up, keys::Up, keys::Enter});
+  run();
+  EXPECT_EQ(trimmed(row(1)), chapter_line(1, 47));
+}
+
+// ---- The place kept between runs.
+
+struct SecondReaderCase {
+  const char* what;
+  bool renamed_copy;  // the second reader opens a copy under another name and folder
+};
+
+class SecondReader : public PlaceTest, public ::testing::WithParamInterface<SecondReaderCase> {};
+
+TEST_P(SecondReader, OpensAtTheRememberedChapterAndPage) {
+  TempDir state;
+  use_file_book("three.txt", three_chapters());
+  keep_places_in(state.path());
+  press({keys::Down, keys::Down, keys::Enter, keys::PgDn, keys::PgDn, keys::Esc, keys::Esc});
+  run();
+  ASSERT_TRUE(ended());
+
+  testing::ReaderSession second;
+  if (GetParam().renamed_copy) {
+    second.use_file_book("another name.txt", three_chapters());
+  } else {
+    second.read_file_book(file_book());
+  }
+  second.keep_places_in(state.path());
+  second.record_key_waits();
+  second.press({keys::Enter, keys::Esc, keys::Esc});
+  second.run();
+  ASSERT_TRUE(second.ended());
+  const auto& waits = second.key_waits();
+  ASSERT_EQ(waits.size(), 3u);
+  EXPECT_EQ(highlighted_entry(waits[0]), "CHAPTER 3.");
+  EXPECT_EQ(trimmed(waits[1].row_text(1)), chapter_line(3, 47));
+  EXPECT_EQ(highlighted_entry(waits[2]), "CHAPTER 3.") << "the menu after the chapter";
+}
+
+INSTANTIATE_TEST_SUITE_P(PlaceTest, SecondReader,
+                         ::testing::Values(SecondReaderCase{"the same file", false},
+                                           SecondReaderCase{"a renamed copy", true}),
+                         [](const auto& info) { return testkit::case_name(info.param.what); });
+
+TEST_F(PlaceTest, AnotherBookStartsOnItsFirstChapter) {
+  TempDir state;
+  use_file_book("three.txt", three_chapters());
+  keep_places_in(state.path());
+  press({keys::Down, keys::Enter, keys::PgDn, keys::Esc, keys::Esc});
+  run();
+
+  testing::ReaderSession other;
+  other.use_file_book("other.txt", three_chapters() + "One more line.\n");
+  other.keep_places_in(state.path());
+  other.record_key_waits();
+  other.press({keys::Enter, keys::Esc, keys::Esc});
+  other.run();
+  ASSERT_EQ(other.key_waits().size(), 3u);
+  EXPECT_EQ(highlighted_entry(other.key_waits()[0]), "CHAPTER 1.");
+  EXPECT_EQ(trimmed(other.key_waits()[1].row_text(1)), chapter_line(1, 1));
+}
+
+TEST_F(PlaceTest, ASignalInAChapterKeepsItsPlace) {
+  // The script running dry stops the program as a signal does.
+  TempDir state;
+  use_file_book("three.txt", three_chapters());
+  keep_places_in(state.path());
+  press({keys::Enter, keys::PgDn});
+  run();
+  ASSERT_TRUE(script_ran_out());
+
+  testing::ReaderSession second;
+  second.read_file_book(file_book());
+  second.keep_places_in(state.path());
+  second.press(keys::Enter);
+  second.run();
+  EXPECT_EQ(trimmed(second.row(1)), chapter_line(1, 24));
+}
+
+struct UnfitPlaceCase {
+  const char* what;
+  places::Place place;       // written for the book before the reader starts
+  std::string highlighted;   // the menu's entry
+};
+
+class AnUnfitPlaceIsNotUsed : public PlaceTest, public ::testing::WithParamInterface<UnfitPlaceCase> {};
+
+TEST_P(AnUnfitPlaceIsNotUsed, Case) {
+  TempDir state;
+  use_file_book("three.txt", three_chapters());
+  const int fd = ::open(file_book().c_str(), O_RDONLY | O_CLOEXEC);
+  const auto book = places::fingerprint(fd);
+  ::close(fd);
+  ASSERT_TRUE(book);
+  places::PlaceStore store(state.path());
+  ASSERT_TRUE(store.remember(*book, GetParam().place).ok());
+  keep_places_in(state.path());
+  record_key_waits();
+  press({keys::Enter, keys::Esc, keys::Esc});
+  run();
+  ASSERT_TRUE(ended());
+  ASSERT_EQ(key_waits().size(), 3u);
+  EXPECT_EQ(highlighted_entry(key_waits()[0]), GetParam().highlighted);
+  EXPECT_EQ(trimmed(key_waits()[1].row_text(1)).substr(0, 8), "CHAPTER ") << "opened at the start";
+  EXPECT_EQ(key_waits()[1].row_text(25), status_with_place("0%"));
+}
+
+INSTANTIATE_TEST_SUITE_P(PlaceTest, AnUnfitPlaceIsNotUsed,
+                         ::testing::Values(UnfitPlaceCase{"a chapter the book lacks", {7, 50}, "CHAPTER 1."},
+                                           UnfitPlaceCase{"a line past the chapter's end", {1, 5000}, "CHAPTER 2."}),
+                         [](const auto& info) { return testkit::case_name(info.param.what); });
+
+// ---- A store that cannot be used: the reader reads on and says so once.
+
+struct StoreProblemCase {
+  const char* what;
+  // Spoils the state folder (a temporary directory) and gives the folder
+  // the reader is to use.
+  std::function<std::filesystem::path(const std::filesystem::path&)> spoil;
+  std::string note;
+  bool replaced;  // the next write leaves a sound places file there
+  bool needs_permissions = false;  // the case relies on file modes, which root passes by
+};
+
+const StoreProblemCase kStoreProblems[] = {
+    {"a damaged places file",
+     [](const std::filesystem::path& dir) {
+       std::ofstream(dir / "places") << "reader places 1\nnot a place\n";
+       return dir;
+     },
+     "places file damaged, not used", true},
+    {"a places file that is a link",
+     [](const std::filesystem::path& dir) {
+       std::ofstream(dir / "elsewhere") << "reader places 1\n";
+       std::filesystem::create_symlink(dir / "elsewhere", dir / "places");
+       return dir;
+     },
+     "places file not a plain file, not used", true},
+    // Found on reading the place, before any write.
+    {"a folder that cannot be made",
+     [](const std::filesystem::path& dir) {
+       std::ofstream(dir / "a file") << "in the way";
+       return dir / "a file" / "reader";
+     },
+     "places file unreadable: Not a directory", false},
+    // Found on the first write, as the chapter opens.
+    {"a folder that cannot be written",
+     [](const std::filesystem::path& dir) {
+       std::filesystem::create_directory(dir / "reader");
+       std::filesystem::permissions(dir / "reader", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+       return dir / "reader";
+     },
+     "places not saved: Permission denied", false, true},
+};
+
+class AStoreThatCannotBeUsed : public PlaceTest, public ::testing::WithParamInterface<StoreProblemCase> {};
+
+TEST_P(AStoreThatCannotBeUsed, IsToldOnceAndTheReaderReadsOn) {
+  const StoreProblemCase& c = GetParam();
+  if (c.needs_permissions && geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+  TempDir state;
+  const std::filesystem::path folder = c.spoil(state.path());
+  use_file_book("three.txt", three_chapters());
+  keep_places_in(folder);
+  record_key_waits();
+  press({keys::Enter, keys::Down, keys::Esc, keys::Down, keys::Enter, keys::Esc, keys::Esc});
+  run();
+  ASSERT_TRUE(ended()) << c.what;
+  EXPECT_EQ(exit_code(), 0) << c.what;
+  const auto& waits = key_waits();
+  ASSERT_EQ(waits.size(), 7u) << c.what;
+  EXPECT_EQ(waits[1].row_text(25), note_with(c.note, "0%")) << c.what;
+  EXPECT_EQ(trimmed(waits[1].row_text(1)), chapter_line(1, 1)) << c.what;
+  EXPECT_EQ(waits[2].row_text(25), status_with_place("0%")) << c.what << ": the next key clears it";
+  EXPECT_EQ(waits[5].row_text(25), status_with_place("0%")) << c.what << ": told once";
+  EXPECT_EQ(trimmed(waits[5].row_text(1)), chapter_line(2, 1)) << c.what;
+
+  const std::filesystem::path file = folder / "places";
+  if (c.replaced) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file))) << c.what;
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto entries = places::parse_places(text);
+    ASSERT_TRUE(entries) << c.what << ": " << text;
+    ASSERT_EQ(entries->size(), 1u) << c.what;
+    EXPECT_EQ(entries->front().place, (places::Place{1, 1})) << c.what << ": chapter 2 left at its start";
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(file)) << c.what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PlaceTest, AStoreThatCannotBeUsed, ::testing::ValuesIn(kStoreProblems),
+                         [](const auto& info) { return testkit::case_name(info.param.what); });
+
+// ---- Where the store is, and when there is none.
+
+TEST(PlaceStoreForTest, NamesTheStateFolderAndTheBooksContent) {
+  TempDir dir;
+  const std::filesystem::path book = dir.path() / "book.txt";
+  const std::filesystem::path copy = dir.path() / "copy of the book.txt";
+  std::ofstream(book) << three_chapters();
+  std::ofstream(copy) << three_chapters();
+  const std::string state = (dir.path() / "state").string();
+  const std::string home = (dir.path() / "home").string();
+
+  const auto kept = place_store_for(book.string(), true, state.c_str(), home.c_str());
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->store.folder(), dir.path() / "state" / "reader");
+  const auto kept_copy = place_store_for(copy.string(), true, nullptr, home.c_str());
+  ASSERT_TRUE(kept_copy);
+  EXPECT_EQ(kept_copy->store.folder(), dir.path() / "home" / ".local" / "state" / "reader");
+  EXPECT_EQ(kept_copy->book, kept->book) << "a copy is the same book";
+
+  EXPECT_FALSE(place_store_for(book.string(), false, state.c_str(), home.c_str())) << "remembering off";
+  EXPECT_FALSE(place_store_for(book.string(), true, "relative", nullptr)) << "no absolute folder";
+  EXPECT_FALSE(place_store_for((dir.path() / "missing.txt").string(), true, state.c_str(), nullptr));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "state")) << "naming the store writes nothing";
+}
+
+// ---- A book directory: its screens as ever, and nothing kept.
+
+TEST_F(PlaceTest, ABookDirectoryShowsNoPlaceAndKeepsNone) {
+  TempDir state;
+  make_book({{"One", testing::numbered_lines(100)}, {"Two", testing::numbered_lines(10)}});
+  reader().remember_places_in({places::PlaceStore(state.path() / "reader"), places::Fingerprint{1, 2}});
+  record_key_waits();
+  press({keys::Enter, key('='), keys::ctrl('G'), keys::PgDn, keys::End, keys::Esc});
+  press({keys::Enter, keys::Esc, keys::Esc});
+  run();
+  ASSERT_TRUE(ended());
+  const auto& waits = key_waits();
+  ASSERT_EQ(waits.size(), 9u);
+  for (int wait : {1, 2, 3, 4, 5}) EXPECT_EQ(waits[wait].row_text(25), kStatusHints) << "wait " << wait;
+  EXPECT_EQ(trimmed(waits[7].row_text(1)), testing::line(1)) << "the chapter opens at its start again";
+  EXPECT_FALSE(std::filesystem::exists(state.path() / "reader"));
+}
+
+}  // namespace
+}  // namespace reader
