@@ -66,7 +66,7 @@ void BM_BookSearch(benchmark::State& state, const char* phrase) {
   }
   state.counters["grep_ms"] = grep_seconds * 1e3;
   state.counters["per_grep"] = total / static_cast<double>(state.iterations()) / grep_seconds;
-  state.counters["entries"] = static_cast<double>(r.reading_order().size());
+  state.counters["chapters"] = static_cast<double>(r.reading_order().size());
   state.SetBytesProcessed(static_cast<std::int64_t>(std::filesystem::file_size(file)) *
                           static_cast<std::int64_t>(state.iterations()));
 }

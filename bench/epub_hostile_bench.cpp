@@ -5,6 +5,12 @@
 // Each at 1x and 10x; beside each, `unzip -p FILE | wc -c` on the same file
 // in the same run, the cost of merely unpacking it.
 //
+// Then the shapes whose cost is the parsed tree, each in an EPUB of at most
+// 1 MB: one document deflated at about the ratio the ZIP allows to the
+// entry cap (32 MiB) of tiny elements (`<b/>`), or of one-letter paragraphs
+// (`<p>a</p>`); 500 documents of 1 MiB of paragraphs each (an entry below
+// 1 MiB may deflate at any ratio); one element of 100,000 attributes.
+//
 // The EPUBs are made at the first run and kept in reader_bench/ under the
 // temporary directory.
 
@@ -28,7 +34,10 @@ using books::testing::ZipEntry;
 using books::testing::xhtml;
 
 // The four structures, at sizes the issue that found them measured (1x).
-enum class Shape { kManifest, kMissingSpine, kEncryption, kTocLinks };
+enum class Shape {
+  kManifest, kMissingSpine, kEncryption, kTocLinks,
+  kTinyElements, kParagraphs, kManyDocuments, kAttributes
+};
 
 const char* shape_name(Shape shape) {
   switch (shape) {
@@ -36,6 +45,10 @@ const char* shape_name(Shape shape) {
     case Shape::kMissingSpine: return "missing_spine";
     case Shape::kEncryption: return "encryption";
     case Shape::kTocLinks: return "toc_links";
+    case Shape::kTinyElements: return "tiny_elements";
+    case Shape::kParagraphs: return "paragraphs";
+    case Shape::kManyDocuments: return "many_documents";
+    case Shape::kAttributes: return "attributes";
   }
   return "";
 }
@@ -57,7 +70,51 @@ void missing_items(std::size_t items, std::string& manifest, std::string& spine)
   }
 }
 
+// `bytes` of `unit` repeated, with an element of a two-letter name drawn at
+// random after every `period` units: enough that deflate packs the whole
+// at less than the ZIP's ratio cap (100).
+std::string repeated_markup(const std::string& unit, std::size_t period, std::size_t bytes) {
+  std::string markup;
+  markup.reserve(bytes + 16);
+  unsigned seed = 1;
+  const auto letter = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<char>('a' + (seed >> 16) % 26);
+  };
+  while (markup.size() < bytes) {
+    for (std::size_t i = 0; i < period; ++i) markup += unit;
+    markup += {'<', letter(), letter(), '/', '>'};
+  }
+  markup.resize(bytes - bytes % unit.size());
+  return markup;
+}
+
+// An EPUB of the content documents `bodies`, each in the spine.
+std::vector<ZipEntry> documents_of(const std::vector<std::string>& bodies) {
+  EpubMaker maker;
+  for (std::size_t i = 0; i < bodies.size(); ++i) maker.document("d" + std::to_string(i) + ".xhtml", xhtml(bodies[i]));
+  return maker.entries();
+}
+
+constexpr std::size_t kEntryCap = 32 << 20;  // books::ZipLimits::max_entry_size
+
 std::vector<ZipEntry> entries_of(Shape shape, std::size_t scale) {
+  switch (shape) {
+    case Shape::kTinyElements: return documents_of({repeated_markup("<b/>", 80, kEntryCap - 1024)});
+    case Shape::kParagraphs: return documents_of({repeated_markup("<p>a</p>", 40, kEntryCap - 1024)});
+    case Shape::kManyDocuments: {
+      std::string body;
+      for (std::size_t i = 0; i < ((1 << 20) - 1024) / 8; ++i) body += "<p>a</p>";
+      return documents_of(std::vector<std::string>(500, body));
+    }
+    case Shape::kAttributes: {
+      std::string body = "<p";
+      for (std::size_t i = 0; i < 100000; ++i) body += " a" + std::to_string(i) + "=\"\"";
+      return documents_of({body + ">x</p>"});
+    }
+    default: break;
+  }
+
   std::string manifest, spine, links = "<li><a href=\"real.xhtml\">Real</a></li>";
   std::vector<ZipEntry> extra;
   switch (shape) {
@@ -86,6 +143,11 @@ std::vector<ZipEntry> entries_of(Shape shape, std::size_t scale) {
       missing_items(100000 * scale, manifest, spine);
       for (std::size_t i = 0; i < 300000 * scale; ++i) links += "<li><a href=\"gone.xhtml#p" + std::to_string(i) + "\">x</a></li>";
       break;
+    case Shape::kTinyElements:
+    case Shape::kParagraphs:
+    case Shape::kManyDocuments:
+    case Shape::kAttributes:
+      break;  // made above
   }
   std::vector<ZipEntry> entries = EpubMaker().package_bytes(opf(manifest, spine)).entries();
   entries.push_back({"OEBPS/real.xhtml", xhtml("<p>The one document.</p>")});
@@ -123,10 +185,14 @@ void BM_OpenHostileEpub(benchmark::State& state) {
   // The process's peak so far: run one benchmark alone for its own.
   state.counters["max_rss_MiB"] = max_rss_mib();
 }
-BENCHMARK(BM_OpenHostileEpub)
-    ->ArgsProduct({{0, 1, 2, 3}, {1, 10}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+// The structures at 1x and 10x, then the tree shapes (one size each).
+void hostile_shapes(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgsProduct({{0, 1, 2, 3}, {1, 10}});
+  for (const Shape shape : {Shape::kTinyElements, Shape::kParagraphs, Shape::kManyDocuments, Shape::kAttributes})
+    benchmark->Args({static_cast<long>(shape), 1});
+}
+
+BENCHMARK(BM_OpenHostileEpub)->Apply(hostile_shapes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_UnzipPipeWc(benchmark::State& state) {
   const auto shape = static_cast<Shape>(state.range(0));
@@ -146,6 +212,6 @@ void BM_UnzipPipeWc(benchmark::State& state) {
   state.SetLabel(std::string(shape_name(shape)) + " " + std::to_string(scale) + "x");
   state.counters["unpacked_bytes"] = static_cast<double>(unpacked);
 }
-BENCHMARK(BM_UnzipPipeWc)->ArgsProduct({{0, 1, 2, 3}, {1, 10}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UnzipPipeWc)->Apply(hostile_shapes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -326,7 +326,7 @@ SpineResult lay_out_spine(ZipArchive& zip, const Package& package, const EpubLim
   const std::size_t max_text = limits.max_text;
   SpineResult result;
   std::size_t total = 0;
-  ExpansionBudget budget = ExpansionBudget::for_file(zip.file_size(), limits.least_expansion);
+  ExpansionBudget budget = ExpansionBudget::for_file(zip.file_size(), limits.least_expansion, limits.least_nodes);
   for (const std::string& path : package.spine) {
     if (!zip.contains(path)) continue;
     const ZipRead bytes = zip.read(path);
@@ -335,7 +335,7 @@ SpineResult lay_out_spine(ZipArchive& zip, const Package& package, const EpubLim
     // "recover" noise from it. Markup in UTF-16 or UTF-32 holds NULs too.
     if (looks_binary(*bytes.data) && !starts_as_wide_markup(*bytes.data)) continue;
     XmlDoc doc = parse_markup(*bytes.data, &budget);
-    if (budget.spent()) return {{}, "entity expansion too large"};
+    if (budget.spent()) return {{}, budget.reason()};
     if (!doc) continue;
     LaidOutDocument document = lay_out_document(doc.get(), max_text - total, budget);
     if (document.too_expanded) return {{}, "entity expansion too large"};

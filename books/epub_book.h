@@ -37,6 +37,8 @@ struct EpubLimits {
   // The least the book's entity text and kept attribute values may expand
   // to (more for a larger file: ExpansionBudget).
   std::size_t least_expansion = ExpansionBudget::kLeast;
+  // The least number of nodes the documents' markup may ask for together.
+  std::size_t least_nodes = ExpansionBudget::kLeastNodes;
 };
 
 // What a file that starts like a ZIP archive is. An EPUB by its mimetype;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "books/markup_count.h"
 #include "books/markup_depth.h"
 
 namespace books {
@@ -119,9 +120,32 @@ void budgeted_reference(void* context, const xmlChar* name) {
   xmlSAX2Reference(context, name);
 }
 
-}  // namespace
+// Whether the markup may be parsed: no start tag of more attributes than
+// any parse allows; with a budget (a book's content documents), no more
+// nodes than one document may make, and those taken from the budget. A
+// refusal spends the budget with its reason.
+bool affordable(std::string_view markup, ExpansionBudget* budget) {
+  std::string narrow;
+  if (starts_as_wide_markup(markup)) {
+    narrow.reserve(markup.size() / 2);
+    std::remove_copy(markup.begin(), markup.end(), std::back_inserter(narrow), '\0');
+    markup = narrow;
+  }
+  const MarkupCount count = count_markup(markup);
+  std::string refusal;
+  if (count.most_attributes > kMostAttributes)
+    refusal = "an element has more than " + std::to_string(kMostAttributes) + " attributes";
+  else if (budget && count.nodes > kMostDocumentNodes)
+    refusal = "a document asks for more than " + std::to_string(kMostDocumentNodes) + " elements, attributes and texts";
+  if (!refusal.empty()) {
+    if (budget) budget->refuse(std::move(refusal));
+    return false;
+  }
+  return !budget || budget->spend_nodes(count.nodes);
+}
 
-XmlDoc parse_xml(std::string_view bytes, int more_options, ExpansionBudget* budget) {
+// The XML parse itself, the markup already found affordable.
+XmlDoc xml_tree(std::string_view bytes, int more_options, ExpansionBudget* budget) {
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
   route_errors(nullptr);
   xmlParserCtxtPtr context =
@@ -144,35 +168,8 @@ XmlDoc parse_xml(std::string_view bytes, int more_options, ExpansionBudget* budg
   return doc;
 }
 
-namespace {
-
-// Markup in UTF-8 (or a single-byte encoding): nested no deeper than the
-// parsers go, and without its DTD's declarations when the HTML parser
-// must recover it.
-XmlDoc parse_narrow_markup(std::string_view bytes, int more_options, ExpansionBudget* budget) {
-  const std::optional<std::string> shallow = capped_nesting(bytes);
-  const std::string_view markup = shallow ? std::string_view(*shallow) : bytes;
-  if (XmlDoc doc = parse_xml(markup, more_options, budget)) return doc;
-  if (budget && budget->spent()) return nullptr;
-  const std::optional<std::string> no_subset = without_internal_subset(markup);
-  return parse_html(no_subset ? std::string_view(*no_subset) : markup);
-}
-
-}  // namespace
-
-XmlDoc parse_markup(std::string_view bytes, ExpansionBudget* budget) {
-  if (const int order = utf32_order(bytes))
-    return parse_narrow_markup(utf32_to_utf8(bytes, order == 1), XML_PARSE_IGNORE_ENC, budget);
-  if (starts_as_wide_markup(bytes)) {
-    // UTF-16: libxml2 reads it as it stands.
-    if (XmlDoc doc = parse_xml(bytes, 0, budget)) return doc;
-    if (budget && budget->spent()) return nullptr;
-    return parse_html(bytes);
-  }
-  return parse_narrow_markup(bytes, 0, budget);
-}
-
-XmlDoc parse_html(std::string_view bytes) {
+// The HTML parse itself, the markup already found affordable.
+XmlDoc html_tree(std::string_view bytes) {
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
   route_errors(nullptr);
   htmlParserCtxtPtr context = htmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
@@ -185,6 +182,46 @@ XmlDoc parse_html(std::string_view bytes) {
                                 html_options));
   htmlFreeParserCtxt(context);
   return doc;
+}
+
+// Markup in UTF-8 (or a single-byte encoding): nested no deeper than the
+// parsers go, and without its DTD's declarations when the HTML parser
+// must recover it.
+XmlDoc parse_narrow_markup(std::string_view bytes, int more_options, ExpansionBudget* budget) {
+  const std::optional<std::string> shallow = capped_nesting(bytes);
+  const std::string_view markup = shallow ? std::string_view(*shallow) : bytes;
+  if (XmlDoc doc = xml_tree(markup, more_options, budget)) return doc;
+  if (budget && budget->spent()) return nullptr;
+  const std::optional<std::string> no_subset = without_internal_subset(markup);
+  return html_tree(no_subset ? std::string_view(*no_subset) : markup);
+}
+
+}  // namespace
+
+XmlDoc parse_xml(std::string_view bytes, int more_options, ExpansionBudget* budget) {
+  if (!affordable(bytes, budget)) return nullptr;
+  return xml_tree(bytes, more_options, budget);
+}
+
+XmlDoc parse_markup(std::string_view bytes, ExpansionBudget* budget) {
+  if (const int order = utf32_order(bytes)) {
+    const std::string utf8 = utf32_to_utf8(bytes, order == 1);
+    if (!affordable(utf8, budget)) return nullptr;
+    return parse_narrow_markup(utf8, XML_PARSE_IGNORE_ENC, budget);
+  }
+  if (!affordable(bytes, budget)) return nullptr;
+  if (starts_as_wide_markup(bytes)) {
+    // UTF-16: libxml2 reads it as it stands.
+    if (XmlDoc doc = xml_tree(bytes, 0, budget)) return doc;
+    if (budget && budget->spent()) return nullptr;
+    return html_tree(bytes);
+  }
+  return parse_narrow_markup(bytes, 0, budget);
+}
+
+XmlDoc parse_html(std::string_view bytes) {
+  if (!affordable(bytes, nullptr)) return nullptr;
+  return html_tree(bytes);
 }
 
 std::string entity_text(const xmlNode* reference) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace books {
@@ -39,41 +40,73 @@ XmlDoc parse_html(std::string_view bytes);
 // at all could be read. Nesting deeper than the parsers go is capped first
 // (markup_depth.h), and the HTML parser never sees a DTD's declarations.
 // With a budget, every reference to an entity the document declares costs
-// it a node's size while the XML is parsed: past the budget the parse stops
-// and nothing is given (budget->spent() then tells why), so a few
-// declarations cannot make millions of nodes.
+// it a node's size while the XML is parsed, and the nodes the markup asks
+// for are taken from it first: past the budget the parse stops or never
+// starts and nothing is given (budget->reason() then tells why), so neither
+// a few declarations nor a few deflated bytes make millions of nodes, nor
+// one document more than kMostDocumentNodes. Every parse here, with a
+// budget or not, refuses a start tag of more than kMostAttributes attributes.
 XmlDoc parse_markup(std::string_view bytes, ExpansionBudget* budget = nullptr);
 
 // Space, tab, line feed, carriage return or form feed: white space as HTML
 // and XHTML lay it out, which the layout collapses to one blank.
 constexpr bool is_markup_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
-// What expanded text may cost one book: the replacement text of entity
-// references (in text and in attribute values) and the attribute values a
-// layout keeps (anchors, alt text) all draw on it, so that a small file
-// cannot make a large book out of a few declarations.
+// What expanded text and parsed markup may cost one book: the replacement
+// text of entity references (in text and in attribute values) and the
+// attribute values a layout keeps (anchors, alt text) draw on its bytes, the
+// nodes the documents' markup asks for (markup_count.h) on its nodes, so
+// that a small file can make neither a large book out of a few declarations
+// nor a large tree out of a few bytes of deflated markup.
 class ExpansionBudget {
  public:
   // Never less than this, whatever the file's size.
   static constexpr std::size_t kLeast = std::size_t{64} << 20;
   // Per byte of the file, above kLeast.
   static constexpr std::size_t kPerFileByte = 4;
-  static ExpansionBudget for_file(std::size_t file_bytes, std::size_t least = kLeast) {
-    return ExpansionBudget(std::max(least, file_bytes * kPerFileByte));
+  // Nodes never fewer than this (a tree of about 150 MB at the most), else
+  // this many per byte of the file: a book's markup rarely asks for one.
+  static constexpr std::size_t kLeastNodes = std::size_t{1} << 20;
+  static constexpr std::size_t kNodesPerFileByte = 2;
+  static ExpansionBudget for_file(std::size_t file_bytes, std::size_t least = kLeast,
+                                  std::size_t least_nodes = kLeastNodes) {
+    return ExpansionBudget(std::max(least, file_bytes * kPerFileByte),
+                           std::max(least_nodes, file_bytes * kNodesPerFileByte));
   }
-  explicit ExpansionBudget(std::size_t bytes) : left_(bytes) {}
+  explicit ExpansionBudget(std::size_t bytes, std::size_t nodes = kLeastNodes) : left_(bytes), nodes_left_(nodes) {}
   // Takes `bytes` from what is left; false, for good, once the budget is spent.
   bool spend(std::size_t bytes) {
-    if (spent_ || bytes > left_) spent_ = true;
-    else left_ -= bytes;
+    if (!spent_ && bytes > left_) refuse("entity expansion too large");
+    if (!spent_) left_ -= bytes;
     return !spent_;
   }
+  // The same for parsed nodes.
+  bool spend_nodes(std::size_t nodes) {
+    if (!spent_ && nodes > nodes_left_) refuse("the documents' markup is too large for the file's size");
+    if (!spent_) nodes_left_ -= nodes;
+    return !spent_;
+  }
+  // Spends the budget for good, for `why` (the first reason stays).
+  void refuse(std::string why) {
+    if (!spent_) reason_ = std::move(why);
+    spent_ = true;
+  }
   bool spent() const { return spent_; }
+  // Why the budget was spent, one line; "" while it is not.
+  const std::string& reason() const { return reason_; }
 
  private:
-  std::size_t left_;    // bytes still to spend
-  bool spent_ = false;  // a spend was refused
+  std::size_t left_;        // bytes still to spend
+  std::size_t nodes_left_;  // nodes still to spend
+  bool spent_ = false;      // a spend was refused
+  std::string reason_;      // why, once spent
 };
+
+// The attributes one start tag may have (in any document), and the nodes
+// one content document may make (its tree is held while it is laid out):
+// markup asking for more is not parsed.
+inline constexpr std::size_t kMostAttributes = 256;
+inline constexpr std::size_t kMostDocumentNodes = ExpansionBudget::kLeastNodes;
 
 // The text an entity reference the parser left unexpanded stands for. The
 // parser substitutes nothing, so a document declaring "&mdash;" in its

@@ -133,6 +133,7 @@ struct ZipArchive::Impl {
   bool attach_file(int fd);
   zip_int64_t locate(const std::string& name) const;
   bool open_archive();
+  bool entries_overlap() const;
   std::string read_capped(zip_file_t* file, const zip_stat_t& stat, const std::string& name,
                           std::string* error);
   // `reason`, unless the file changed under the read: then that.
@@ -173,7 +174,28 @@ bool ZipArchive::Impl::open_archive() {
     error = "the ZIP archive has more than " + std::to_string(limits.max_entries) + " entries";
     return false;
   }
+  if (entries_overlap()) {
+    error = failure("the ZIP archive is damaged (its entries share their data)");
+    return false;
+  }
   return true;
+}
+
+// Entries that do not overlap hold at most the file's bytes between them;
+// more means some share theirs, the way an archive hands out one block of
+// data under many names.
+bool ZipArchive::Impl::entries_overlap() const {
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  std::uint64_t held = 0;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_COMP_SIZE))
+      continue;
+    if (stat.comp_size > file.size - held) return true;
+    held += stat.comp_size;
+  }
+  return false;
 }
 
 // Reads in chunks and counts what arrives rather than trusting the sizes the
@@ -194,8 +216,10 @@ std::string ZipArchive::Impl::read_capped(zip_file_t* file, const zip_stat_t& st
     total_read += static_cast<std::uint64_t>(got);
     const std::uint64_t size = data.size();
     const bool too_big = size > limits.max_entry_size || total_read > limits.max_total_size;
-    const bool too_packed = size > limits.ratio_checked_after &&
-                            size > limits.max_ratio * std::max<std::uint64_t>(compressed, 1);
+    const bool too_packed = (size > limits.ratio_checked_after &&
+                             size > limits.max_ratio * std::max<std::uint64_t>(compressed, 1)) ||
+                            (total_read > limits.total_ratio_checked_after &&
+                             total_read > limits.max_ratio * this->file.size);
     if (too_big || too_packed) {
       *error = "ZIP entry " + name + " unpacks to too much data: refused as a ZIP bomb";
       return {};

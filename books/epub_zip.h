@@ -4,8 +4,11 @@
 // name (even one with "..") only names an entry, and a file cut short while
 // it is read fails with "the EPUB changed while it was read". Every read is
 // capped: the number of entries, each entry's and the total uncompressed size,
-// and the compression ratio, so a ZIP bomb fails with a message instead of
-// filling memory.
+// and the compression ratio of each entry and of all the bytes read against
+// the file's size, so a ZIP bomb fails with a message instead of filling
+// memory. Entries whose data overlap (their compressed sizes add up to more
+// than the file) make a damaged archive: a small file cannot hand out its
+// bytes many times over, stored or deflated.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +26,10 @@ struct ZipLimits {
   std::uint64_t max_total_size = 1ull << 30;          // uncompressed bytes of all entries read
   std::uint64_t max_ratio = 100;                      // uncompressed / compressed bytes ...
   std::uint64_t ratio_checked_after = 1ull << 20;     // ... once an entry is past this size
+  // All bytes read together against the file's size, by the same ratio,
+  // once they are past this many: what bounds entries read again under
+  // another name, and stored entries, whose own ratio is always 1.
+  std::uint64_t total_ratio_checked_after = 64ull << 20;
 };
 
 // What reading one entry gave: its bytes, or why not.

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
+#include <string_view>
+#include <vector>
 
 #include "books/epub_test_maker.h"
 #include "testkit/temp_dir.h"
@@ -93,12 +96,22 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"TotalSize", with(&ZipLimits::max_total_size, 1100), {"small"}, "packed",
                   "ZIP entry packed unpacks to too much data: refused as a ZIP bomb"},
         LimitCase{"Ratio", ratio_limit(), {"small", "random"}, "packed",
-                  "ZIP entry packed unpacks to too much data: refused as a ZIP bomb"}),
+                  "ZIP entry packed unpacks to too much data: refused as a ZIP bomb"},
+        // Each entry alone is below the size the entry's own ratio is checked
+        // at; together they are more than 100 times the file.
+        LimitCase{"ArchiveRatio", with(&ZipLimits::total_ratio_checked_after, 10000), {"small", "random"},
+                  "packed", "ZIP entry packed unpacks to too much data: refused as a ZIP bomb"}),
     [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ZipArchiveTest, AFileCutShortWhileReadIsAChangeNotASignal) {
+// Bytes that deflate cannot shrink.
+std::string noise_of(std::size_t size) {
   std::string noise;
-  for (unsigned x = 1; noise.size() < (1u << 20); x = x * 1103515245u + 12345u) noise += static_cast<char>(x >> 24);
+  for (unsigned x = 1; noise.size() < size; x = x * 1103515245u + 12345u) noise += static_cast<char>(x >> 24);
+  return noise;
+}
+
+TEST_F(ZipArchiveTest, AFileCutShortWhileReadIsAChangeNotASignal) {
+  const std::string noise = noise_of(1u << 20);
   const int fd = zip_of({{"first", "read before the cut"}, {"noise", noise}, {"stored", noise, true}});
   ZipArchive zip(fd);
   ASSERT_TRUE(zip.ok()) << zip.error();
@@ -109,6 +122,103 @@ TEST_F(ZipArchiveTest, AFileCutShortWhileReadIsAChangeNotASignal) {
     EXPECT_FALSE(cut.data) << name;
     EXPECT_EQ(cut.error, "the EPUB changed while it was read") << name;
   }
+}
+
+TEST_F(ZipArchiveTest, AStoredEntryReadAgainUnderOtherNamesCountsAgainstTheFile) {
+  ZipLimits limits;
+  limits.max_ratio = 3;
+  limits.total_ratio_checked_after = 0;
+  ZipArchive zip(zip_of({{"doc", noise_of(40000), true}}), limits);
+  ASSERT_TRUE(zip.ok()) << zip.error();
+  // The file is a little over 40,000 bytes: three reads of the entry fit in
+  // three times that, a fourth does not.
+  for (const char* name : {"doc", "DOC", "Doc"}) EXPECT_TRUE(zip.read(name).data) << name;
+  EXPECT_EQ(zip.read("dOC").error, "ZIP entry dOC unpacks to too much data: refused as a ZIP bomb");
+}
+
+std::uint32_t crc32_of(std::string_view bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (const char c : bytes) {
+    crc ^= static_cast<unsigned char>(c);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void put16(std::string& out, std::uint32_t value) {
+  for (int i = 0; i < 2; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+void put32(std::string& out, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A ZIP of `count` stored entries whose data overlap: each entry's local
+// header stands inside the data of the entry before it, and every entry's
+// data runs to the end of one shared `block`. Every header agrees with the
+// central directory and every CRC is right, so only the overlap is wrong:
+// the archive hands out about `count` times the block from one copy of it.
+std::string overlapping_stored_zip(const std::string& block, std::size_t count) {
+  std::vector<std::string> names, locals(count);
+  for (std::size_t i = 0; i < count; ++i) names.push_back("e" + std::to_string(i));
+  std::vector<std::uint32_t> crcs(count), sizes(count);
+  std::string after = block;  // the bytes after entry i's local header
+  for (std::size_t i = count; i-- > 0;) {
+    crcs[i] = crc32_of(after);
+    sizes[i] = static_cast<std::uint32_t>(after.size());
+    std::string& local = locals[i];
+    put32(local, 0x04034b50);
+    put16(local, 20);  // version needed
+    put16(local, 0);   // flags
+    put16(local, 0);   // stored
+    put32(local, 0);   // time and date
+    put32(local, crcs[i]);
+    put32(local, sizes[i]);
+    put32(local, sizes[i]);
+    put16(local, static_cast<std::uint32_t>(names[i].size()));
+    put16(local, 0);
+    local += names[i];
+    after = local + after;
+  }
+  std::string central;
+  std::uint32_t offset = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    put32(central, 0x02014b50);
+    put16(central, 20);
+    central += locals[i].substr(4, 26);  // the local header's fields, from version needed on
+    put16(central, 0);                   // comment length
+    put16(central, 0);                   // disk
+    put16(central, 0);                   // internal attributes
+    put32(central, 0);                   // external attributes
+    put32(central, offset);
+    central += names[i];
+    offset += static_cast<std::uint32_t>(locals[i].size());
+  }
+  std::string end;
+  put32(end, 0x06054b50);
+  put32(end, 0);
+  put16(end, static_cast<std::uint32_t>(count));
+  put16(end, static_cast<std::uint32_t>(count));
+  put32(end, static_cast<std::uint32_t>(central.size()));
+  put32(end, static_cast<std::uint32_t>(after.size()));
+  put16(end, 0);
+  return after + central + end;
+}
+
+TEST_F(ZipArchiveTest, StoredEntriesSharingTheirDataAreADamagedArchive) {
+  const auto path = dir_.path() / "overlap.zip";
+  { std::ofstream(path, std::ios::binary) << overlapping_stored_zip(noise_of(20000), 50); }
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ZipArchive zip(fd);
+  EXPECT_FALSE(zip.ok());
+  EXPECT_EQ(zip.error(), "the ZIP archive is damaged (its entries share their data)");
+  close(fd);
+  // The same bytes without the overlap, one entry: read as they stand.
+  { std::ofstream(path, std::ios::binary) << overlapping_stored_zip(noise_of(20000), 1); }
+  const int single = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ZipArchive one(single);
+  ASSERT_TRUE(one.ok()) << one.error();
+  EXPECT_EQ(one.read("e0").data, noise_of(20000));
+  close(single);
 }
 
 TEST_F(ZipArchiveTest, NotAZipIsRefused) {

@@ -71,11 +71,13 @@ std::optional<std::size_t> BookPlaces::recall() {
   if (recalled.place->top_line > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
   chapters_[number].top_line = std::max<std::int64_t>(1, static_cast<std::int64_t>(recalled.place->top_line));
   written_ = recalled.place;
+  latest_ = number;
   return number;
 }
 
 void BookPlaces::keep(std::size_t number, std::int64_t top_line) {
   chapters_[number].top_line = std::max<std::int64_t>(1, top_line);
+  latest_ = number;
   if (!store_) return;
   const places::Place place{number, static_cast<std::uint64_t>(chapters_[number].top_line)};
   if (written_ == place) return;

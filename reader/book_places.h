@@ -67,6 +67,10 @@ class BookPlaces {
   // Nothing when there is no store, no place, or none that fits the book.
   std::optional<std::size_t> recall();
 
+  // The chapter of the book's place: the one kept last in this run, or the
+  // one recalled from the store; none before either.
+  std::optional<std::size_t> latest() const { return latest_; }
+
   // The top line (1-based) chapter `number` was left at in this run, or 1.
   std::int64_t top_line_of(std::size_t number) const { return chapters_[number].top_line; }
   // Keeps `top_line` as chapter `number`'s place, and as the book's place in
@@ -91,6 +95,7 @@ class BookPlaces {
   std::vector<Chapter> chapters_;        // in reading order
   std::optional<BookPlaceStore> store_;  // where places are kept between runs; none when off or failed
   std::optional<places::Place> written_;  // the place last written to the store
+  std::optional<std::size_t> latest_;    // the chapter of the book's place, once there is one
   std::string note_;                     // a store problem still to tell
   bool told_ = false;                    // a store problem was noted: no other is told
 };

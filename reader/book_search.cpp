@@ -119,6 +119,9 @@ bool Reader::open_chapter_for_search(const ReadingChapter& c) {
   if (!file.ok()) return false;
   use_chapter(c);
   INFILE.attach(file.fd, file.rules);
+  // A book of many short chapters is mostly passed over here, a chapter
+  // at a time, without loading a window of each.
+  if (!chapter_may_match(*this, PhraseRule::kAcrossLineEnds)) return false;
   FIRSTTIME = false;
   GETFIRST();
   WAIT();

@@ -81,6 +81,20 @@ class BookSearchTest : public testing::ReaderFixture {
       if (s.cell(1, r).attr != plain) rows.push_back(trimmed(s.row_text(r)));
     return rows;
   }
+  // Whether the menu on `s` shows entry `entry` highlighted, in other
+  // colours than entry `other`.
+  static bool highlights(const ScreenModel& s, const std::string& entry, const std::string& other) {
+    const auto cell_of = [&s](const std::string& text) -> std::pair<int, int> {
+      for (int r = 1; r <= 25; ++r) {
+        const std::size_t at = s.row_text(r).find(text, 40);
+        if (at != std::string::npos) return {static_cast<int>(at) + 1, r};
+      }
+      return {0, 0};
+    };
+    const auto [column, row] = cell_of(entry);
+    const auto [other_column, other_row] = cell_of(other);
+    return row != 0 && other_row != 0 && s.cell(column, row).attr != s.cell(other_column, other_row).attr;
+  }
   void search(const std::string& phrase) {
     press_char('S');
     type(phrase);
@@ -200,15 +214,38 @@ TEST_F(BookSearchTest, AMatchInALaterChapterIsNamedAndACancelStaysInItsChapter) 
   // The key hints, and the place in chapter 3: 21 of its 63 lines above the page.
   EXPECT_EQ(page.row_text(25), testing::status_with_place("33%"));
   // Esc from there: the menu with chapter 3 highlighted.
-  const ScreenModel& menu = wait(matches[0] + 2);
-  int chapter_row[4] = {};
-  for (int r = 1; r <= 25; ++r)
-    for (int c = 1; c <= 3; ++c)
-      if (menu.row_text(r).find("CHAPTER " + std::to_string(c) + ".") != std::string::npos) chapter_row[c] = r;
-  ASSERT_NE(chapter_row[3], 0) << "no menu after Esc";
-  const int column = static_cast<int>(menu.row_text(chapter_row[3]).find("CHAPTER")) + 1;
-  EXPECT_NE(menu.cell(column, chapter_row[3]).attr, menu.cell(column, chapter_row[1]).attr);
-  EXPECT_EQ(menu.cell(column, chapter_row[2]).attr, menu.cell(column, chapter_row[1]).attr);
+  EXPECT_TRUE(highlights(wait(matches[0] + 2), "CHAPTER 3.", "CHAPTER 1."));
+  EXPECT_FALSE(highlights(wait(matches[0] + 2), "CHAPTER 2.", "CHAPTER 1."));
+}
+
+TEST_F(BookSearchTest, EscFromAMatchInAnotherPartLeadsToThatPartsMenu) {
+  std::string text = "Title: In Two Books\n\n";
+  for (int book = 1; book <= 2; ++book) {
+    text += "BOOK " + std::to_string(book) + "\n\n";
+    for (int c = 1; c <= 3; ++c) {
+      text += "CHAPTER " + std::to_string(c) + "\n\n";
+      for (int l = 1; l <= 30; ++l)
+        text += "Book " + std::to_string(book) + ", chapter " + std::to_string(c) + ", line " + std::to_string(l) +
+                (book == 2 && c == 2 && l == 20 ? ". A needle.\n" : ".\n");
+      text += "\n";
+    }
+  }
+  open_text_book(text);
+  // Book 1's menu, its chapter 1.
+  press({keys::Enter, keys::Down, keys::Enter});
+  search("needle");
+  press({key('x'), keys::Esc, keys::Esc, keys::Esc});
+  run();
+  ASSERT_TRUE(ended());
+  const std::vector<std::size_t> matches = waits_with_status("to continue search.");
+  ASSERT_EQ(matches.size(), 1u);
+  EXPECT_EQ(trimmed(wait(matches[0]).row_text(11)), "Book 2, chapter 2, line 20. A needle.");
+  EXPECT_EQ(status(matches[0]).rfind(" CHAPTER 2 ", 0), 0u) << status(matches[0]);
+  // Esc: book 2's menu, its chapter 2 highlighted; BACK: the top menu on book 2.
+  const ScreenModel& part = wait(matches[0] + 2);
+  EXPECT_NE(rows_of(part, 5, 9)[3].find("BOOK 2"), std::string::npos) << "the title box names the part";
+  EXPECT_TRUE(highlights(part, "CHAPTER 2", "CHAPTER 1"));
+  EXPECT_TRUE(highlights(wait(matches[0] + 3), "BOOK 2", "BOOK 1"));
 }
 
 TEST_F(BookSearchTest, AfterTheBooksEndItGoesOnFromTheStartToWhereItBegan) {

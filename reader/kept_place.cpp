@@ -3,18 +3,21 @@
 // between runs when a store is given.
 
 #include <algorithm>
+#include <optional>
 
 #include "reader/reader.h"
 
 namespace reader {
 
+std::int16_t Reader::entry_to_highlight(const std::vector<books::OutlineEntry>& level) const {
+  const std::optional<std::size_t> latest = places_.latest();
+  if (!latest) return 1;
+  const std::optional<std::size_t> entry = books::entry_holding(level, places_.name_of(*latest));
+  return entry && *entry < books::config::kChapters ? static_cast<std::int16_t>(*entry + 1) : 1;
+}
+
 void Reader::recall_place() {
-  const std::optional<std::size_t> number = places_.recall();
-  if (!number) return;
-  const std::string& name = places_.name_of(*number);
-  for (int entry = 1; entry < TOTAL; ++entry) {
-    if (full_name[entry].view() == name) kit_.MC = static_cast<std::int16_t>(entry);
-  }
+  if (places_.recall() && outline_) kit_.MC = entry_to_highlight(outline_->entries);
 }
 
 bool Reader::open_at_kept_place() {

@@ -190,13 +190,28 @@ class MatchScan {
   std::deque<std::string> ahead_;    // lines after the window's last slot, read for one match
 };
 
+// Whether the lines of r.INFILE may be passed over by their raw bytes for `scan`.
+bool can_pass_over(Reader& r, const MatchScan& scan) {
+  return r.INFILE.plain_bytes() && scan.filterable() && text::PhraseFilter::handles(scan.filter_text());
+}
+
 }  // namespace
+
+bool chapter_may_match(Reader& r, PhraseRule rule) {
+  const MatchScan scan(r, rule);
+  if (!can_pass_over(r, scan)) return true;
+  const text::PhraseFilter filter(scan.filter_text());
+  r.INFILE.rewind();
+  r.INFILE.skip_lines_before([&filter](const char* begin, const char* end) { return filter.first_stop(begin, end); });
+  const bool may = !r.INFILE.eof();
+  r.INFILE.rewind();
+  return may;
+}
 
 bool scan_for_matches(Reader& r, ScanMode mode, PhraseRule rule, const ScanSpan& span) {
   MatchScan scan(r, rule);
   const int lines_before = scan.lines_before_filter_text();
-  const bool pass_over = mode == ScanMode::kPassOverBlocks && r.INFILE.plain_bytes() && scan.filterable() &&
-                         text::PhraseFilter::handles(scan.filter_text());
+  const bool pass_over = mode == ScanMode::kPassOverBlocks && can_pass_over(r, scan);
   const text::PhraseFilter filter(pass_over ? scan.filter_text() : std::string_view());
   LineWindow& w = r.window;
   w.DC = span.first_slot;

@@ -40,4 +40,10 @@ struct ScanSpan {
 // hints drawn.
 bool scan_for_matches(Reader& r, ScanMode mode, PhraseRule rule = PhraseRule::kWithinLine, const ScanSpan& span = {});
 
+// False when the raw bytes of the chapter just attached to r.INFILE show
+// that no line of it can hold r.SEARCHSTR (read by `rule`), so a scan would
+// only pass every line; true when a line may, or when the bytes cannot
+// tell. Leaves INFILE at the chapter's first line.
+bool chapter_may_match(Reader& r, PhraseRule rule);
+
 }  // namespace reader

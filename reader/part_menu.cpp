@@ -78,7 +78,7 @@ void Reader::part_menu(const books::OutlineEntry& part) {
     FILENAME[TOTAL] = full_name[TOTAL].view();
   }
   add_last_entry("BACK");
-  kit_.MC = 1;
+  kit_.MC = entry_to_highlight(part.entries);
 
   for (;;) {
     if (!land_in(part.entries)) break;

@@ -13,6 +13,7 @@
 #include "books/outline.h"
 #include "reader/testing/reader_fixture.h"
 #include "testkit/corpus_novel.h"
+#include "testkit/temp_dir.h"
 
 namespace reader {
 namespace {
@@ -229,6 +230,30 @@ TEST_F(PartMenuTest, ASearchGoesOnIntoTheNextPartAndEscReturnsToThatChaptersMenu
   EXPECT_EQ(title_box(wait(n - 2)), "|Parts and Chapters||Part Two||");
   EXPECT_EQ(highlighted(wait(n - 2)), "Four");
   EXPECT_EQ(highlighted(wait(n - 1)), "Part Two");
+}
+
+TEST_F(PartMenuTest, TheKeptPlaceHighlightsItsPartAndThenItsChapter) {
+  testkit::TempDir state;
+  two_part_book().write(book_path() / "book.epub");
+  read_file_book(book_path() / "book.epub");
+  keep_places_in(state.path());
+  press({keys::Down, keys::Enter, keys::Down, keys::Enter, keys::Esc, keys::Esc, keys::Esc});
+  run();
+  ASSERT_TRUE(ended());
+
+  testing::ReaderSession second;
+  second.read_file_book(file_book());
+  second.keep_places_in(state.path());
+  second.record_key_waits();
+  second.press({keys::Enter, keys::Enter, keys::Esc, keys::Esc, keys::Esc});
+  second.run();
+  ASSERT_TRUE(second.ended());
+  const auto& waits = second.key_waits();
+  ASSERT_EQ(waits.size(), 5u);
+  EXPECT_EQ(highlighted(waits[0]), "Part Two");
+  EXPECT_EQ(highlighted(waits[1]), "Four");
+  EXPECT_EQ(testing::rows_of(waits[2], 1, 1), std::vector<std::string>{"Four"});
+  EXPECT_EQ(highlighted(waits[3]), "Four");
 }
 
 TEST_F(PartMenuTest, ABookDirectoryHasNoPartsAndItsMenuEndsInQuit) {

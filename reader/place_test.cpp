@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "console/screen_fit.h"
 #include "places/places_file.h"
 #include "reader/book_places.h"
 #include "reader/testing/reader_fixture.h"
@@ -135,6 +136,18 @@ TEST_P(PercentOnTheStatusLine, Case) {
 
 INSTANTIATE_TEST_SUITE_P(PlaceTest, PercentOnTheStatusLine, ::testing::ValuesIn(kPercentCases),
                          [](const auto& info) { return testkit::case_name(info.param.what); });
+
+TEST_F(PlaceTest, OnAWideTerminalThePercentageEndsTheCentredStatusText) {
+  use_terminal({200, 60});
+  use_file_book("uneven.txt", uneven_chapter());
+  press({keys::Enter, keys::End});
+  run();
+  ASSERT_EQ(screen().rows(), 60);
+  EXPECT_EQ(row(60), status_with_place("100%"));
+  const console::ScreenModel shown = console::screen_on_terminal(screen(), {200, 60});
+  EXPECT_EQ(shown.row_text(60), std::string(60, ' ') + status_with_place("100%") + std::string(60, ' '));
+  EXPECT_EQ(shown.cell(200, 60).attr, shown.cell(140, 60).attr) << "in the status colours to the edge";
+}
 
 TEST_F(PlaceTest, AChapterThatFitsOnePageIsAllSeen) {
   use_file_book("short.txt", "A short text.\nOf three lines.\nThe end.\n");
@@ -276,6 +289,40 @@ INSTANTIATE_TEST_SUITE_P(PlaceTest, SecondReader,
                          ::testing::Values(SecondReaderCase{"the same file", false},
                                            SecondReaderCase{"a renamed copy", true}),
                          [](const auto& info) { return testkit::case_name(info.param.what); });
+
+TEST_F(PlaceTest, ThePartHoldingTheRememberedChapterIsHighlightedAndItsMenuHighlightsTheChapter) {
+  // Two parts ("BOOK 1", "BOOK 2") of three chapters of 60 lines each.
+  std::string text = "Title: In Two Books\n\n";
+  for (int book = 1; book <= 2; ++book) {
+    text += "BOOK " + std::to_string(book) + "\n\n";
+    for (int c = 1; c <= 3; ++c) {
+      text += "CHAPTER " + std::to_string(c) + "\n\n";
+      for (int l = 1; l <= 60; ++l)
+        text += "Book " + std::to_string(book) + ", chapter " + std::to_string(c) + ", line " + std::to_string(l) + ".\n";
+      text += "\n";
+    }
+  }
+  TempDir state;
+  use_file_book("parts.txt", text);
+  keep_places_in(state.path());
+  // Book 2's menu (its own heading, then its chapters), its chapter 2, a page on.
+  press({keys::Down, keys::Enter, keys::Down, keys::Down, keys::Enter, keys::PgDn});
+  press({keys::Esc, keys::Esc, keys::Esc});
+  run();
+  ASSERT_TRUE(ended());
+
+  testing::ReaderSession second;
+  second.read_file_book(file_book());
+  second.keep_places_in(state.path());
+  second.record_key_waits();
+  second.press({keys::Enter, keys::Enter});
+  second.run();
+  const auto& waits = second.key_waits();
+  ASSERT_EQ(waits.size(), 2u);
+  EXPECT_EQ(highlighted_entry(waits[0]), "BOOK 2");
+  EXPECT_EQ(highlighted_entry(waits[1]), "CHAPTER 2");
+  EXPECT_EQ(trimmed(second.row(1)), "Book 2, chapter 2, line 22.") << "top line 24 of the chapter";
+}
 
 TEST_F(PlaceTest, AnotherBookStartsOnItsFirstChapter) {
   TempDir state;

@@ -348,9 +348,13 @@ class Reader {
 
   // ---- Where the reader is in a book opened from a file (where.cpp,
   // kept_place.cpp); a book directory's screens never show any of it.
-  // Recalls the book's place from the store and highlights its chapter's
-  // menu entry.
+  // Recalls the book's place from the store and highlights the menu entry
+  // that is or holds its chapter.
   void recall_place();
+  // The entry (1-based) of the menu of `level` that is or holds the chapter
+  // of the book's place (BookPlaces::latest), or 1: where a menu of a book
+  // opened from a file starts its highlight.
+  std::int16_t entry_to_highlight(const std::vector<books::OutlineEntry>& level) const;
   // Opens the chapter in INFILE at the top line it was left at in this run
   // or the last: the window refitted there with the first page's cue and the
   // key hints; false (nothing done) when it has no such place, and the
@@ -429,8 +433,9 @@ class Reader {
   // Makes CC name chapter `c`: its menu entry, or slot 0 when the menu on
   // screen does not list it.
   void use_chapter(const ReadingChapter& c);
-  // Opens chapter `c` in INFILE for the search and loads its first window,
-  // with the loading notice shown; false when it does not open.
+  // Opens chapter `c` in INFILE (CC naming it) for the search and loads its
+  // first window, with the loading notice shown; false, with no window
+  // loaded, when it does not open or its bytes show it holds no match.
   bool open_chapter_for_search(const ReadingChapter& c);
   // After a search that found nothing more: chapter `c` open again when
   // another one is, with chapter line `top` on the page's top row.
