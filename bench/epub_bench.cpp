@@ -25,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,7 @@
 #include "bench/generated_chapter.h"
 #include "books/epub_book.h"
 #include "books/epub_test_maker.h"
+#include "books/gutenberg.h"
 #include "books/menu_layout.h"
 #include "books/open_book.h"
 
@@ -164,21 +166,54 @@ int epub_copies() {
   return copies > 0 ? copies : 1;
 }
 
+// A paragraph as most EPUBs hold it: typographic quotes and apostrophes,
+// and the markup's lines wrapped at 72 columns, as pandoc writes them.
+std::string typographic(const std::string& paragraph) {
+  std::string text;
+  bool open = true;
+  for (char c : paragraph) {
+    if (c == '"') text += open ? "\u201c" : "\u201d", open = !open;
+    else if (c == '\'') text += "\u2019";
+    else text += c;
+  }
+  std::string wrapped;
+  std::size_t line = 0;
+  std::istringstream words(text);
+  for (std::string word; words >> word;) {
+    if (line > 0 && line + 1 + word.size() > 72) wrapped += '\n', line = 0;
+    else if (line > 0) wrapped += ' ', ++line;
+    wrapped += word;
+    line += word.size();
+  }
+  return wrapped;
+}
+
 // The novel `copies` times over, a document per chapter (and one for what
-// comes before the first), a nav entry per chapter.
-fs::path large_epub() {
+// comes before the first), a nav entry per chapter; its text as written,
+// or `typographic` as above. Only the novel's own text between Gutenberg's
+// marks is copied: the licence around it would have the reader cut every
+// copy after the first.
+fs::path large_epub(bool typographic_text) {
   const int copies = epub_copies();
-  const fs::path epub = work_dir() / ("novel-x" + std::to_string(copies) + ".epub");
+  const fs::path epub =
+      work_dir() / ("novel-body-x" + std::to_string(copies) + (typographic_text ? "-typographic" : "") + ".epub");
   if (fs::exists(epub)) return epub;
   std::vector<std::pair<std::string, std::string>> chapters{{"Opening", ""}};
   std::istringstream in(novel_text());
   std::string paragraph;
   auto end_paragraph = [&] {
-    if (!paragraph.empty()) chapters.back().second += "<p>" + escaped(paragraph) + "</p>\n";
+    if (!paragraph.empty())
+      chapters.back().second += "<p>" + escaped(typographic_text ? typographic(paragraph) : paragraph) + "</p>\n";
     paragraph.clear();
   };
+  bool in_body = false;  // past the start mark
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!in_body) {
+      in_body = books::is_gutenberg_mark(line, books::kGutenbergStart);
+      continue;
+    }
+    if (books::is_gutenberg_mark(line, books::kGutenbergEnd)) break;
     if (is_chapter_line(line)) {
       end_paragraph();
       chapters.push_back({line, "<h2>" + line + "</h2>\n"});
@@ -190,6 +225,7 @@ fs::path large_epub() {
     }
   }
   end_paragraph();
+  if (chapters.size() < 2) throw std::runtime_error("no chapters between the novel's Gutenberg marks");
   books::testing::EpubMaker maker;
   std::vector<std::pair<std::string, std::string>> toc;
   for (int copy = 1; copy <= copies; ++copy) {
@@ -227,8 +263,8 @@ bool reset_peak_memory() {
 }
 
 void BM_LargeEpubToMenu(benchmark::State& state) {
-  const fs::path epub = large_epub();
-  std::size_t chapter_bytes = 0, entries = 0, peak_added = 0;
+  const fs::path epub = large_epub(state.range(0) == 1);
+  std::size_t chapter_bytes = 0, entries = 0, peak_added = 0, memory_bytes = 0;
   bool peak_known = true;
   for (auto _ : state) {
     state.PauseTiming();
@@ -252,16 +288,17 @@ void BM_LargeEpubToMenu(benchmark::State& state) {
     ::close(config.fd);
     state.PauseTiming();
     peak_added = std::max(peak_added, status_bytes("VmHWM") - before);
-    chapter_bytes = entries = 0;
+    chapter_bytes = entries = memory_bytes = 0;
+    std::set<ino_t> files_seen;
     for (std::size_t entry = 0;; ++entry) {
       books::OpenedFile file = book.files->open(books::entry_file_name(entry));
       if (!file.ok()) break;
       struct stat info {};
-      // Every chapter is its own byte range of one file of the whole text.
-      if (::fstat(file.fd, &info) == 0)
-        chapter_bytes += static_cast<std::size_t>(
-            std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size), file.rules.end) -
-            std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size), file.rules.begin));
+      if (::fstat(file.fd, &info) == 0) {
+        const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+        chapter_bytes += static_cast<std::size_t>(std::min(file.rules.end, size) - std::min(file.rules.begin, size));
+        if (files_seen.insert(info.st_ino).second) memory_bytes += static_cast<std::size_t>(size);
+      }
       ::close(file.fd);
       ++entries;
     }
@@ -270,15 +307,16 @@ void BM_LargeEpubToMenu(benchmark::State& state) {
   }
   state.counters["epub_MB"] = static_cast<double>(fs::file_size(epub)) / 1e6;
   state.counters["chapter_files_MB"] = static_cast<double>(chapter_bytes) / 1e6;
+  state.counters["memory_files_MB"] = static_cast<double>(memory_bytes) / 1e6;
   state.counters["entries"] = static_cast<double>(entries);
   if (peak_known) state.counters["peak_added_MB"] = static_cast<double>(peak_added) / 1e6;
   state.SetBytesProcessed(static_cast<std::int64_t>(chapter_bytes) * state.iterations());
 }
-BENCHMARK(BM_LargeEpubToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LargeEpubToMenu)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The yardstick: every entry of the same file inflated and counted.
 void BM_LargeEpubUnzipToWc(benchmark::State& state) {
-  const fs::path epub = large_epub();
+  const fs::path epub = large_epub(state.range(0) == 1);
   const std::string command = "unzip -p '" + epub.string() + "' | wc -c";
   unsigned long long bytes = 0;
   for (auto _ : state) {
@@ -292,6 +330,6 @@ void BM_LargeEpubUnzipToWc(benchmark::State& state) {
   }
   state.counters["inflated_MB"] = static_cast<double>(bytes) / 1e6;
 }
-BENCHMARK(BM_LargeEpubUnzipToWc)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LargeEpubUnzipToWc)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

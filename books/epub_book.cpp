@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 #include "books/epub_toc.h"
 #include "books/epub_xml.h"
 #include "books/epub_zip.h"
+#include "books/memory_book.h"
 #include "text/read_fully.h"
 #include "text/safe_text.h"
 
@@ -25,12 +27,26 @@ constexpr std::string_view epub_mimetype = "application/epub+zip";
 // The longest "mimetype" entry read to tell the kind: the type and a line end.
 constexpr std::size_t kMimetypeMost = 256;
 
-// A spine document and its laid-out text.
+// A spine document once laid out. Its text has gone into the book's text
+// file: its leading line ends left out, one line end between it and the
+// document before.
 struct SpineDocument {
   std::string path;          // its ZIP name
-  LaidOutDocument document;  // its text, headings and anchors
+  LaidOutDocument document;  // its headings and anchors (its text emptied)
   bool linear = true;        // in the reading order (not marked linear="no")
-  KeptRange kept{0, std::string::npos};  // the part of its text kept (a Gutenberg licence cut)
+  bool had_text = false;     // its laid-out text was not empty
+  bool wide = false;         // a line of it is wider than the screen
+  std::uint64_t start = 0;   // where its text starts in the file
+  std::size_t leading = 0;   // line ends left out before that
+  std::size_t size = 0;      // bytes of it in the file
+  GutenbergMarks marks{};    // where Gutenberg's marks stood in its laid-out text
+  KeptRange kept{0, std::string::npos};  // the part of its laid-out text kept (a Gutenberg licence cut)
+  // Bytes of its laid-out text.
+  std::size_t text_size() const { return leading + size; }
+  // Where byte `offset` of its laid-out text stands in the file.
+  std::uint64_t place(std::size_t offset) const {
+    return start + std::min(offset > leading ? offset - leading : 0, size);
+  }
 };
 
 // Where a chapter starts: a spine document and an offset in its text.
@@ -156,7 +172,7 @@ std::vector<ChapterStart> heading_starts(const std::vector<SpineDocument>& docum
   std::vector<ChapterStart> starts;
   for (std::size_t i = 0; i < documents.size(); ++i) {
     const LaidOutDocument& document = documents[i].document;
-    if (document.text.empty() || !documents[i].linear) continue;
+    if (!documents[i].had_text || !documents[i].linear) continue;
     std::string title = document.first_heading;
     if (title.empty()) title = document.title;
     if (title.empty()) title = file_stem(documents[i].path);
@@ -165,43 +181,69 @@ std::vector<ChapterStart> heading_starts(const std::vector<SpineDocument>& docum
   return starts;
 }
 
-void append_slice(std::string& text, std::string_view slice) {
-  const std::size_t first = slice.find_first_not_of('\n');
-  if (first == std::string_view::npos) return;
-  if (!text.empty()) text += '\n';
-  text.append(slice.substr(first));
+// The first byte at or after `at`, before `end`, that is not a line end
+// (`end` when there is none).
+std::uint64_t past_line_ends(const MemoryFileWriter& file, std::uint64_t at, std::uint64_t end) {
+  constexpr std::size_t kLook = 256;
+  while (at < end) {
+    const std::string bytes = file.read(at, static_cast<std::size_t>(std::min<std::uint64_t>(kLook, end - at)));
+    if (bytes.empty()) return end;
+    const std::size_t found = bytes.find_first_not_of('\n');
+    if (found != std::string::npos) return at + found;
+    at += bytes.size();
+  }
+  return end;
 }
 
-// The text from `start` to `end` (or to the book's end), documents apart by
-// one blank line, with no blank lines at either end. A chapter that starts
-// a document no later chapter takes from gets that document's text itself,
-// not a copy (the caller lets the documents before `end` go afterwards).
-std::string chapter_text(std::vector<SpineDocument>& documents, const ChapterStart& start,
-                         const ChapterStart* end) {
-  std::string text;
+// Past the last byte before `end`, from `begin` on, that is not a line end.
+std::uint64_t before_line_ends(const MemoryFileWriter& file, std::uint64_t begin, std::uint64_t end) {
+  constexpr std::size_t kLook = 256;
+  while (end > begin) {
+    const std::uint64_t from = end - std::min<std::uint64_t>(kLook, end - begin);
+    const std::string bytes = file.read(from, static_cast<std::size_t>(end - from));
+    if (bytes.size() != end - from) return end;
+    const std::size_t found = bytes.find_last_not_of('\n');
+    if (found != std::string::npos) return from + found + 1;
+    end = from;
+  }
+  return begin;
+}
+
+// The chapter from `start` to `end` (or to the book's end) in the file: the
+// kept text of its documents in the reading order, a blank line apart, its
+// blank lines at either end left out, and the line end after its last line
+// kept. Documents that follow one another in the file make one range; a
+// document left out between two starts a further part.
+ChapterRange chapter_range(const MemoryFileWriter& file, const std::vector<SpineDocument>& documents,
+                           const ChapterStart& start, const ChapterStart* end) {
+  const std::uint64_t at = documents[start.document].place(start.offset);
+  ChapterRange range{start.title, at, at, false, {}};
+  std::vector<ByteRange> parts;
   const std::size_t last = end ? end->document : documents.size() - 1;
-  std::size_t first_copied = start.document;
-  // A chapter that starts a whole document, kept whole, takes that
-  // document's text instead of a copy: no later chapter reads from it.
-  if (start.offset == 0 && start.document < documents.size() && (!end || end->document > start.document)) {
-    SpineDocument& first = documents[start.document];
-    if (first.linear && first.kept.begin == 0 && first.kept.end >= first.document.text.size()) {
-      text = std::move(first.document.text);
-      text.erase(0, std::min(text.find_first_not_of('\n'), text.size()));
-      ++first_copied;
-    }
+  for (std::size_t i = start.document; i <= last && i < documents.size(); ++i) {
+    const SpineDocument& document = documents[i];
+    if (!document.linear) continue;
+    const std::size_t from = std::max(document.kept.begin, i == start.document ? start.offset : 0);
+    const std::size_t to = std::min({document.kept.end, document.text_size(),
+                                     end && i == end->document ? end->offset : document.text_size()});
+    if (from >= to) continue;
+    const std::uint64_t part_end = document.place(to);
+    const std::uint64_t text = past_line_ends(file, document.place(from), part_end);
+    if (text == part_end) continue;
+    range.wide = range.wide || document.wide;
+    // The one line end before a document's text joins it to the one before.
+    if (!parts.empty() && text == parts.back().end + 1)
+      parts.back().end = part_end;
+    else
+      parts.push_back({text, part_end});
   }
-  for (std::size_t i = first_copied; i <= last && i < documents.size(); ++i) {
-    if (!documents[i].linear) continue;
-    std::string_view whole = documents[i].document.text;
-    const KeptRange kept = documents[i].kept;
-    const std::size_t from = std::max(kept.begin, i == start.document ? start.offset : 0);
-    const std::size_t to = std::min({kept.end, whole.size(), end && i == end->document ? end->offset : whole.size()});
-    if (from < to) append_slice(text, whole.substr(from, to - from));
-  }
-  while (text.size() >= 2 && text[text.size() - 1] == '\n' && text[text.size() - 2] == '\n')
-    text.pop_back();
-  return text;
+  if (parts.empty()) return range;
+  const std::uint64_t text_end = before_line_ends(file, parts.back().begin, parts.back().end);
+  parts.back().end = text_end < parts.back().end ? text_end + 1 : text_end;
+  range.begin = parts.front().begin;
+  range.end = parts.front().end;
+  range.more.assign(parts.begin() + 1, parts.end());
+  return range;
 }
 
 // The first document of the reading order.
@@ -218,39 +260,34 @@ std::size_t first_in_order(const std::vector<SpineDocument>& documents) {
 void cut_to_kept(std::vector<SpineDocument>& documents, std::vector<ChapterStart>& starts) {
   for (const ChapterStart& start : starts) documents[start.document].linear = true;
   std::vector<std::size_t> order;  // the documents read, by index
-  std::vector<std::string_view> texts;
+  std::vector<GutenbergMarks> marks;
   for (std::size_t i = 0; i < documents.size(); ++i) {
     if (!documents[i].linear) continue;
     order.push_back(i);
-    texts.push_back(documents[i].document.text);
+    marks.push_back(documents[i].marks);
   }
-  const std::vector<KeptRange> kept = gutenberg_kept(texts);
+  const std::vector<KeptRange> kept = gutenberg_kept(marks);
   for (std::size_t k = 0; k < order.size(); ++k) documents[order[k]].kept = kept[k];
   std::erase_if(starts, [&](const ChapterStart& start) {
     const SpineDocument& document = documents[start.document];
-    const bool past_end = document.kept.end < document.document.text.size() && start.offset >= document.kept.end;
+    const bool past_end = document.kept.end < document.text_size() && start.offset >= document.kept.end;
     return start.offset < document.kept.begin || past_end;
   });
 }
 
-// The chapters' texts, cut from the documents' texts (cut_to_kept has
-// been applied to the starts); each document's text
-// goes as soon as every chapter that takes from it is made, so the book's
-// text is held about once, not twice.
-std::vector<LaidOutChapter> chapters_from(std::vector<SpineDocument>& documents,
-                                          std::vector<ChapterStart> starts) {
+// The chapters' byte ranges of the file (cut_to_kept has been applied to
+// the starts).
+std::vector<ChapterRange> chapters_from(const MemoryFileWriter& file, std::vector<SpineDocument>& documents,
+                                        std::vector<ChapterStart> starts) {
   if (starts.empty()) starts.push_back({first_in_order(documents), 0, file_stem(documents.front().path)});
   // What comes before the first entry (a title page) opens the first
   // chapter; a cover left out of the reading order does not.
   starts.front().document = std::min(starts.front().document, first_in_order(documents));
   starts.front().offset = 0;
-  std::vector<LaidOutChapter> chapters;
-  std::size_t kept_from = 0;  // the documents before this one are let go
+  std::vector<ChapterRange> chapters;
   for (std::size_t i = 0; i < starts.size(); ++i) {
     const ChapterStart* end = i + 1 < starts.size() ? &starts[i + 1] : nullptr;
-    chapters.push_back({starts[i].title, chapter_text(documents, starts[i], end)});
-    const std::size_t needed_from = end ? end->document : documents.size();
-    for (; kept_from < needed_from; ++kept_from) std::string().swap(documents[kept_from].document.text);
+    chapters.push_back(chapter_range(file, documents, starts[i], end));
   }
   return chapters;
 }
@@ -260,13 +297,32 @@ struct SpineResult {
   std::string error;                     // a reason to refuse the whole book, or ""
 };
 
+// Writes a laid-out document's text into the book's file (its tree is gone
+// by then) and lets the text go, keeping where it went.
+bool write_document(MemoryFileWriter& file, SpineDocument& spine) {
+  std::string& text = spine.document.text;
+  spine.had_text = !text.empty();
+  spine.leading = std::min(text.find_first_not_of('\n'), text.size());
+  spine.size = text.size() - spine.leading;
+  const std::string_view shown = std::string_view(text).substr(spine.leading);
+  spine.wide = has_long_line(shown);
+  spine.marks = find_gutenberg_marks(text);
+  if (!shown.empty() && file.size() > 0) file.write("\n");
+  spine.start = file.size();
+  file.write(shown);
+  std::string().swap(text);
+  return file.ok();
+}
+
 std::string size_in_words(std::size_t bytes) {
   if (bytes >= (1u << 20)) return std::to_string(bytes >> 20) + " MiB";
   return std::to_string(bytes) + " bytes";
 }
 
-// The laid-out text is held in memory, so past `max_text` the book is refused.
-SpineResult lay_out_spine(ZipArchive& zip, const Package& package, const EpubLimits& limits) {
+// Each document is laid out and written into `file` before the next is
+// read. The laid-out text stays in memory, so past `max_text` the book is
+// refused.
+SpineResult lay_out_spine(ZipArchive& zip, const Package& package, const EpubLimits& limits, MemoryFileWriter& file) {
   const std::size_t max_text = limits.max_text;
   SpineResult result;
   std::size_t total = 0;
@@ -285,11 +341,10 @@ SpineResult lay_out_spine(ZipArchive& zip, const Package& package, const EpubLim
     if (document.too_expanded) return {{}, "entity expansion too large"};
     if (document.too_long)
       return {{}, "the book's laid-out text passes " + size_in_words(max_text) + ": too large to open"};
-    // Grown by appending, the text may hold twice its size: it is kept for
-    // the book, so at its size.
-    document.text.shrink_to_fit();
     total += document.text.size();
     result.documents.push_back({path, std::move(document), !package.non_linear.contains(path)});
+    if (!write_document(file, result.documents.back()))
+      return {{}, std::string("cannot hold the book's text in memory: ") + std::strerror(file.error())};
   }
   if (result.documents.empty()) result.error = "the spine names no document the EPUB holds";
   // A book of nothing but documents out of the reading order reads them all.
@@ -390,28 +445,41 @@ EpubResult read_epub(int fd, const EpubLimits& limits) {
   return read_epub(zip, limits);
 }
 
-EpubResult read_epub(ZipArchive& zip, const EpubLimits& limits) {
-  if (!zip.ok()) return failure(zip.error());
+EpubFileResult read_epub_into_file(ZipArchive& zip, const EpubLimits& limits) {
+  const auto refused = [](std::string why) { return EpubFileResult{std::nullopt, failure(std::move(why)).error}; };
+  if (!zip.ok()) return refused(zip.error());
   const ZipRead container = zip.read("META-INF/container.xml");
-  if (!container.data) return failure(container.error);
+  if (!container.data) return refused(container.error);
   const std::string opf_path = package_path_from_container(*container.data);
-  if (opf_path.empty()) return failure("META-INF/container.xml names no package document");
-  if (!zip.contains(opf_path)) return failure("the package document " + opf_path + " is missing");
+  if (opf_path.empty()) return refused("META-INF/container.xml names no package document");
+  if (!zip.contains(opf_path)) return refused("the package document " + opf_path + " is missing");
   const ZipRead opf = zip.read(opf_path);
-  if (!opf.data) return failure(opf.error);
+  if (!opf.data) return refused(opf.error);
   PackageResult package = parse_package(*opf.data, opf_path);
-  if (!package.package) return failure(package.error);
+  if (!package.package) return refused(package.error);
   if (spine_is_encrypted(zip, *package.package))
-    return failure("the EPUB is encrypted (DRM): its text cannot be read");
-  SpineResult spine = lay_out_spine(zip, *package.package, limits);
-  if (!spine.error.empty()) return failure(spine.error);
+    return refused("the EPUB is encrypted (DRM): its text cannot be read");
+  MemoryFileWriter file("book-text");
+  SpineResult spine = lay_out_spine(zip, *package.package, limits, file);
+  if (!spine.error.empty()) return refused(spine.error);
   std::vector<TocEntry> toc;
   std::vector<ChapterStart> starts = chapter_starts(zip, *package.package, spine.documents, toc);
   // The outline names the chapters that are left once a licence is cut.
   cut_to_kept(spine.documents, starts);
   std::vector<OutlineItem> structure = toc_structure(toc, spine.documents, starts);
-  LaidOutBook book{package.package->title, package.package->author,
-                   chapters_from(spine.documents, std::move(starts)), std::move(structure)};
+  std::vector<ChapterRange> chapters = chapters_from(file, spine.documents, std::move(starts));
+  LaidOutFileBook book{package.package->title, package.package->author, file.seal(), std::move(chapters),
+                       std::move(structure)};
+  if (!book.text.ok()) return refused(std::string("cannot hold the book's text in memory: ") + std::strerror(file.error()));
+  return EpubFileResult{std::move(book), ""};
+}
+
+EpubResult read_epub(ZipArchive& zip, const EpubLimits& limits) {
+  EpubFileResult read = read_epub_into_file(zip, limits);
+  if (!read.book) return EpubResult{std::nullopt, std::move(read.error)};
+  LaidOutBook book{read.book->title, read.book->author, {}, read.book->structure};
+  for (const ChapterRange& range : read.book->chapters)
+    book.chapters.push_back({range.title, chapter_text(*read.book, range)});
   return EpubResult{std::move(book), ""};
 }
 

@@ -19,6 +19,11 @@ struct EpubResult {
   std::string error;                // otherwise why not: one line, no file name
 };
 
+struct EpubFileResult {
+  std::optional<LaidOutFileBook> book;  // the book laid out into one file, when it could be read
+  std::string error;                    // otherwise why not: one line, no file name
+};
+
 // True when the archive's content says it is an EPUB: its "mimetype" entry
 // reads "application/epub+zip". The file's name is not trusted.
 bool is_epub(ZipArchive& zip);
@@ -49,6 +54,10 @@ ZipKind zip_kind(ZipArchive& zip, int fd);
 
 // Reads and lays out the EPUB in `zip`, opened with `limits.zip`: the
 // archive's directory is read once, for telling its kind and for reading it.
+// Each spine document is parsed, laid out and written into one in-memory
+// file, its tree and text let go, before the next is read.
+EpubFileResult read_epub_into_file(ZipArchive& zip, const EpubLimits& limits);
+// The same with each chapter's text read back into memory.
 EpubResult read_epub(ZipArchive& zip, const EpubLimits& limits);
 // The same for the file open on `fd` (still owned by the caller).
 EpubResult read_epub(int fd);

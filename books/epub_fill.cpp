@@ -77,17 +77,19 @@ std::size_t plain_run(std::string_view text, std::size_t at) {
   return at - start;
 }
 
-// True when `text` is plain: ASCII only, no line break, words one blank
-// apart, no blank at either end. Its lines can then be cut at blanks found
-// by position, a column being a byte. (A false "no" only costs speed.)
+// True when `text` is plain: no line break, words one blank apart, no
+// blank at either end and no no-break space. Its lines can then be cut at
+// the last blank within the room and copied whole. (A false "no" only
+// costs speed.)
 bool is_plain(std::string_view text) {
   if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
+  if (text.find(no_break_space) != std::string_view::npos) return false;
   std::size_t at = 0;
   bool blank_before = false;  // the byte before `at` is a blank
   if constexpr (eight_bytes::kUsable) {
     for (; at + 8 <= text.size(); at += 8) {
       const std::uint64_t bytes = eight_bytes::load(text, at);
-      if ((bytes & kHighs) != 0 || equal_to(bytes, '\n') != 0) return false;
+      if (equal_to(bytes, '\n') != 0) return false;
       const std::uint64_t blanks = equal_to(bytes, ' ');
       if ((blanks & (blanks >> 8)) != 0 || (blank_before && (blanks & 0x80) != 0)) return false;
       blank_before = (blanks >> 63) != 0;
@@ -95,7 +97,7 @@ bool is_plain(std::string_view text) {
   }
   for (; at < text.size(); ++at) {
     const unsigned char c = static_cast<unsigned char>(text[at]);
-    if (c >= 0x80 || c == '\n' || (c == ' ' && blank_before)) return false;
+    if (c == '\n' || (c == ' ' && blank_before)) return false;
     blank_before = c == ' ';
   }
   return true;
@@ -145,26 +147,45 @@ class LineFiller {
     cut_word(word.text);
   }
   // Fills lines straight from plain `text` (see is_plain), on a line not
-  // yet begun: each line takes the most words that fit, found by cutting at
-  // the last blank within the room. Stops before a word wider than a line
-  // and returns how much of `text` it took; the rest is for add().
+  // yet begun: each line takes the most words that fit, found by walking
+  // to where the room runs out and cutting at the last blank before. Stops
+  // before a word wider than a line and returns how much of `text` it took;
+  // the rest is for add().
   std::size_t add_plain_lines(std::string_view text) {
     std::size_t at = 0;
     for (;;) {
-      const std::size_t left = text.size() - at;
-      if (left <= room_) {
+      std::size_t columns = 0;
+      const std::size_t over = room_end(text, at, columns);
+      if (over == text.size()) {
         out_.append(text.substr(at));
-        used_ = left;
+        used_ = columns;
         return text.size();
       }
-      std::size_t cut = at + room_;
+      std::size_t cut = over;
       while (cut > at && text[cut] != ' ') --cut;
       if (cut == at) return at;
       out_.append(text.substr(at, cut - at));
-      used_ = cut - at;
+      used_ = columns - text_columns(text.substr(cut, over - cut));
       next_line();
       at = cut + 1;
     }
+  }
+  // The first byte from `at` whose code point no longer fits in the room
+  // (text.size() when all of it fits); `columns` gets the columns before it.
+  std::size_t room_end(std::string_view text, std::size_t at, std::size_t& columns) const {
+    while (at < text.size()) {
+      if constexpr (eight_bytes::kUsable) {
+        if (at + 8 <= text.size() && columns + 8 <= room_ && (eight_bytes::load(text, at) & kHighs) == 0) {
+          columns += 8, at += 8;
+          continue;
+        }
+      }
+      const Glyph glyph = static_cast<unsigned char>(text[at]) < 0x80 ? Glyph{1, 1} : glyph_at(text, at);
+      if (columns + glyph.columns > room_) return at;
+      columns += glyph.columns;
+      at += glyph.size;
+    }
+    return at;
   }
   void next_line() {
     widest_ = std::max(widest_, used_);

@@ -97,7 +97,8 @@ TEST(FillParagraph, ForcedBreaksAndKeptGapsBetweenWords) {
   EXPECT_EQ(out, "one  two\nthree\n\nfour\n");
 }
 
-// Random paragraphs of ASCII words one blank apart, filled under two
+// Random paragraphs of words one blank apart (ASCII, or with typographic
+// quotes, an em dash shown as "--", an accented letter), filled under two
 // prefixes at several widths: every line holds the most words that fit.
 TEST(FillParagraph, EveryLineTakesTheMostWordsThatFit) {
   std::mt19937 random(21);
@@ -107,8 +108,10 @@ TEST(FillParagraph, EveryLineTakesTheMostWordsThatFit) {
     const std::string rest_prefix = round % 2 ? "     " : "";
     std::vector<std::string> words(1 + random() % 60);
     std::string paragraph;
+    const char* marked[] = {"\u201chi\u201d", "don\u2019t", "\u2014", "caf\u00e9", "a\u2014b"};
     for (std::string& word : words) {
       word = std::string(1 + random() % 7, static_cast<char>('a' + random() % 26));
+      if (round % 4 == 3 && random() % 3 == 0) word = marked[random() % std::size(marked)];
       paragraph += (paragraph.empty() ? "" : " ") + word;
     }
     std::string out;
@@ -123,16 +126,16 @@ TEST(FillParagraph, EveryLineTakesTheMostWordsThatFit) {
       const std::string text = lines[i].substr(prefix.size());
       const std::size_t room = width - prefix.size();
       ASSERT_FALSE(text.empty());
-      EXPECT_LE(text.size(), room) << text;
+      EXPECT_LE(text_columns(text), room) << text;
       EXPECT_NE(text.front(), ' ');
       EXPECT_NE(text.back(), ' ');
       if (i + 1 < lines.size()) {
         const std::string next = lines[i + 1].substr(rest_prefix.size());
-        const std::size_t next_word = std::min(next.find(' '), next.size());
-        EXPECT_GT(text.size() + 1 + next_word, room)
+        const std::size_t next_word = text_columns(next.substr(0, std::min(next.find(' '), next.size())));
+        EXPECT_GT(text_columns(text) + 1 + next_word, room)
             << "the next line's first word would have fitted after: " << text;
       }
-      longest = std::max(longest, text.size());
+      longest = std::max(longest, text_columns(text));
       joined += (joined.empty() ? "" : " ") + text;
     }
     EXPECT_EQ(joined, paragraph);

@@ -413,11 +413,11 @@ void DocumentLayout::leave(xmlNode* node, Role role) {
 }
 
 void DocumentLayout::add_text(std::string_view raw) {
-  // ASCII is composed already and holds no soft hyphen: only other text is
-  // cleaned up, in a copy.
-  const bool ascii = eight_bytes::all_ascii(raw);
-  const std::string cleaned = ascii ? std::string() : composed_text(raw);
-  const std::string_view text = ascii ? raw : std::string_view(cleaned);
+  // Most text (ASCII always) is composed already and holds no soft hyphen:
+  // only other text is cleaned up, in a copy.
+  const bool as_it_is = eight_bytes::all_ascii(raw) || !needs_composing(raw);
+  const std::string cleaned = as_it_is ? std::string() : composed_text(raw);
+  const std::string_view text = as_it_is ? raw : std::string_view(cleaned);
   if (pre_depth_ > 0) {
     pre_ += text;
     return;

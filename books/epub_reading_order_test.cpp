@@ -122,6 +122,19 @@ TEST_F(EpubReadingOrderTest, DocumentsMarkedNonLinearAreLeftOutUnlessTheContents
   EXPECT_EQ(book.chapters[2].text, "Note words.\n");
 }
 
+TEST_F(EpubReadingOrderTest, AChapterReadsOnPastADocumentLeftOut) {
+  EpubMaker maker;
+  maker.document("one.xhtml", xhtml("<h1>One</h1><p>First words.</p>"))
+      .non_linear("aside.xhtml", xhtml("<p>Aside words.</p>"))
+      .document("two.xhtml", xhtml("<p>Second words.</p>"))
+      .non_linear("more.xhtml", xhtml("<p>More aside.</p>"))
+      .document("three.xhtml", xhtml("<p>Third words.</p>"))
+      .nav({{"One", "one.xhtml"}});
+  const LaidOutBook book = read(maker);
+  ASSERT_EQ(book.chapters.size(), 1u);
+  EXPECT_EQ(book.chapters[0].text, "One\n===\n\nFirst words.\n\nSecond words.\n\nThird words.\n");
+}
+
 TEST_F(EpubReadingOrderTest, WithoutContentsNonLinearDocumentsAreNoChapters) {
   EpubMaker maker;
   maker.non_linear("cover.xhtml", xhtml("<h1>Cover</h1>"))

@@ -46,6 +46,10 @@ bool already_composed(std::string_view text) {
 
 }  // namespace
 
+bool needs_composing(std::string_view utf8) {
+  return utf8.find(soft_hyphen) != std::string_view::npos || !already_composed(utf8);
+}
+
 std::string composed_text(std::string_view utf8) {
   std::string text = without_soft_hyphens(utf8);
   if (already_composed(text)) return text;

@@ -10,5 +10,8 @@ namespace books {
 // decoder maps one composed code point to one screen cell. Text that is not
 // valid UTF-8 is returned with only the soft hyphens dropped.
 std::string composed_text(std::string_view utf8);
+// False when composed_text would give `utf8` back as it is (so it need not
+// be called, nor the text copied).
+bool needs_composing(std::string_view utf8);
 
 }  // namespace books

@@ -16,6 +16,17 @@ TEST_P(ComposedTextTest, GivesTheComposedFormWithoutSoftHyphens) {
   EXPECT_EQ(composed_text(GetParam().text), GetParam().composed) << GetParam().text;
 }
 
+TEST_P(ComposedTextTest, TextThatWouldChangeNeedsComposing) {
+  if (std::string(GetParam().text) != GetParam().composed) {
+    EXPECT_TRUE(needs_composing(GetParam().text)) << GetParam().text;
+  }
+}
+
+TEST(NeedsComposing, ComposedTextWithTypographicPunctuationNeedsNone) {
+  EXPECT_FALSE(needs_composing("plain text"));
+  EXPECT_FALSE(needs_composing("\u201ccomposed\u201d caf\u00e9 \u2014 don\u2019t"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Texts, ComposedTextTest,
     ::testing::Values(ComposeCase{"plain text", "plain text"},

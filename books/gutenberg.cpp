@@ -38,30 +38,48 @@ std::size_t past_paragraph(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-std::vector<KeptRange> gutenberg_kept(const std::vector<std::string_view>& pieces) {
+GutenbergMarks find_gutenberg_marks(std::string_view piece) {
+  GutenbergMarks marks;
+  marks.size = piece.size();
+  marks.start = find_mark(piece, 0, kGutenbergStart);
+  if (marks.start != std::string_view::npos) marks.past_start = past_paragraph(piece, marks.start);
+  marks.end = find_mark(piece, 0, kGutenbergEnd);
+  marks.end_past_start = marks.end;
+  if (marks.start != std::string_view::npos && marks.end < marks.past_start)
+    marks.end_past_start = find_mark(piece, marks.past_start, kGutenbergEnd);
+  return marks;
+}
+
+std::vector<KeptRange> gutenberg_kept(const std::vector<GutenbergMarks>& pieces) {
   std::vector<KeptRange> kept;
   kept.reserve(pieces.size());
-  for (std::string_view piece : pieces) kept.push_back({0, piece.size()});
+  for (const GutenbergMarks& piece : pieces) kept.push_back({0, piece.size});
   // The start mark: every piece before it, and it, are cut.
-  std::size_t piece = 0;
-  std::size_t from = 0;
+  std::size_t first = 0;  // the piece the end mark is looked for from
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    const std::size_t at = find_mark(pieces[i], 0, kGutenbergStart);
-    if (at == std::string_view::npos) continue;
+    if (pieces[i].start == std::string_view::npos) continue;
     for (std::size_t j = 0; j < i; ++j) kept[j] = {0, 0};
-    piece = i;
-    from = kept[i].begin = past_paragraph(pieces[i], at);
+    first = i;
+    kept[i].begin = pieces[i].past_start;
     break;
   }
-  // The end mark: it and every piece after it are cut.
-  for (std::size_t i = piece; i < pieces.size(); ++i) {
-    const std::size_t at = find_mark(pieces[i], i == piece ? from : 0, kGutenbergEnd);
+  // The end mark: it and every piece after it are cut. In the start mark's
+  // piece it counts past that mark's paragraph; in the pieces after, anywhere.
+  for (std::size_t i = first; i < pieces.size(); ++i) {
+    const std::size_t at = i == first ? pieces[i].end_past_start : pieces[i].end;
     if (at == std::string_view::npos) continue;
     kept[i].end = std::max(kept[i].begin, at);
     for (std::size_t j = i + 1; j < pieces.size(); ++j) kept[j] = {0, 0};
     break;
   }
   return kept;
+}
+
+std::vector<KeptRange> gutenberg_kept(const std::vector<std::string_view>& pieces) {
+  std::vector<GutenbergMarks> marks;
+  marks.reserve(pieces.size());
+  for (std::string_view piece : pieces) marks.push_back(find_gutenberg_marks(piece));
+  return gutenberg_kept(marks);
 }
 
 }  // namespace books

@@ -25,11 +25,27 @@ struct KeptRange {
   std::size_t end;    // past the last byte kept (begin when nothing is)
 };
 
-// Cuts the marks from a text laid out in pieces (LF-ended lines, paragraphs
-// apart by a blank line), in reading order: everything up to the end of the
-// first start mark's paragraph goes, and everything from the first end
-// mark after it (or anywhere, without a start mark). Gives each piece's kept
-// range; all of every piece when the text has no mark.
+// Where the marks stand in one piece of a text laid out in pieces
+// (LF-ended lines, paragraphs apart by a blank line); npos where there is
+// none. A piece's marks are found while its text is at hand, so the cut
+// can be decided once the pieces' text has gone elsewhere.
+struct GutenbergMarks {
+  std::size_t size = 0;                      // the piece's bytes
+  std::size_t start = std::string_view::npos;  // the first start mark
+  std::size_t past_start = 0;                // past its paragraph and the blank line after it
+  std::size_t end = std::string_view::npos;  // the first end mark
+  // The first end mark past the start mark's paragraph (`end` without a start mark).
+  std::size_t end_past_start = std::string_view::npos;
+};
+GutenbergMarks find_gutenberg_marks(std::string_view piece);
+
+// Cuts the marks from a text laid out in pieces, in reading order, given
+// each piece's marks: everything up to the end of the first start mark's
+// paragraph goes, and everything from the first end mark after it (or
+// anywhere, without a start mark). Gives each piece's kept range; all of
+// every piece when the text has no mark.
+std::vector<KeptRange> gutenberg_kept(const std::vector<GutenbergMarks>& pieces);
+// The same, finding the marks in the pieces' texts.
 std::vector<KeptRange> gutenberg_kept(const std::vector<std::string_view>& pieces);
 
 }  // namespace books

@@ -49,6 +49,9 @@ const KeptCase kKeptCases[] = {
      {"Text.\n\n*** END OF THE PROJECT GUTENBERG EBOOK ***\n", "Licence.\n"}, {"Text.\n\n", ""}},
     {"an end mark before the start mark does not count",
      {"*** END OF nothing yet\n\n*** START OF THE BOOK ***\n\nText.\n"}, {"Text.\n"}},
+    {"past the start mark's piece an end mark counts before a second start mark",
+     {"*** START OF THE BOOK ***\n\nOne.\n", "*** END OF THE BOOK ***\n\n*** START OF A LICENCE ***\n\nLicence.\n"},
+     {"One.\n", ""}},
     {"a mark inside a paragraph is text",
      {"A line\n*** START OF nothing\n\nText.\n"}, {"A line\n*** START OF nothing\n\nText.\n"}},
 };

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "text/read_fully.h"
+
 namespace books {
 namespace {
 
@@ -16,7 +18,15 @@ using config::kConfigName;
 
 int duplicate(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 0); }
 
-// True when some line is wider than the screen allows.
+std::vector<std::string> titles_of(const auto& chapters) {
+  std::vector<std::string> titles;
+  titles.reserve(chapters.size());
+  for (const auto& chapter : chapters) titles.push_back(chapter.title);
+  return titles;
+}
+
+}  // namespace
+
 bool has_long_line(std::string_view text) {
   std::size_t start = 0;
   while (start < text.size()) {
@@ -29,34 +39,20 @@ bool has_long_line(std::string_view text) {
   return false;
 }
 
-std::vector<std::string> titles_of(const auto& chapters) {
-  std::vector<std::string> titles;
-  titles.reserve(chapters.size());
-  for (const auto& chapter : chapters) titles.push_back(chapter.title);
-  return titles;
-}
-
-}  // namespace
-
-int memory_file(std::string_view name, const std::vector<std::string_view>& pieces) {
-  UniqueFd fd(memfd_create(std::string(name).c_str(), MFD_CLOEXEC | MFD_ALLOW_SEALING));
-  if (!fd.ok()) return -1;
-  for (const std::string_view content : pieces) {
-    std::size_t done = 0;
-    while (done < content.size()) {
-      const ssize_t wrote = ::write(fd.get(), content.data() + done, content.size() - done);
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote <= 0) {
-        const int reason = wrote < 0 ? errno : ENOSPC;
-        fd.reset();
-        errno = reason;
-        return -1;
-      }
-      done += static_cast<std::size_t>(wrote);
-    }
+std::string chapter_text(const LaidOutFileBook& book, const ChapterRange& chapter) {
+  std::string text;
+  const auto append = [&](std::uint64_t begin, std::uint64_t end) {
+    const std::size_t at = text.size();
+    text.resize(at + (end - begin));
+    const ssize_t got = text::read_fully(book.text.get(), text.data() + at, end - begin, begin);
+    text.resize(at + (got > 0 ? static_cast<std::size_t>(got) : 0));
+  };
+  append(chapter.begin, chapter.end);
+  for (const ByteRange& part : chapter.more) {
+    text += '\n';
+    append(part.begin, part.end);
   }
-  fcntl(fd.get(), F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL);
-  return fd.release();
+  return text;
 }
 
 MemoryBook::~MemoryBook() = default;
@@ -88,6 +84,42 @@ std::unique_ptr<MemoryBook> MemoryBook::from_laid_out(const LaidOutBook& book, s
   if (!made->text_fd_.ok()) {
     error = std::string("cannot make the book in memory: ") + std::strerror(errno);
     return nullptr;
+  }
+  return made;
+}
+
+std::unique_ptr<MemoryBook> MemoryBook::from_laid_out_file(const LaidOutFileBook& book, std::string& error) {
+  std::unique_ptr<MemoryBook> made(new MemoryBook);
+  made->outline_ = outline_from(book.title, book.structure, titles_of(book.chapters));
+  if (!made->serve_config(title_box(book.title, book.author), error)) return nullptr;
+  // A chapter in parts (a document left out between them) is read back,
+  // joined, into a file of such chapters; every other one is served in place.
+  std::vector<std::string> joined;
+  std::uint64_t joined_size = 0;
+  for (const ChapterRange& chapter : book.chapters) {
+    text::LineRules rules;
+    rules.wrap = chapter.wide;
+    rules.begin = chapter.begin;
+    rules.end = chapter.end;
+    if (!chapter.more.empty()) {
+      joined.push_back(chapter_text(book, chapter));
+      rules.begin = joined_size;
+      rules.end = joined_size += joined.back().size();
+    }
+    made->chapters_.push_back(rules);
+    made->joined_.push_back(!chapter.more.empty());
+  }
+  made->text_fd_.reset(duplicate(book.text.get()));
+  if (!made->text_fd_.ok()) {
+    error = std::string("cannot open the book's text again: ") + std::strerror(errno);
+    return nullptr;
+  }
+  if (!joined.empty()) {
+    made->joined_fd_.reset(memory_file("joined-chapters", std::vector<std::string_view>(joined.begin(), joined.end())));
+    if (!made->joined_fd_.ok()) {
+      error = std::string("cannot make the book in memory: ") + std::strerror(errno);
+      return nullptr;
+    }
   }
   return made;
 }
@@ -141,7 +173,8 @@ OpenedFile MemoryBook::open(std::string_view name) const {
     if (numbered) number = std::stoul(std::string(digits));
     if (number == 0 || number > chapters_.size() || entry_file_name(number - 1) != name) return {-1, ENOENT, {}};
     rules = chapters_[number - 1];
-    fd = duplicate(text_fd_.get());
+    const bool joined = number - 1 < joined_.size() && joined_[number - 1];
+    fd = duplicate(joined ? joined_fd_.get() : text_fd_.get());
   }
   if (fd < 0) return {-1, errno, {}};
   return {fd, 0, rules};

@@ -1,8 +1,9 @@
 #pragma once
 // A book made in memory and served through the same interface as a book
 // directory: its book.cfg is made from the title box and the top level of
-// its outline, and each chapter is a byte range of one file read in place:
-// an in-memory file of an EPUB's laid-out chapters, or the text file itself.
+// its outline, and each chapter is a byte range of a file read in place:
+// the in-memory file an EPUB is laid out into (or one of the chapters it
+// holds in parts), an in-memory file of laid-out chapters, or the text file itself.
 // Each chapter opens alone, by entry_file_name(chapter), and the outline
 // tells the menu which entries are parts holding chapters. Nothing is
 // written to disk; the viewer, search and printing read these files as they
@@ -15,6 +16,7 @@
 
 #include "books/book_files.h"
 #include "books/laid_out_book.h"
+#include "books/memory_file.h"
 #include "books/menu_layout.h"
 #include "books/outline.h"
 #include "books/text_book.h"
@@ -22,10 +24,22 @@
 
 namespace books {
 
+// True when some line of `text` is wider than the screen allows: the
+// viewer then wraps its lines.
+bool has_long_line(std::string_view text);
+
+// The text of `chapter` of `book`: its ranges of the book's file read
+// back, joined as the chapter says.
+std::string chapter_text(const LaidOutFileBook& book, const ChapterRange& chapter);
+
 class MemoryBook : public BookFiles {
  public:
   // The laid-out chapters, in the outline of the book's table of contents.
   static std::unique_ptr<MemoryBook> from_laid_out(const LaidOutBook& book, std::string& error);
+  // The same for chapters laid out into one in-memory file: each chapter
+  // is its byte range of that file; one in parts is read back, joined, into
+  // a file of such chapters.
+  static std::unique_ptr<MemoryBook> from_laid_out_file(const LaidOutFileBook& book, std::string& error);
   // The chapters of the text file open on `fd`, parts above chapters when
   // its headings have both.
   static std::unique_ptr<MemoryBook> from_text_file(UniqueFd fd, const TextBookLayout& layout, std::string& error);
@@ -49,12 +63,11 @@ class MemoryBook : public BookFiles {
   // Chapter i's byte range of text_fd_ and its reading rules, opened as
   // entry_file_name(i).
   std::vector<text::LineRules> chapters_;
+  std::vector<bool> joined_;  // chapter i is read from joined_fd_, not text_fd_ (none: all from text_fd_)
+  UniqueFd joined_fd_;        // the chapters in parts, each joined
   Outline outline_;  // the menus: parts and the chapters they hold
 };
 
-// An in-memory file holding `pieces` one after another, sealed against
-// change; -1 with errno set on failure.
-int memory_file(std::string_view name, const std::vector<std::string_view>& pieces);
 
 // The outline items of a text book's chapters: when its headings have both
 // parts (BOOK, PART, VOLUME) and chapters, each chapter stands under the

@@ -5,11 +5,13 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "text/text_file.h"
 
@@ -109,6 +111,68 @@ TEST(MemoryBookTest, ALaidOutChapterWithAnOverlongLineIsWrapped) {
   std::string error;
   EXPECT_EQ(lines_of(MemoryBook::from_laid_out(book, error)->open(entry_file_name(0))),
             std::string(79, 'x') + "|" + std::string(21, 'x') + "|");
+}
+
+// The chapters of `book` written into one file, chapter i followed by
+// gaps[i % gaps.size()] line ends, as the EPUB reader lays a book out.
+LaidOutFileBook in_one_file(const LaidOutBook& book, const std::vector<int>& gaps) {
+  MemoryFileWriter file("memory_book_test");
+  std::vector<ChapterRange> ranges;
+  for (std::size_t i = 0; i < book.chapters.size(); ++i) {
+    const std::uint64_t begin = file.size();
+    file.write(book.chapters[i].text);
+    ranges.push_back({book.chapters[i].title, begin, file.size(), false});
+    file.write(std::string(static_cast<std::size_t>(gaps[i % gaps.size()]), '\n'));
+  }
+  return {book.title, book.author, file.seal(), std::move(ranges)};
+}
+
+ino_t inode_of(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 ? info.st_ino : 0;
+}
+
+// Served from the file the chapters were laid out into, each chapter is
+// its byte range there, in place, and reads exactly as it reads from the
+// chapters laid out in memory, whatever line ends stand between them.
+TEST(MemoryBookTest, ChaptersInOneFileReadAsLaidOutChapters) {
+  LaidOutBook book = laid_out(41);
+  const char* texts[] = {"A\n", "\n", "B\n", "A", "", "B\n", "", "A", "B"};
+  for (std::size_t i = 0; i < std::size(texts); ++i) book.chapters[i].text = texts[i];
+  for (const std::vector<int>& gaps : {std::vector<int>{1}, {0}, {2}, {1, 0, 1, 2}}) {
+    std::string error;
+    const auto own_files = MemoryBook::from_laid_out(book, error);
+    const LaidOutFileBook file_book = in_one_file(book, gaps);
+    const auto one_file = MemoryBook::from_laid_out_file(file_book, error);
+    ASSERT_NE(one_file, nullptr) << error;
+    EXPECT_EQ(lines_of(one_file->open("book.cfg")), lines_of(own_files->open("book.cfg")));
+    for (std::size_t chapter = 0; chapter < book.chapters.size(); ++chapter) {
+      const OpenedFile opened = one_file->open(entry_file_name(chapter));
+      ASSERT_TRUE(opened.ok()) << chapter;
+      EXPECT_EQ(inode_of(opened.fd), inode_of(file_book.text.get())) << "chapter " << chapter;
+      // (Reading hands the descriptor to the reader, which closes it.)
+      EXPECT_EQ(lines_of(opened), lines_of(own_files->open(entry_file_name(chapter))))
+          << "chapter " << chapter << ", gap " << gaps[0];
+    }
+    EXPECT_FALSE(one_file->open(entry_file_name(book.chapters.size())).ok());
+  }
+}
+
+// A chapter whose file holds text between its parts that it does not read
+// (a document left out of the reading order) is served as its parts
+// joined, one line end before each further part.
+TEST(MemoryBookTest, AChapterInPartsIsServedAsItsPartsJoined) {
+  MemoryFileWriter file("memory_book_test");
+  file.write("One.\nLeft out.\nTwo.\n\nLeft out.\nThree.\n");
+  LaidOutFileBook book{"T", "", file.seal(), {}};
+  book.chapters.push_back({"First", 0, 5, false, {{15, 21}, {31, 38}}});
+  book.chapters.push_back({"Second", 31, 38, false});
+  EXPECT_EQ(chapter_text(book, book.chapters[0]), "One.\n\nTwo.\n\n\nThree.\n");
+  std::string error;
+  const auto made = MemoryBook::from_laid_out_file(book, error);
+  ASSERT_NE(made, nullptr) << error;
+  EXPECT_EQ(lines_of(made->open(entry_file_name(0))), "One.||Two.|||Three.|");
+  EXPECT_EQ(lines_of(made->open(entry_file_name(1))), "Three.|");
 }
 
 UniqueFd file_holding(const std::string& bytes) {

@@ -36,10 +36,10 @@ std::string read_head(int fd, int& error) {
 }
 
 FileBook open_epub(ZipArchive& zip, const std::string& path) {
-  const EpubResult read = read_epub(zip, EpubLimits{});
+  const EpubFileResult read = read_epub_into_file(zip, EpubLimits{});
   if (!read.book) return failed(path, 1, read.error);
   std::string error;
-  auto book = MemoryBook::from_laid_out(*read.book, error);
+  auto book = MemoryBook::from_laid_out_file(*read.book, error);
   if (!book) return failed(path, 1, error);
   return {std::move(book), 0, {}};
 }
