@@ -15,7 +15,6 @@
 #include "fuzz/laid_out_checks.h"
 
 using fuzz::require;
-using fuzz::require_fits;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const int fd = memfd_create("epub-fuzz", MFD_CLOEXEC);
@@ -28,10 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   books::is_epub(fd);
   const books::EpubResult result = books::read_epub(fd);
   if (result.book) {
-    for (const books::LaidOutChapter& chapter : result.book->chapters) require_fits(chapter.text);
-    std::vector<std::string> titles;
-    for (const books::LaidOutChapter& chapter : result.book->chapters) titles.push_back(chapter.title);
-    fuzz::require_outline(books::outline_from(result.book->title, result.book->structure, titles), titles.size());
+    fuzz::require_readable(*result.book);
   } else {
     require(!result.error.empty() && result.error.find('\n') == std::string::npos);
   }

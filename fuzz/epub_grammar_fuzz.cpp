@@ -28,7 +28,6 @@
 namespace {
 
 using fuzz::require;
-using fuzz::require_fits;
 
 // The generated package and documents stop growing here.
 constexpr std::size_t kMostBytes = std::size_t{2} << 20;
@@ -174,10 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const books::EpubResult result = books::read_epub(fd);
   require(static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC < kTimeLimitSeconds);
   if (result.book) {
-    for (const books::LaidOutChapter& chapter : result.book->chapters) require_fits(chapter.text);
-    std::vector<std::string> titles;
-    for (const books::LaidOutChapter& chapter : result.book->chapters) titles.push_back(chapter.title);
-    fuzz::require_outline(books::outline_from(result.book->title, result.book->structure, titles), titles.size());
+    fuzz::require_readable(*result.book);
   } else {
     require(!result.error.empty() && text::safe_to_print(result.error) == result.error);
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "books/epub_fill.h"
+#include "books/laid_out_book.h"
 #include "books/outline.h"
 
 namespace fuzz {
@@ -49,6 +50,17 @@ inline void require_outline(const books::Outline& outline, std::size_t chapters)
   std::vector<int> reached(chapters, 0);
   if (chapters > 0) require_menus(outline.entries, reached, 0);
   for (const int times : reached) require(times == 1);
+}
+
+// A book read from an EPUB: every chapter's lines fit, and its outline
+// makes menus the screen can show.
+inline void require_readable(const books::LaidOutBook& book) {
+  std::vector<std::string> titles;
+  for (const books::LaidOutChapter& chapter : book.chapters) {
+    require_fits(chapter.text);
+    titles.push_back(chapter.title);
+  }
+  require_outline(books::outline_from(book.title, book.structure, titles), titles.size());
 }
 
 }  // namespace fuzz
