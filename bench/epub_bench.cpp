@@ -71,6 +71,50 @@ std::string escaped(const std::string& text) {
   return out;
 }
 
+// Walks `text` as the EPUBs below lay it out: each chapter line goes to
+// `heading`, each run of non-empty lines, joined by blanks, to `paragraph_out`.
+// A line's CR is left out.
+template <typename Heading, typename Paragraph>
+void for_each_block(const std::string& text, Heading heading, Paragraph paragraph_out) {
+  std::istringstream in(text);
+  std::string paragraph;
+  auto end_paragraph = [&] {
+    if (!paragraph.empty()) paragraph_out(paragraph);
+    paragraph.clear();
+  };
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (is_chapter_line(line)) {
+      end_paragraph();
+      heading(line);
+    } else if (line.empty()) {
+      end_paragraph();
+    } else {
+      if (!paragraph.empty()) paragraph += ' ';
+      paragraph += line;
+    }
+  }
+  end_paragraph();
+}
+
+// The novel's own text: the lines between its Gutenberg start and end marks.
+std::string novel_body() {
+  std::istringstream in(novel_text());
+  std::string body;
+  bool in_body = false;  // past the start mark
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!in_body) {
+      in_body = books::is_gutenberg_mark(line, books::kGutenbergStart);
+      continue;
+    }
+    if (books::is_gutenberg_mark(line, books::kGutenbergEnd)) break;
+    body += line;
+    body += '\n';
+  }
+  return body;
+}
+
 // The novel by pandoc, its "Chapter N" lines made headings; "" without pandoc.
 fs::path pandoc_epub() {
   const fs::path epub = work_dir() / "novel-pandoc.epub";
@@ -93,27 +137,14 @@ fs::path one_document_epub() {
   if (fs::exists(epub)) return epub;
   std::string body;
   std::vector<std::pair<std::string, std::string>> toc;
-  std::istringstream in(novel_text());
-  std::string paragraph;
-  auto end_paragraph = [&] {
-    if (!paragraph.empty()) body += "<p>" + escaped(paragraph) + "</p>\n";
-    paragraph.clear();
-  };
-  for (std::string line; std::getline(in, line);) {
-    if (is_chapter_line(line)) {
-      end_paragraph();
-      std::string id = "c";
-      id += std::to_string(toc.size() + 1);
-      body += "<h2 id=\"" + id + "\">" + line + "</h2>\n";
-      toc.push_back({line, "novel.xhtml#" + id});
-    } else if (line.empty()) {
-      end_paragraph();
-    } else {
-      if (!paragraph.empty()) paragraph += ' ';
-      paragraph += line;
-    }
-  }
-  end_paragraph();
+  for_each_block(
+      novel_text(),
+      [&](const std::string& line) {
+        const std::string id = "c" + std::to_string(toc.size() + 1);
+        body += "<h2 id=\"" + id + "\">" + line + "</h2>\n";
+        toc.push_back({line, "novel.xhtml#" + id});
+      },
+      [&](const std::string& paragraph) { body += "<p>" + escaped(paragraph) + "</p>\n"; });
   books::testing::EpubMaker maker;
   maker.title("Pride and Prejudice").author("Jane Austen").nav(toc)
       .document("novel.xhtml", books::testing::xhtml(body));
@@ -199,32 +230,11 @@ fs::path large_epub(bool typographic_text) {
       work_dir() / ("novel-body-x" + std::to_string(copies) + (typographic_text ? "-typographic" : "") + ".epub");
   if (fs::exists(epub)) return epub;
   std::vector<std::pair<std::string, std::string>> chapters{{"Opening", ""}};
-  std::istringstream in(novel_text());
-  std::string paragraph;
-  auto end_paragraph = [&] {
-    if (!paragraph.empty())
-      chapters.back().second += "<p>" + escaped(typographic_text ? typographic(paragraph) : paragraph) + "</p>\n";
-    paragraph.clear();
-  };
-  bool in_body = false;  // past the start mark
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!in_body) {
-      in_body = books::is_gutenberg_mark(line, books::kGutenbergStart);
-      continue;
-    }
-    if (books::is_gutenberg_mark(line, books::kGutenbergEnd)) break;
-    if (is_chapter_line(line)) {
-      end_paragraph();
-      chapters.push_back({line, "<h2>" + line + "</h2>\n"});
-    } else if (line.empty()) {
-      end_paragraph();
-    } else {
-      if (!paragraph.empty()) paragraph += ' ';
-      paragraph += line;
-    }
-  }
-  end_paragraph();
+  for_each_block(
+      novel_body(), [&](const std::string& line) { chapters.push_back({line, "<h2>" + line + "</h2>\n"}); },
+      [&](const std::string& paragraph) {
+        chapters.back().second += "<p>" + escaped(typographic_text ? typographic(paragraph) : paragraph) + "</p>\n";
+      });
   if (chapters.size() < 2) throw std::runtime_error("no chapters between the novel's Gutenberg marks");
   books::testing::EpubMaker maker;
   std::vector<std::pair<std::string, std::string>> toc;
