@@ -1,13 +1,12 @@
 #include "books/epub_fill.h"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "books/eight_bytes.h"
 #include "console/pc_text.h"
+#include "text/utf8_decode.h"
 
 namespace books {
 namespace {
@@ -22,13 +21,9 @@ struct Glyph {
 };
 
 Glyph glyph_at(std::string_view text, std::size_t at) {
-  utf8proc_int32_t code_point = 0;
-  const utf8proc_ssize_t size = utf8proc_iterate(
-      reinterpret_cast<const utf8proc_uint8_t*>(text.data() + at),
-      static_cast<utf8proc_ssize_t>(text.size() - at), &code_point);
-  if (size <= 0) return {1, 1};
-  return {static_cast<std::size_t>(size),
-          console::pc_text_for(static_cast<char32_t>(code_point)).size};
+  const text::DecodedCharacter decoded = text::decode_at(text, at);
+  if (decoded.size == 0) return {1, 1};
+  return {decoded.size, console::pc_text_for(decoded.code_point).size};
 }
 
 void end_line(std::string& out, std::size_t line_start) {

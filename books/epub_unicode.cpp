@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "text/utf8_decode.h"
+
 namespace books {
 namespace {
 
@@ -33,13 +35,11 @@ bool already_composed(std::string_view text) {
       ++at;
       continue;
     }
-    utf8proc_int32_t code_point = 0;
-    const utf8proc_ssize_t size = utf8proc_iterate(
-        reinterpret_cast<const utf8proc_uint8_t*>(text.data() + at),
-        static_cast<utf8proc_ssize_t>(text.size() - at), &code_point);
-    if (size <= 0) return false;
+    const text::DecodedCharacter decoded = text::decode_at(text, at);
+    if (decoded.size == 0) return false;
+    const char32_t code_point = decoded.code_point;
     if (code_point >= 0x300 && (code_point < 0x2002 || code_point > 0x206F)) return false;
-    at += static_cast<std::size_t>(size);
+    at += decoded.size;
   }
   return true;
 }

@@ -99,10 +99,7 @@ char32_t compose(char32_t base, char32_t mark) {
   return length == 1 ? static_cast<char32_t>(pair[0]) : 0;
 }
 
-PcText pc_text_for(char32_t cp) {
-  // ASCII, the control codes included, stays itself: the PC glyphs for
-  // bytes 1-31 are not what a decoded control code means.
-  if (cp < 0x80) return text(static_cast<char>(cp));
+PcText pc_text_beyond_ascii(char32_t cp) {
   switch (cp) {
     case 0x2018: case 0x2019: case 0x201A: case 0x201B: case 0x2032:
       return text('\'');

@@ -26,8 +26,19 @@ struct PcText {
 // odd spaces), nothing for invisible format characters and combining marks,
 // the base letter of a letter the set lacks (U+0159 as 'r', U+00E3 as 'a'),
 // else its transliteration (œ as "oe", € as "EUR", Greek and Cyrillic
-// letters in Latin ones, even those the set has), otherwise '?'.
-PcText pc_text_for(char32_t code_point);
+// letters in Latin ones, even those the set has), otherwise '?'. ASCII, the
+// control codes included, stays itself: the PC glyphs for bytes 1-31 are
+// not what a decoded control code means. Inline, as text is mostly ASCII
+// and the callers measure and map it a character at a time.
+inline PcText pc_text_for(char32_t code_point);
+
+// pc_text_for of a code point above ASCII.
+PcText pc_text_beyond_ascii(char32_t code_point);
+
+inline PcText pc_text_for(char32_t code_point) {
+  if (code_point < 0x80) return PcText{{static_cast<char>(code_point)}, 1};
+  return pc_text_beyond_ascii(code_point);
+}
 
 // True for a letter of any script (Unicode's categories Lu, Ll, Lt, Lm, Lo).
 bool is_letter(char32_t code_point);
