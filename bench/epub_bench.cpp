@@ -322,7 +322,9 @@ void BM_LargeEpubToMenu(benchmark::State& state) {
   if (peak_known) state.counters["peak_added_MB"] = static_cast<double>(peak_added) / 1e6;
   state.SetBytesProcessed(static_cast<std::int64_t>(chapter_bytes) * state.iterations());
 }
-BENCHMARK(BM_LargeEpubToMenu)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Its CPU time is the whole process's: the documents are laid out on
+// threads beside the one that opens the book.
+BENCHMARK(BM_LargeEpubToMenu)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The yardstick: every entry of the same file inflated and counted.
 void BM_LargeEpubUnzipToWc(benchmark::State& state) {

@@ -1,10 +1,13 @@
 #include "books/epub_book.h"
 
+#include <libxml/parser.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "books/epub_layout.h"
 #include "books/epub_package.h"
 #include "books/epub_toc.h"
+#include "books/epub_workers.h"
 #include "books/epub_xml.h"
 #include "books/epub_zip.h"
 #include "books/memory_book.h"
@@ -297,16 +301,24 @@ struct SpineResult {
   std::string error;                     // a reason to refuse the whole book, or ""
 };
 
+// What is known of a laid-out document's text before it goes into the book's
+// file: its leading line ends, its size without them, whether a line is
+// wider than the screen and where Gutenberg's marks stand.
+void measure_text(SpineDocument& spine) {
+  const std::string& text = spine.document.text;
+  spine.leading = std::min(text.find_first_not_of('\n'), text.size());
+  spine.size = text.size() - spine.leading;
+  spine.wide = has_long_line(std::string_view(text).substr(spine.leading));
+  spine.marks = find_gutenberg_marks(text);
+}
+
 // Writes a laid-out document's text into the book's file (its tree is gone
-// by then) and lets the text go, keeping where it went.
+// by then; measure_text has been applied) and lets the text go, keeping
+// where it went.
 bool write_document(MemoryFileWriter& file, SpineDocument& spine) {
   std::string& text = spine.document.text;
   spine.had_text = !text.empty();
-  spine.leading = std::min(text.find_first_not_of('\n'), text.size());
-  spine.size = text.size() - spine.leading;
   const std::string_view shown = std::string_view(text).substr(spine.leading);
-  spine.wide = has_long_line(shown);
-  spine.marks = find_gutenberg_marks(text);
   if (!shown.empty() && file.size() > 0) file.write("\n");
   spine.start = file.size();
   file.write(shown);
@@ -319,33 +331,142 @@ std::string size_in_words(std::size_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
-// Each document is laid out and written into `file` before the next is
-// read. The laid-out text stays in memory, so past `max_text` the book is
-// refused.
+// What one spine document's markup came to.
+struct DocumentStep {
+  enum class Outcome { kSkipped, kLaidOut, kRefused, kTooLong };
+  Outcome outcome = Outcome::kSkipped;  // skipped: binary, or nothing could be read of it
+  SpineDocument spine;                  // its layout, measured (measure_text), when laid out
+  std::string error;                    // why the book is refused, when refused
+};
+
+// Parses and lays out one document's markup within `budget`, its text cut
+// off past `max_text` bytes.
+DocumentStep lay_out_markup(std::string_view markup, ExpansionBudget& budget, std::size_t max_text) {
+  using Outcome = DocumentStep::Outcome;
+  DocumentStep step;
+  // NUL bytes near the start: binary, not markup; the HTML parser would
+  // "recover" noise from it. Markup in UTF-16 or UTF-32 holds NULs too.
+  if (looks_binary(markup) && !starts_as_wide_markup(markup)) return step;
+  XmlDoc doc = parse_markup(markup, &budget);
+  if (budget.spent()) return {Outcome::kRefused, {}, budget.reason()};
+  if (!doc) return step;
+  LaidOutDocument& document = step.spine.document;
+  document = lay_out_document(doc.get(), max_text, budget);
+  if (document.too_expanded) return {Outcome::kRefused, {}, "entity expansion too large"};
+  step.outcome = document.too_long ? Outcome::kTooLong : Outcome::kLaidOut;
+  if (step.outcome == Outcome::kLaidOut) measure_text(step.spine);
+  return step;
+}
+
+// A spine document read from the archive, to be parsed and laid out on a
+// worker thread against a copy of the book's budget and text cap as they
+// stood when it was read.
+struct SpineJob {
+  std::string path;        // its ZIP name
+  bool read = false;       // its bytes could be read
+  std::string markup;      // its bytes, kept until it is taken into the book
+  std::string read_error;  // why they could not be read, when not read
+  ExpansionBudget start;   // the book's budget when it was read
+  ExpansionBudget budget;  // the copy its layout spends
+  std::size_t max_text;    // the cap its text was laid out to
+  DocumentStep step{};     // what the worker made of it
+
+  void run() {
+    if (read) step = lay_out_markup(markup, budget, max_text);
+  }
+};
+
+// What a job's layout comes to in the book, whose budget and cap the
+// documents before it have spent since the job's copy was taken. The job
+// spent its copy by the spends that laying the documents out one after
+// another makes, up to where it stopped, and the book's budget has no more
+// left than the copy had. So when the book's budget covers what the job
+// spent, each of those spends fits it too and a spend the copy refused is
+// refused by it as well: the outcome, a refusal and its reason included, is
+// the same, as long as the cap agrees (the text fits under it, or the job
+// was cut off at a cap no higher). The budget is then spent as it would
+// have been. Otherwise the document is laid out again here against the
+// book's own budget and cap.
+DocumentStep settle(SpineJob& job, ExpansionBudget& budget, std::size_t max_text) {
+  using Outcome = DocumentStep::Outcome;
+  const Outcome outcome = job.step.outcome;
+  const bool cap_agrees = outcome == Outcome::kSkipped || outcome == Outcome::kRefused ||
+                          (outcome == Outcome::kLaidOut && job.step.spine.document.text.size() <= max_text) ||
+                          (outcome == Outcome::kTooLong && max_text <= job.max_text);
+  if (cap_agrees && budget.take_if_covered(job.start.bytes_left() - job.budget.bytes_left(),
+                                           job.start.nodes_left() - job.budget.nodes_left()))
+    return std::move(job.step);
+  return lay_out_markup(job.markup, budget, max_text);
+}
+
+// What may be read ahead of the document next taken into the book: markup
+// bytes and documents. This bounds what the workers hold at once (markup,
+// trees, laid-out text waiting its turn) to a few MiB of usual books; a
+// larger document is read only when none is ahead of it.
+constexpr std::size_t kMostMarkupAhead = std::size_t{4} << 20;
+constexpr std::size_t kMostDocumentsAhead = 64;
+
+// Threads for `documents` documents, at most `most`: one core is the
+// archive reader's, and one document needs none beside it.
+std::size_t layout_threads(std::size_t documents, std::size_t most) {
+  const std::size_t cores = std::thread::hardware_concurrency();
+  if (documents < 2 || cores < 2) return 0;
+  return std::min({most, cores - 1, documents - 1});
+}
+
+// Each document is laid out and written into `file` in the reading order,
+// its tree and markup let go once it is in; a few are parsed and laid out
+// on worker threads while the next are read from the archive. The laid-out
+// text stays in memory, so past `max_text` the book is refused. The outcome
+// (the text, the budget spent, the first refusal and its reason) is the one
+// of laying the documents out one after another.
 SpineResult lay_out_spine(ZipArchive& zip, const Package& package, const EpubLimits& limits, MemoryFileWriter& file) {
   const std::size_t max_text = limits.max_text;
   SpineResult result;
   std::size_t total = 0;
   ExpansionBudget budget = ExpansionBudget::for_file(zip.file_size(), limits.least_expansion, limits.least_nodes);
+  // libxml2 sets up its shared tables here, once, before a worker parses.
+  xmlInitParser();
+  OrderedWorkers<SpineJob> workers(layout_threads(package.spine.size(), limits.layout_threads));
+  std::size_t markup_ahead = 0;  // markup bytes of the jobs not yet taken in
+  // Takes the oldest job into the book; a reason to refuse the book, or "".
+  const auto take_in = [&]() -> std::string {
+    const std::unique_ptr<SpineJob> job = workers.take_oldest();
+    markup_ahead -= job->markup.size();
+    if (!job->read) return job->read_error;
+    DocumentStep step = settle(*job, budget, max_text - total);
+    switch (step.outcome) {
+      case DocumentStep::Outcome::kSkipped: return {};
+      case DocumentStep::Outcome::kRefused: return step.error;
+      case DocumentStep::Outcome::kTooLong:
+        return "the book's laid-out text passes " + size_in_words(max_text) + ": too large to open";
+      case DocumentStep::Outcome::kLaidOut: break;
+    }
+    total += step.spine.document.text.size();
+    step.spine.path = job->path;
+    step.spine.linear = !package.non_linear.contains(job->path);
+    result.documents.push_back(std::move(step.spine));
+    if (!write_document(file, result.documents.back()))
+      return std::string("cannot hold the book's text in memory: ") + std::strerror(file.error());
+    return {};
+  };
   for (const std::string& path : package.spine) {
     if (!zip.contains(path)) continue;
-    const ZipRead bytes = zip.read(path);
-    if (!bytes.data) return {{}, bytes.error};
-    // NUL bytes near the start: binary, not markup; the HTML parser would
-    // "recover" noise from it. Markup in UTF-16 or UTF-32 holds NULs too.
-    if (looks_binary(*bytes.data) && !starts_as_wide_markup(*bytes.data)) continue;
-    XmlDoc doc = parse_markup(*bytes.data, &budget);
-    if (budget.spent()) return {{}, budget.reason()};
-    if (!doc) continue;
-    LaidOutDocument document = lay_out_document(doc.get(), max_text - total, budget);
-    if (document.too_expanded) return {{}, "entity expansion too large"};
-    if (document.too_long)
-      return {{}, "the book's laid-out text passes " + size_in_words(max_text) + ": too large to open"};
-    total += document.text.size();
-    result.documents.push_back({path, std::move(document), !package.non_linear.contains(path)});
-    if (!write_document(file, result.documents.back()))
-      return {{}, std::string("cannot hold the book's text in memory: ") + std::strerror(file.error())};
+    ZipRead bytes = zip.read(path);
+    const std::size_t size = bytes.data ? bytes.data->size() : 0;
+    while (!workers.empty() &&
+           (markup_ahead + size > kMostMarkupAhead || workers.size() >= kMostDocumentsAhead)) {
+      if (std::string error = take_in(); !error.empty()) return {{}, std::move(error)};
+    }
+    const bool read = bytes.data.has_value();
+    workers.submit(std::make_unique<SpineJob>(SpineJob{path, read, read ? std::move(*bytes.data) : std::string(),
+                                                       std::move(bytes.error), budget, budget, max_text - total}));
+    markup_ahead += size;
+    // Nothing after a document that cannot be read is needed.
+    if (!read) break;
   }
+  while (!workers.empty())
+    if (std::string error = take_in(); !error.empty()) return {{}, std::move(error)};
   if (result.documents.empty()) result.error = "the spine names no document the EPUB holds";
   // A book of nothing but documents out of the reading order reads them all.
   if (std::none_of(result.documents.begin(), result.documents.end(),

@@ -39,6 +39,10 @@ struct EpubLimits {
   std::size_t least_expansion = ExpansionBudget::kLeast;
   // The least number of nodes the documents' markup may ask for together.
   std::size_t least_nodes = ExpansionBudget::kLeastNodes;
+  // The most threads that parse and lay out spine documents beside the one
+  // that reads the archive (fewer on fewer cores; 0: that one does it all).
+  // Past about four, reading the archive is the slower part.
+  std::size_t layout_threads = 4;
 };
 
 // What a file that starts like a ZIP archive is. An EPUB by its mimetype;

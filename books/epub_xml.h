@@ -92,6 +92,17 @@ class ExpansionBudget {
     spent_ = true;
   }
   bool spent() const { return spent_; }
+  std::size_t bytes_left() const { return left_; }
+  std::size_t nodes_left() const { return nodes_left_; }
+  // Takes `bytes` and `nodes` at once when what is left covers both, as the
+  // spends that made them up would have; otherwise takes nothing, refuses
+  // nothing and returns false.
+  bool take_if_covered(std::size_t bytes, std::size_t nodes) {
+    if (spent_ || bytes > left_ || nodes > nodes_left_) return false;
+    left_ -= bytes;
+    nodes_left_ -= nodes;
+    return true;
+  }
   // Why the budget was spent, one line; "" while it is not.
   const std::string& reason() const { return reason_; }
 
