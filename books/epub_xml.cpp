@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <new>
 #include <optional>
 
 #include "books/markup_count.h"
@@ -144,13 +145,22 @@ bool affordable(std::string_view markup, ExpansionBudget* budget) {
   return !budget || budget->spend_nodes(count.nodes);
 }
 
-// The XML parse itself, the markup already found affordable.
+// libxml2 makes no parser for empty markup; for any other, only when it
+// ran out of memory (it copies the markup first). Running out is told as
+// such (std::bad_alloc), not taken for a document with nothing to read.
+XmlDoc out_of_memory_unless_empty(std::string_view bytes) {
+  if (bytes.empty()) return nullptr;
+  throw std::bad_alloc();
+}
+
+// The XML parse itself, the markup already found affordable. Where libxml2
+// says it ran out of memory, that is thrown as std::bad_alloc.
 XmlDoc xml_tree(std::string_view bytes, int more_options, ExpansionBudget* budget) {
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
   route_errors(nullptr);
   xmlParserCtxtPtr context =
       xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
-  if (!context) return nullptr;
+  if (!context) return out_of_memory_unless_empty(bytes);
   context->sax->resolveEntity = refuse_entity;
   context->sax->externalSubset = ignore_subset;
   xmlCtxtUseOptions(context, xml_options | more_options);
@@ -163,24 +173,29 @@ XmlDoc xml_tree(std::string_view bytes, int more_options, ExpansionBudget* budge
   XmlDoc doc(context->myDoc);
   context->myDoc = nullptr;
   const bool well_formed = context->wellFormed;
+  const bool out_of_memory = context->errNo == XML_ERR_NO_MEMORY;
   xmlFreeParserCtxt(context);
+  if (out_of_memory) throw std::bad_alloc();
   if (!well_formed) return nullptr;
   return doc;
 }
 
-// The HTML parse itself, the markup already found affordable.
+// The HTML parse itself, the markup already found affordable; running out
+// of memory as for the XML parse.
 XmlDoc html_tree(std::string_view bytes) {
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
   route_errors(nullptr);
   htmlParserCtxtPtr context = htmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
-  if (!context) return nullptr;
+  if (!context) return out_of_memory_unless_empty(bytes);
   htmlCtxtUseOptions(context, html_options);
   route_errors(context);
   // Wide markup names its encoding by its first bytes; the rest is read as UTF-8.
   const char* encoding = starts_as_wide_markup(bytes) ? nullptr : "UTF-8";
   XmlDoc doc(htmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding,
                                 html_options));
+  const bool out_of_memory = context->errNo == XML_ERR_NO_MEMORY;
   htmlFreeParserCtxt(context);
+  if (out_of_memory) throw std::bad_alloc();
   return doc;
 }
 

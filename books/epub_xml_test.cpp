@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace books {
@@ -57,16 +58,23 @@ TEST(EpubXmlTest, ABrokenDocumentIsReadWithoutAWordOnStderr) {
   EXPECT_EQ(said, "");
 }
 
-TEST(EpubXmlTest, MemoryRunningOutWhileParsingWritesNothingToStderr) {
+TEST(EpubXmlTest, MemoryRunningOutWhileParsingWritesNothingToStderrAndIsToldAsSuch) {
   const std::string bytes = document(200);
   ::testing::internal::CaptureStderr();
-  int failed = 0;
+  int out_of_memory = 0, parsed = 0;
   for (int allowed = 0; allowed < 3000; allowed += 37) {
     FailingAllocations failing(allowed);
-    failed += parse_markup(bytes) ? 0 : 1;
+    try {
+      parsed += parse_markup(bytes) ? 1 : 0;
+    } catch (const std::bad_alloc&) {
+      ++out_of_memory;
+    }
   }
   const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_GT(failed, 0) << "some parses ran out of memory";
+  // Where libxml2 says it ran out (not every allocation it makes does), the
+  // parse is not taken for a document that is not markup.
+  EXPECT_GT(out_of_memory, 0) << "some parses were told to have run out of memory";
+  EXPECT_GT(parsed, 0) << "some had memory enough";
   EXPECT_EQ(said, "");
 }
 
