@@ -14,6 +14,7 @@
 
 #include "books/binary_probe.h"
 #include "books/gutenberg.h"
+#include "books/markup_count.h"
 #include "books/epub_layout.h"
 #include "books/epub_package.h"
 #include "books/epub_toc.h"
@@ -333,8 +334,10 @@ std::string size_in_words(std::size_t bytes) {
 
 // What one spine document's markup came to.
 struct DocumentStep {
-  enum class Outcome { kSkipped, kLaidOut, kRefused, kTooLong };
-  Outcome outcome = Outcome::kSkipped;  // skipped: binary, or nothing could be read of it
+  enum class Outcome { kSkipped, kLaidOut, kRefused, kTooLong, kLeftToReader };
+  // skipped: binary, or nothing could be read of it; left to the reader:
+  // not laid out on a worker (too large), for the thread reading the archive
+  Outcome outcome = Outcome::kSkipped;
   SpineDocument spine;                  // its layout, measured (measure_text), when laid out
   std::string error;                    // why the book is refused, when refused
 };
@@ -358,6 +361,12 @@ DocumentStep lay_out_markup(std::string_view markup, ExpansionBudget& budget, st
   return step;
 }
 
+// The nodes the trees the workers lay out may hold together (some 15 MB of
+// tree). A document of more nodes is left to the thread reading the
+// archive, which lays it out in its turn as if alone: its large tree comes
+// and goes in that thread's heap, as the documents before it did.
+constexpr std::size_t kMostNodesAhead = std::size_t{1} << 17;
+
 // A spine document read from the archive, to be parsed and laid out on a
 // worker thread against a copy of the book's budget and text cap as they
 // stood when it was read.
@@ -369,10 +378,26 @@ struct SpineJob {
   ExpansionBudget start;   // the book's budget when it was read
   ExpansionBudget budget;  // the copy its layout spends
   std::size_t max_text;    // the cap its text was laid out to
+  std::size_t number;      // its place among the jobs handed to the workers (from 0)
+  SharedAllowance* trees;  // the nodes the workers' trees may hold at once; null without threads
   DocumentStep step{};     // what the worker made of it
 
   void run() {
-    if (read) step = lay_out_markup(markup, budget, max_text);
+    if (!read) return;
+    if (!trees) {
+      step = lay_out_markup(markup, budget, max_text);
+      return;
+    }
+    // Its tree's nodes, as the parser will be asked for them (wide markup
+    // counts roughly): held while the tree lives. Nothing is done once the
+    // book is refused.
+    const std::size_t nodes = count_markup(markup).nodes;
+    if (nodes > kMostNodesAhead) {
+      step.outcome = DocumentStep::Outcome::kLeftToReader;
+      return;
+    }
+    const HeldUnits held(*trees, number, nodes);
+    if (held.held()) step = lay_out_markup(markup, budget, max_text);
   }
 };
 
@@ -385,17 +410,20 @@ struct SpineJob {
 // refused by it as well: the outcome, a refusal and its reason included, is
 // the same, as long as the cap agrees (the text fits under it, or the job
 // was cut off at a cap no higher). The budget is then spent as it would
-// have been. Otherwise the document is laid out again here against the
-// book's own budget and cap.
+// have been. A document's nodes are spent at once, by the first spend its
+// parse makes: when the book's budget lacks them, that spend refuses the
+// book here as it would have there. Otherwise the document is laid out
+// again here against the book's own budget and cap.
 DocumentStep settle(SpineJob& job, ExpansionBudget& budget, std::size_t max_text) {
   using Outcome = DocumentStep::Outcome;
   const Outcome outcome = job.step.outcome;
+  const std::size_t bytes = job.start.bytes_left() - job.budget.bytes_left();
+  const std::size_t nodes = job.start.nodes_left() - job.budget.nodes_left();
+  if (nodes > budget.nodes_left() && !budget.spend_nodes(nodes)) return {Outcome::kRefused, {}, budget.reason()};
   const bool cap_agrees = outcome == Outcome::kSkipped || outcome == Outcome::kRefused ||
                           (outcome == Outcome::kLaidOut && job.step.spine.document.text.size() <= max_text) ||
                           (outcome == Outcome::kTooLong && max_text <= job.max_text);
-  if (cap_agrees && budget.take_if_covered(job.start.bytes_left() - job.budget.bytes_left(),
-                                           job.start.nodes_left() - job.budget.nodes_left()))
-    return std::move(job.step);
+  if (cap_agrees && budget.take_if_covered(bytes, nodes)) return std::move(job.step);
   return lay_out_markup(job.markup, budget, max_text);
 }
 
@@ -427,20 +455,28 @@ SpineResult lay_out_spine(ZipArchive& zip, const Package& package, const EpubLim
   ExpansionBudget budget = ExpansionBudget::for_file(zip.file_size(), limits.least_expansion, limits.least_nodes);
   // libxml2 sets up its shared tables here, once, before a worker parses.
   xmlInitParser();
+  SharedAllowance trees(kMostNodesAhead);
   OrderedWorkers<SpineJob> workers(layout_threads(package.spine.size(), limits.layout_threads));
+  const AllowanceCloser close_trees_on_leaving(trees);
   std::size_t markup_ahead = 0;  // markup bytes of the jobs not yet taken in
+  std::size_t handed = 0;        // jobs handed to the workers
+  std::size_t taken = 0;         // jobs taken back
   // Takes the oldest job into the book; a reason to refuse the book, or "".
   const auto take_in = [&]() -> std::string {
     const std::unique_ptr<SpineJob> job = workers.take_oldest();
     markup_ahead -= job->markup.size();
     if (!job->read) return job->read_error;
     DocumentStep step = settle(*job, budget, max_text - total);
+    // The next job is the oldest once this one's tree (laid out again here,
+    // it may be) is gone.
+    trees.oldest_is(++taken);
     switch (step.outcome) {
       case DocumentStep::Outcome::kSkipped: return {};
       case DocumentStep::Outcome::kRefused: return step.error;
       case DocumentStep::Outcome::kTooLong:
         return "the book's laid-out text passes " + size_in_words(max_text) + ": too large to open";
       case DocumentStep::Outcome::kLaidOut: break;
+      case DocumentStep::Outcome::kLeftToReader: break;  // settle has laid it out
     }
     total += step.spine.document.text.size();
     step.spine.path = job->path;
@@ -454,13 +490,16 @@ SpineResult lay_out_spine(ZipArchive& zip, const Package& package, const EpubLim
     if (!zip.contains(path)) continue;
     ZipRead bytes = zip.read(path);
     const std::size_t size = bytes.data ? bytes.data->size() : 0;
-    while (!workers.empty() &&
-           (markup_ahead + size > kMostMarkupAhead || workers.size() >= kMostDocumentsAhead)) {
+    // Without threads each document is taken in as soon as it is laid out,
+    // against the budget as the documents before it left it.
+    while (!workers.empty() && (workers.threads() == 0 || markup_ahead + size > kMostMarkupAhead ||
+                                workers.size() >= kMostDocumentsAhead)) {
       if (std::string error = take_in(); !error.empty()) return {{}, std::move(error)};
     }
     const bool read = bytes.data.has_value();
     workers.submit(std::make_unique<SpineJob>(SpineJob{path, read, read ? std::move(*bytes.data) : std::string(),
-                                                       std::move(bytes.error), budget, budget, max_text - total}));
+                                                       std::move(bytes.error), budget, budget, max_text - total,
+                                                       handed++, workers.threads() > 0 ? &trees : nullptr}));
     markup_ahead += size;
     // Nothing after a document that cannot be read is needed.
     if (!read) break;

@@ -187,6 +187,17 @@ std::vector<ThreadsCase> threads_cases() {
                      l.zip.max_entry_size = 256 << 10;
                    }),
                    "the documents' markup is too large for the file's size"});
+  // Documents of some 80,000 nodes: two are more than the workers' trees
+  // may hold at once, so each waits to be the oldest; the refusal of the
+  // second leaves the rest unrun.
+  cases.push_back({"a refusal while large documents wait their turn",
+                   documents(8, [](int) { return many_elements(40000); }),
+                   with([](EpubLimits& l) { l.least_nodes = 100000; }),
+                   "the documents' markup is too large for the file's size"});
+  // Documents of more nodes than that are laid out by the thread reading
+  // the archive, in their turn.
+  cases.push_back({"documents too large for the workers", documents(3, [](int) { return many_elements(70000); }),
+                   {}, ""});
   return cases;
 }
 
@@ -226,7 +237,7 @@ TEST_P(EpubOnThreadsTest, GivesWhatOneThreadGives) {
     }
   }
   if (alone.book) {
-    EXPECT_EQ(alone.book->chapters.size(), std::size_t{kDocuments});
+    EXPECT_EQ(alone.book->chapters.size(), GetParam().documents.size());
   }
 }
 
