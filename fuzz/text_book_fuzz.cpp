@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int fd = memfd_create("text-book-fuzz", MFD_CLOEXEC);
   require(fd >= 0 && ::write(fd, data, size) == static_cast<ssize_t>(size));
   int error = 0;
-  const auto by_chunks = books::lay_out_text_file(fd, "fuzz.txt", error, 4 + (size > 0 ? data[0] % 61 : 0));
+  const auto by_chunks = books::lay_out_text_file(fd, "fuzz.txt", error, {.chunk_bytes = 4 + (size > 0 ? data[0] % 61 : 0u)});
   ::close(fd);
   require(by_chunks.has_value() && by_chunks->title == book.title && by_chunks->author == book.author);
   require(by_chunks->encoding == book.encoding && by_chunks->rules.wrap == book.rules.wrap);
