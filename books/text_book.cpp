@@ -196,16 +196,15 @@ std::string name_without_extension(std::string_view path) {
 // of any length, is scanned in bounded memory.
 class TextScan {
  public:
-  // Where the scan starts: at the file's start, or at a cut between two
-  // segments of a file scanned apart (text/text_split.h), where it takes
-  // the header and opening lines as behind it, a licence header as passed
-  // and the line before as not blank; what depends on the text before the
-  // cut it records for a merge to decide (see can_take).
-  enum class From { kFileStart, kSplit };
-  explicit TextScan(From from = From::kFileStart) : from_split_(from == From::kSplit) {
+  // A scan from the file's start (kNone), or from a cut of a file scanned
+  // in segments (books/text_split.h) of the kind given: it takes the header
+  // and opening lines as behind it, a licence header as passed and the
+  // line before as the cut's kind says; what depends on the text before
+  // the cut it records for a merge to decide (see can_take).
+  explicit TextScan(CutKind from = CutKind::kNone) : from_(from), from_split_(from != CutKind::kNone) {
     if (from_split_) {
       started_ = header_done_ = true;
-      previous_blank_ = false;
+      previous_blank_ = from == CutKind::kAfterEmpty;
       opening_ = Opening::kDone;
     }
   }
@@ -258,13 +257,17 @@ class TextScan {
   // one `later` took for granted, and `later` decided all it met alone.
   // Else this scan must go on over the segment itself.
   bool can_take(const TextScan& later) const {
-    if (ended_ || long_line_ || skip_lf_ || !later.from_split_ || later.undecided_ || !later.opens_with_text_) return false;
-    // The line before the cut was not blank (a licence mark counts as
-    // blank), the opening lines are behind, and no header line is looked
-    // for; the later scan met no licence header's end that this one still
+    if (ended_ || long_line_ || skip_lf_ || !later.from_split_ || later.undecided_) return false;
+    // The line before the cut was as the cut's kind says (after text: not
+    // blank, and a licence mark counts as blank; after an empty line: no
+    // heading or title waits), the opening lines are behind (after text,
+    // the line at the cut ends them), and no header line is looked for;
+    // the later scan met no licence header's end that this one still
     // waits for.
-    return !previous_blank_ && opening_ != Opening::kLooking && (header_done_ || line_number_ >= kHeaderLines) &&
-           (started_ || !later.met_start_mark_);
+    const bool line_before = later.from_ == CutKind::kAfterText
+                                 ? !previous_blank_ && later.opens_with_text_ && opening_ != Opening::kLooking
+                                 : previous_blank_ && !pending_heading_ && !previous_ && opening_ == Opening::kDone;
+    return line_before && (header_done_ || line_number_ >= kHeaderLines) && (started_ || !later.met_start_mark_);
   }
 
   // Goes on from the cut as `later` did (can_take holds): what it found
@@ -517,11 +520,12 @@ class TextScan {
   static constexpr std::size_t kHighLinesSample = 128 * 1024;
   static constexpr std::size_t kLongPrefix = 4096;  // what is kept of a line longer than a chunk
 
-  const bool from_split_;       // the scan started at a cut between segments, not at the file's start
+  const CutKind from_;          // the kind of cut the scan started at (kNone: the file's start)
+  const bool from_split_;       // it started at a cut between segments, not at the file's start
   bool undecided_ = false;      // (from a cut) it met what only the text before the cut decides, and stopped
   bool met_start_mark_ = false;  // it passed a "*** START OF" line, whether or not the text started there
   bool fed_ = false;             // some bytes were fed
-  bool opens_with_text_ = false;  // its first byte may open a segment (text/text_split.h)
+  bool opens_with_text_ = false;  // its first byte may open a segment (books/text_split.h)
   std::vector<Heading> candidates_;  // (from a cut) the headings that stood alone, in file order, undecided
   TextBounds bounds_{0, std::numeric_limits<std::uint64_t>::max()};  // the end: until a footer or Ctrl-Z
   bool ended_ = false;          // the text has ended: nothing more is scanned
@@ -641,7 +645,8 @@ constexpr std::uint64_t kToTheEnd = std::numeric_limits<std::uint64_t>::max();
 
 // A segment of a file scanned on a thread of its own, from a cut.
 struct SegmentScan {
-  TextScan scan{TextScan::From::kSplit};
+  explicit SegmentScan(CutKind from) : scan(from) {}
+  TextScan scan;
   ScanEnd end;
   bool whole = false;  // the scan went over the segment to its end (or to the text's end), no read failing
 };
@@ -675,18 +680,20 @@ ScanEnd scan_file(TextScan& scan, int fd, const TextFileReading& how, TextScanTa
   struct stat file {};
   const std::uint64_t size = ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) ? static_cast<std::uint64_t>(file.st_size) : 0;
   const unsigned wanted = segment_count(size, how);
-  std::vector<std::uint64_t> cuts;
+  std::vector<Cut> cuts;
   if (wanted > 1)
-    cuts = find_splits([fd](std::uint64_t at, std::size_t n) { return read_at(fd, at, n); }, size, wanted,
+    cuts = find_cuts([fd](std::uint64_t at, std::size_t n) { return read_at(fd, at, n); }, size, wanted,
                        how.split_search_bytes);
   tally.segments = static_cast<unsigned>(cuts.size()) + 1;
-  const auto segment_end = [&](std::size_t i) { return i < cuts.size() ? cuts[i] : kToTheEnd; };
-  std::vector<SegmentScan> segments(cuts.size());
+  const auto segment_end = [&](std::size_t i) { return i < cuts.size() ? cuts[i].at : kToTheEnd; };
+  std::vector<SegmentScan> segments;
+  segments.reserve(cuts.size());
+  for (const Cut& cut : cuts) segments.emplace_back(cut.kind);
   {
     std::vector<std::jthread> threads;
     for (std::size_t i = 0; i < cuts.size(); ++i) {
       try {
-        threads.emplace_back(scan_segment, std::ref(segments[i]), fd, cuts[i], segment_end(i + 1), how.chunk_bytes);
+        threads.emplace_back(scan_segment, std::ref(segments[i]), fd, cuts[i].at, segment_end(i + 1), how.chunk_bytes);
       } catch (const std::system_error&) {
         break;  // no more threads: the segments left are scanned after the ones before
       }
@@ -695,7 +702,7 @@ ScanEnd scan_file(TextScan& scan, int fd, const TextFileReading& how, TextScanTa
     for (std::size_t i = 0; i < cuts.size() && at.error == 0 && !scan.ended(); ++i) {
       if (i < threads.size()) threads[i].join();
       SegmentScan& segment = segments[i];
-      if (at.reached == cuts[i] && segment.whole && scan.can_take(segment.scan)) {
+      if (at.reached == cuts[i].at && segment.whole && scan.can_take(segment.scan)) {
         scan.take(std::move(segment.scan));
         at = segment.end;
         ++tally.scanned_apart;
