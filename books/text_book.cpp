@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -649,6 +651,7 @@ struct SegmentScan {
   TextScan scan;
   ScanEnd end;
   bool whole = false;  // the scan went over the segment to its end (or to the text's end), no read failing
+  std::atomic<bool> done{false};  // the fields above are final: set by the thread that scanned it
 };
 
 // Scans the segment [begin, end) of the file (end: kToTheEnd for the last).
@@ -660,22 +663,30 @@ void scan_segment(SegmentScan& segment, int fd, std::uint64_t begin, std::uint64
   } catch (const std::exception&) {
     segment.whole = false;  // out of memory: the segment is scanned again after the one before
   }
+  segment.done.store(true, std::memory_order_release);
+  segment.done.notify_one();
+}
+
+// The threads a file is scanned on, the calling one among them.
+unsigned thread_count(const TextFileReading& how) {
+  const unsigned threads = how.threads != 0 ? how.threads : std::thread::hardware_concurrency();
+  return std::clamp(threads, 1u, kMaxScanThreads);
 }
 
 // How many segments a file of `size` bytes is cut into.
 unsigned segment_count(std::uint64_t size, const TextFileReading& how) {
-  unsigned threads = how.segments;
-  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxScanThreads);
+  const unsigned segments = how.segments != 0 ? how.segments : thread_count(how) * kSegmentsPerThread;
   const std::uint64_t most = size / std::max<std::uint64_t>(how.min_segment_bytes, 1);
-  return static_cast<unsigned>(std::max<std::uint64_t>(1, std::min<std::uint64_t>(threads, most)));
+  return static_cast<unsigned>(std::max<std::uint64_t>(1, std::min<std::uint64_t>(segments, most)));
 }
 
 // Scans the file on `fd` into `scan`, which starts at the file's start:
-// in one go, or, for a large file, cut into segments scanned at once, each
-// later one on a thread of its own, then taken on in file order. A segment
-// whose scan cannot be taken on as it stands (see TextScan::can_take) is
-// scanned again by `scan` itself, with the state the text before it left:
-// the result is the single scan's whatever the file holds.
+// in one go, or, for a large file, cut into segments scanned at once by a
+// few threads (each takes the next segment left, so that a slow one holds
+// up little), then taken on in file order. A segment whose scan cannot be
+// taken on as it stands (see TextScan::can_take) is scanned again by
+// `scan` itself, with the state the text before it left: the result is the
+// single scan's whatever the file holds.
 ScanEnd scan_file(TextScan& scan, int fd, const TextFileReading& how, TextScanTally& tally) {
   struct stat file {};
   const std::uint64_t size = ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) ? static_cast<std::uint64_t>(file.st_size) : 0;
@@ -683,35 +694,40 @@ ScanEnd scan_file(TextScan& scan, int fd, const TextFileReading& how, TextScanTa
   std::vector<Cut> cuts;
   if (wanted > 1)
     cuts = find_cuts([fd](std::uint64_t at, std::size_t n) { return read_at(fd, at, n); }, size, wanted,
-                       how.split_search_bytes);
+                     how.split_search_bytes);
   tally.segments = static_cast<unsigned>(cuts.size()) + 1;
   const auto segment_end = [&](std::size_t i) { return i < cuts.size() ? cuts[i].at : kToTheEnd; };
-  std::vector<SegmentScan> segments;
-  segments.reserve(cuts.size());
-  for (const Cut& cut : cuts) segments.emplace_back(cut.kind);
-  {
-    std::vector<std::jthread> threads;
-    for (std::size_t i = 0; i < cuts.size(); ++i) {
-      try {
-        threads.emplace_back(scan_segment, std::ref(segments[i]), fd, cuts[i].at, segment_end(i + 1), how.chunk_bytes);
-      } catch (const std::system_error&) {
-        break;  // no more threads: the segments left are scanned after the ones before
-      }
+  std::vector<std::unique_ptr<SegmentScan>> segments;  // the segments after the first
+  for (const Cut& cut : cuts) segments.push_back(std::make_unique<SegmentScan>(cut.kind));
+  std::atomic<std::size_t> next{0};  // the next of `segments` no thread has taken
+  const auto scan_segments_left = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < segments.size();)
+      scan_segment(*segments[i], fd, cuts[i].at, segment_end(i + 1), how.chunk_bytes);
+  };
+  std::vector<std::jthread> threads;  // joined on every way out
+  const std::size_t helpers = std::min<std::size_t>(thread_count(how), segments.size() + 1) - 1;
+  for (std::size_t i = 0; i < helpers; ++i) {
+    try {
+      threads.emplace_back(scan_segments_left);
+    } catch (const std::system_error&) {
+      break;  // no more threads: the ones there (this one at least) scan the rest
     }
-    ScanEnd at = scan_range(scan, fd, 0, segment_end(0), how.chunk_bytes);
-    for (std::size_t i = 0; i < cuts.size() && at.error == 0 && !scan.ended(); ++i) {
-      if (i < threads.size()) threads[i].join();
-      SegmentScan& segment = segments[i];
-      if (at.reached == cuts[i].at && segment.whole && scan.can_take(segment.scan)) {
-        scan.take(std::move(segment.scan));
-        at = segment.end;
-        ++tally.scanned_apart;
-      } else {
-        at = scan_range(scan, fd, at.reached, segment_end(i + 1), how.chunk_bytes);
-      }
-    }
-    return at;
   }
+  ScanEnd at = scan_range(scan, fd, 0, segment_end(0), how.chunk_bytes);
+  if (scan.ended()) next.store(segments.size());  // the text ended: the segments after it are not wanted
+  scan_segments_left();
+  for (std::size_t i = 0; i < segments.size() && at.error == 0 && !scan.ended(); ++i) {
+    SegmentScan& segment = *segments[i];
+    segment.done.wait(false, std::memory_order_acquire);
+    if (at.reached == cuts[i].at && segment.whole && scan.can_take(segment.scan)) {
+      scan.take(std::move(segment.scan));
+      at = segment.end;
+      ++tally.scanned_apart;
+    } else {
+      at = scan_range(scan, fd, at.reached, segment_end(i + 1), how.chunk_bytes);
+    }
+  }
+  return at;
 }
 
 }  // namespace

@@ -45,10 +45,14 @@ TextBookLayout lay_out_text_book(std::string_view bytes, std::string_view file_n
 
 // What a text file is read by, a chunk at a time.
 inline constexpr std::size_t kTextChunkBytes = 256 << 10;
-// A large file is scanned in segments on as many threads, at most this many.
+// A large file is cut into segments scanned at once by a few threads, at
+// most this many, ...
 inline constexpr unsigned kMaxScanThreads = 8;
-// ... each segment at least this long: a smaller file is scanned sooner
-// than threads are started.
+// ... into this many segments a thread, so that a thread held up by others
+// on the machine holds up little ...
+inline constexpr unsigned kSegmentsPerThread = 4;
+// ... each at least this long: a smaller file is scanned sooner than
+// threads are started.
 inline constexpr std::uint64_t kMinSegmentBytes = 8 << 20;
 // How far past its place a cut between two segments is looked for; with
 // none found there the two are one.
@@ -63,7 +67,8 @@ struct TextScanTally {
 // How lay_out_text_file reads a file. Tests set tiny sizes.
 struct TextFileReading {
   std::size_t chunk_bytes = kTextChunkBytes;  // each read (at least 4 bytes)
-  unsigned segments = 0;  // at most this many segments; 0: one a hardware thread, at most kMaxScanThreads
+  unsigned threads = 0;   // the threads it is scanned on; 0: one a hardware thread (at most kMaxScanThreads)
+  unsigned segments = 0;  // at most this many segments; 0: kSegmentsPerThread a thread
   std::uint64_t min_segment_bytes = kMinSegmentBytes;    // the shortest segment a file is cut into
   std::uint64_t split_search_bytes = kSplitSearchBytes;  // how far a cut is looked for
   TextScanTally* tally = nullptr;                        // when set, told how the file was scanned

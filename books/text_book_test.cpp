@@ -342,20 +342,25 @@ class MemoryFile {
 
 // The ways a file is cut into segments here: few segments and many (a cut
 // at almost every place one may stand), each read by tiny chunks and by
-// whole ones, a cut looked for a few bytes on or far.
+// whole ones, a cut looked for a few bytes on or far, on one thread or
+// several (the threads take the segments in turn).
 std::vector<TextFileReading> segmented_readings(std::initializer_list<unsigned> segment_counts,
                                                 std::initializer_list<std::size_t> chunks) {
   std::vector<TextFileReading> readings;
   for (unsigned segments : segment_counts)
     for (std::size_t chunk : chunks)
       for (std::uint64_t search : {std::uint64_t{16}, kSplitSearchBytes})
-        readings.push_back({.chunk_bytes = chunk, .segments = segments, .min_segment_bytes = 1, .split_search_bytes = search});
+        readings.push_back({.chunk_bytes = chunk,
+                            .threads = readings.size() % 2 == 0 ? 1u : 4u,
+                            .segments = segments,
+                            .min_segment_bytes = 1,
+                            .split_search_bytes = search});
   return readings;
 }
 
 std::string reading_named(const TextFileReading& how) {
-  return std::to_string(how.segments) + " segments, chunk " + std::to_string(how.chunk_bytes) + ", search " +
-         std::to_string(how.split_search_bytes);
+  return std::to_string(how.segments) + " segments on " + std::to_string(how.threads) + " threads, chunk " +
+         std::to_string(how.chunk_bytes) + ", search " + std::to_string(how.split_search_bytes);
 }
 
 TEST(TextFileScanTest, ReadingByChunksFindsWhatReadingWholeFinds) {
