@@ -329,15 +329,24 @@ const char* after_line_end(const char* text_end, const char* end) {
 
 // Whether the line at `line`, after a blank line, may be passed: it is
 // blank too (looked at in its turn), or text that is no licence mark and
-// that the caller's `needs_look` does not want to see, given the line
-// after it. `text_end` is where its text ends when the caller knows it,
-// else null. A line or a next line that runs on to `end` is looked at.
-bool passes_after_blank(const char* line, const char* text_end, const char* end, NeedsLook needs_look) {
+// that is longer than `longest` or that the caller's `needs_look` does not
+// want to see, given the line after it. `text_end` is where its text ends
+// when the caller knows it, else null. A line or a next line that runs on
+// to `end` is looked at.
+bool passes_after_blank(const char* line, const char* text_end, const char* end, NeedsLook needs_look,
+                        std::size_t longest) {
   const auto [lead, lead_at] = lead_of(line, end);
   if (lead == '\0' || lead == '*') return false;
   if (is_line_end(lead)) return true;
-  if (text_end == nullptr) text_end = find_line_stop(line, end).at;
+  if (text_end == nullptr) {
+    // The end of a line longer than `longest` is not looked for here: a
+    // Ctrl-Z or a high byte in it stops the pass at its start all the same.
+    const char* bound = static_cast<std::size_t>(end - line) > longest ? line + longest + 1 : end;
+    text_end = find_line_stop(line, bound).at;
+    if (text_end == bound && bound != end) return true;
+  }
   if (text_end == end || !is_line_end(*text_end)) return false;
+  if (static_cast<std::size_t>(text_end - line) > longest) return true;
   const char* next = after_line_end(text_end, end);
   const char next_lead = lead_of(next, end).first;
   if (next_lead == '\0') return false;
@@ -367,7 +376,7 @@ int highest(std::uint64_t bits) { return 63 - std::countl_zero(bits); }
 // only the first line end of each chunk is measured.
 template <typename Masks>
 __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, const char* end, NeedsLook needs_look,
-                                                          Masks masks) {
+                                                          std::size_t longest, Masks masks) {
   PlainRun run{begin, 0, false, false};
   const char* line_start = begin;      // the start of the line running into the chunk
   const char* last_end = nullptr;      // the text end of the last line passed
@@ -409,7 +418,7 @@ __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, con
       *next = after_line_end(text_end, end);
       const std::uint64_t later = text_ends & ~below(~std::uint64_t{0}, *next - p);
       return passes_after_blank(*next, later != 0 && *next - p < 64 ? p + std::countr_zero(later) : nullptr, end,
-                                needs_look);
+                                needs_look, longest);
     };
     if (blank_ahead != nullptr && blank_ahead < p + 64) {
       const char* next = nullptr;
@@ -454,31 +463,31 @@ __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, con
   return run;
 }
 
-PlainRun pass_plain_portable(const char* begin, const char* end, NeedsLook needs_look) {
-  return pass_plain(begin, end, needs_look, plain_masks_portable);
+PlainRun pass_plain_portable(const char* begin, const char* end, NeedsLook needs_look, std::size_t longest) {
+  return pass_plain(begin, end, needs_look, longest, plain_masks_portable);
 }
 
 #if defined(__SSE2__)
-PlainRun pass_plain_sse2(const char* begin, const char* end, NeedsLook needs_look) {
-  return pass_plain(begin, end, needs_look, plain_masks_sse2);
+PlainRun pass_plain_sse2(const char* begin, const char* end, NeedsLook needs_look, std::size_t longest) {
+  return pass_plain(begin, end, needs_look, longest, plain_masks_sse2);
 }
 #endif
 
-PlainRun pass_plain_baseline(const char* begin, const char* end, NeedsLook needs_look) {
+PlainRun pass_plain_baseline(const char* begin, const char* end, NeedsLook needs_look, std::size_t longest) {
 #if defined(__SSE2__)
-  return pass_plain_sse2(begin, end, needs_look);
+  return pass_plain_sse2(begin, end, needs_look, longest);
 #else
-  return pass_plain_portable(begin, end, needs_look);
+  return pass_plain_portable(begin, end, needs_look, longest);
 #endif
 }
 
 #if defined(READER_HAVE_AVX2_COUNT)
-__attribute__((target("avx2"))) PlainRun pass_plain_avx2(const char* begin, const char* end, NeedsLook needs_look) {
-  return pass_plain(begin, end, needs_look, plain_masks_avx2);
+__attribute__((target("avx2"))) PlainRun pass_plain_avx2(const char* begin, const char* end, NeedsLook needs_look, std::size_t longest) {
+  return pass_plain(begin, end, needs_look, longest, plain_masks_avx2);
 }
 #endif
 
-using PlainPass = PlainRun (*)(const char*, const char*, NeedsLook);
+using PlainPass = PlainRun (*)(const char*, const char*, NeedsLook, std::size_t);
 
 PlainPass best_plain_pass() {
 #if defined(READER_HAVE_AVX2_COUNT)
@@ -489,9 +498,9 @@ PlainPass best_plain_pass() {
 
 }  // namespace
 
-PlainRun pass_plain_lines(const char* begin, const char* end, NeedsLook needs_look) {
+PlainRun pass_plain_lines(const char* begin, const char* end, NeedsLook needs_look, std::size_t longest) {
   static const PlainPass pass = best_plain_pass();
-  return pass(begin, end, needs_look);
+  return pass(begin, end, needs_look, longest);
 }
 
 PlainPasses plain_pass_variants() {
