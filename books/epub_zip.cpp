@@ -2,15 +2,16 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <initializer_list>
 #include <unordered_map>
 
+#include "books/libzip_functions.h"
 #include "text/read_fully.h"
 
 namespace books {
@@ -28,6 +29,7 @@ struct FileSource {
   // ahead, so that checking every local header costs one read per block.
   static constexpr std::size_t kBlock = 64 << 10;
 
+  const LibZip* libzip = nullptr;  // the libzip functions
   int fd = -1;                // the archive file (not owned)
   std::uint64_t size = 0;     // its size when opened
   std::uint64_t offset = 0;   // where the next read starts
@@ -40,12 +42,12 @@ struct FileSource {
   bool read_at(char* into, std::size_t n, std::uint64_t at) {
     const ssize_t got = text::read_fully(fd, into, n, at);
     if (got < 0) {
-      zip_error_set(&error, ZIP_ER_READ, errno);
+      libzip->zip_error_set(&error, ZIP_ER_READ, errno);
       return false;
     }
     if (static_cast<std::size_t>(got) < n) {
       changed = true;
-      zip_error_set(&error, ZIP_ER_READ, EIO);
+      libzip->zip_error_set(&error, ZIP_ER_READ, EIO);
       return false;
     }
     return true;
@@ -73,6 +75,13 @@ struct FileSource {
     return static_cast<zip_int64_t>(n);
   }
 
+  // The bitmap of `supported` commands the source answers ZIP_SOURCE_SUPPORTS with.
+  static zip_int64_t commands(std::initializer_list<zip_source_cmd_t> supported) {
+    zip_int64_t bits = 0;
+    for (const zip_source_cmd_t command : supported) bits |= ZIP_SOURCE_MAKE_COMMAND_BITMASK(command);
+    return bits;
+  }
+
   static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
     FileSource& source = *static_cast<FileSource*>(state);
     switch (command) {
@@ -87,15 +96,15 @@ struct FileSource {
       case ZIP_SOURCE_STAT: {
         if (length < sizeof(zip_stat_t)) return -1;
         zip_stat_t* stat = static_cast<zip_stat_t*>(data);
-        zip_stat_init(stat);
+        source.libzip->zip_stat_init(stat);
         stat->size = source.size;
         stat->valid |= ZIP_STAT_SIZE;
         return sizeof(zip_stat_t);
       }
       case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&source.error, data, length);
+        return source.libzip->zip_error_to_data(&source.error, data, length);
       case ZIP_SOURCE_SEEK: {
-        const zip_int64_t to = zip_source_seek_compute_offset(source.offset, source.size, data, length, &source.error);
+        const zip_int64_t to = source.libzip->zip_source_seek_compute_offset(source.offset, source.size, data, length, &source.error);
         if (to < 0) return -1;
         source.offset = static_cast<std::uint64_t>(to);
         return 0;
@@ -103,11 +112,10 @@ struct FileSource {
       case ZIP_SOURCE_TELL:
         return static_cast<zip_int64_t>(source.offset);
       case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
-                                              ZIP_SOURCE_SUPPORTS, -1);
+        return commands({ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+                         ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS});
       default:
-        zip_error_set(&source.error, ZIP_ER_OPNOTSUPP, 0);
+        source.libzip->zip_error_set(&source.error, ZIP_ER_OPNOTSUPP, 0);
         return -1;
     }
   }
@@ -116,6 +124,7 @@ struct FileSource {
 }  // namespace
 
 struct ZipArchive::Impl {
+  std::unique_ptr<const LibZip> libzip;  // libzip's functions, loaded as the archive opens
   ZipLimits limits;              // the caps every read keeps
   FileSource file;               // the archive file, read by pread
   zip_t* archive = nullptr;      // libzip's view of the file, or null
@@ -127,8 +136,9 @@ struct ZipArchive::Impl {
   mutable std::optional<std::unordered_map<std::string, zip_uint64_t>> folded;
 
   ~Impl() {
-    if (archive) zip_discard(archive);
-    zip_error_fini(&file.error);
+    if (!libzip) return;
+    if (archive) libzip->zip_discard(archive);
+    libzip->zip_error_fini(&file.error);
   }
   bool attach_file(int fd);
   zip_int64_t locate(const std::string& name) const;
@@ -141,7 +151,7 @@ struct ZipArchive::Impl {
 };
 
 bool ZipArchive::Impl::attach_file(int fd) {
-  zip_error_init(&file.error);
+  libzip->zip_error_init(&file.error);
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     error = "not a regular file";
@@ -158,19 +168,19 @@ bool ZipArchive::Impl::attach_file(int fd) {
 
 bool ZipArchive::Impl::open_archive() {
   zip_error_t zerror;
-  zip_error_init(&zerror);
-  zip_source_t* source = zip_source_function_create(FileSource::callback, &file, &zerror);
+  libzip->zip_error_init(&zerror);
+  zip_source_t* source = libzip->zip_source_function_create(FileSource::callback, &file, &zerror);
   if (source) {
-    archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &zerror);
-    if (!archive) zip_source_free(source);
+    archive = libzip->zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &zerror);
+    if (!archive) libzip->zip_source_free(source);
   }
   if (!archive) {
-    error = failure(std::string("the ZIP archive is damaged (") + zip_error_strerror(&zerror) + ")");
-    zip_error_fini(&zerror);
+    error = failure(std::string("the ZIP archive is damaged (") + libzip->zip_error_strerror(&zerror) + ")");
+    libzip->zip_error_fini(&zerror);
     return false;
   }
-  zip_error_fini(&zerror);
-  if (static_cast<std::uint64_t>(zip_get_num_entries(archive, 0)) > limits.max_entries) {
+  libzip->zip_error_fini(&zerror);
+  if (static_cast<std::uint64_t>(libzip->zip_get_num_entries(archive, 0)) > limits.max_entries) {
     error = "the ZIP archive has more than " + std::to_string(limits.max_entries) + " entries";
     return false;
   }
@@ -185,12 +195,12 @@ bool ZipArchive::Impl::open_archive() {
 // more means some share theirs, the way an archive hands out one block of
 // data under many names.
 bool ZipArchive::Impl::entries_overlap() const {
-  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  const zip_int64_t count = libzip->zip_get_num_entries(archive, 0);
   std::uint64_t held = 0;
   for (zip_int64_t i = 0; i < count; ++i) {
     zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_COMP_SIZE))
+    libzip->zip_stat_init(&stat);
+    if (libzip->zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_COMP_SIZE))
       continue;
     if (stat.comp_size > file.size - held) return true;
     held += stat.comp_size;
@@ -206,9 +216,9 @@ std::string ZipArchive::Impl::read_capped(zip_file_t* file, const zip_stat_t& st
   std::string data;
   char chunk[1 << 16];
   for (;;) {
-    const zip_int64_t got = zip_fread(file, chunk, sizeof chunk);
+    const zip_int64_t got = libzip->zip_fread(file, chunk, sizeof chunk);
     if (got < 0) {
-      *error = failure("ZIP entry " + name + " is damaged (" + zip_file_strerror(file) + ")");
+      *error = failure("ZIP entry " + name + " is damaged (" + libzip->zip_file_strerror(file) + ")");
       return {};
     }
     if (got == 0) return data;
@@ -229,6 +239,13 @@ std::string ZipArchive::Impl::read_capped(zip_file_t* file, const zip_stat_t& st
 
 ZipArchive::ZipArchive(int fd, ZipLimits limits) : impl_(std::make_unique<Impl>()) {
   impl_->limits = limits;
+  std::string problem;
+  impl_->libzip = LibZip::load(problem);
+  if (!impl_->libzip) {
+    impl_->error = "libzip, which reads EPUBs, cannot be loaded (" + problem + ")";
+    return;
+  }
+  impl_->file.libzip = impl_->libzip.get();
   if (impl_->attach_file(fd)) impl_->open_archive();
 }
 
@@ -256,13 +273,13 @@ std::string folded_name(std::string_view name) {
 // case-blind names are indexed once, so that each look-up costs the same
 // however many entries the archive has.
 zip_int64_t ZipArchive::Impl::locate(const std::string& name) const {
-  const zip_int64_t index = zip_name_locate(archive, name.c_str(), 0);
+  const zip_int64_t index = libzip->zip_name_locate(archive, name.c_str(), 0);
   if (index >= 0) return index;
   if (!folded) {
     folded.emplace();
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    const zip_int64_t count = libzip->zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-      const char* entry = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
+      const char* entry = libzip->zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
       if (entry) folded->emplace(folded_name(entry), static_cast<zip_uint64_t>(i));
     }
   }
@@ -278,17 +295,18 @@ ZipRead ZipArchive::read(const std::string& name) {
   if (!ok()) return {std::nullopt, impl_->error};
   const zip_int64_t index = impl_->locate(name);
   if (index < 0) return {std::nullopt, "the EPUB has no " + name};
+  const LibZip& libzip = *impl_->libzip;
   zip_stat_t stat;
-  zip_stat_init(&stat);
-  if (zip_stat_index(impl_->archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0)
+  libzip.zip_stat_init(&stat);
+  if (libzip.zip_stat_index(impl_->archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0)
     return {std::nullopt, "ZIP entry " + name + " is damaged"};
-  zip_file_t* file = zip_fopen_index(impl_->archive, static_cast<zip_uint64_t>(index), 0);
+  zip_file_t* file = libzip.zip_fopen_index(impl_->archive, static_cast<zip_uint64_t>(index), 0);
   if (!file)
     return {std::nullopt, impl_->failure("ZIP entry " + name + " cannot be read (" +
-                                         zip_strerror(impl_->archive) + ")")};
+                                         libzip.zip_strerror(impl_->archive) + ")")};
   std::string error;
   std::string data = impl_->read_capped(file, stat, name, &error);
-  zip_fclose(file);
+  libzip.zip_fclose(file);
   if (!error.empty()) return {std::nullopt, error};
   return {std::move(data), ""};
 }
@@ -297,15 +315,16 @@ std::optional<std::string> ZipArchive::read_small(const std::string& name, std::
   if (!impl_->archive) return std::nullopt;
   const zip_int64_t index = impl_->locate(name);
   if (index < 0) return std::nullopt;
-  zip_file_t* file = zip_fopen_index(impl_->archive, static_cast<zip_uint64_t>(index), 0);
+  const LibZip& libzip = *impl_->libzip;
+  zip_file_t* file = libzip.zip_fopen_index(impl_->archive, static_cast<zip_uint64_t>(index), 0);
   if (!file) return std::nullopt;
   // One byte more than allowed tells a larger entry.
   std::string data(most + 1, '\0');
   std::size_t have = 0;
   zip_int64_t got = 0;
-  while (have < data.size() && (got = zip_fread(file, data.data() + have, data.size() - have)) > 0)
+  while (have < data.size() && (got = libzip.zip_fread(file, data.data() + have, data.size() - have)) > 0)
     have += static_cast<std::size_t>(got);
-  zip_fclose(file);
+  libzip.zip_fclose(file);
   if (got < 0 || have > most) return std::nullopt;
   data.resize(have);
   return data;

@@ -16,6 +16,10 @@ endforeach()
 if(TARGET key_decoder_fuzz_replay)
   target_link_libraries(key_decoder_fuzz_replay PRIVATE console_terminal)
 endif()
+# The grammar target writes its EPUBs with libzip.
+if(TARGET epub_grammar_fuzz_replay)
+  target_link_libraries(epub_grammar_fuzz_replay PRIVATE PkgConfig::LIBZIP)
+endif()
 # The places file's parser is in a module the reader does not link yet.
 if(TARGET places_fuzz_replay)
   target_link_libraries(places_fuzz_replay PRIVATE places)

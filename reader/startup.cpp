@@ -43,6 +43,9 @@ void Reader::GETCFG() {
   CENTER = TEMPSTR == books::config::kCenter;
 
   TOTAL = 0;
+  // A chapter title line is read into a menu entry: the book check's
+  // warning about long titles counts with the same width.
+  static_assert(menumake::MenuEntry::capacity == books::config::kChapterTitleKept);
   menumake::MenuEntry title;
   for (int line = 0; line < books::config::kChapters; ++line) {
     read_config_line(title);

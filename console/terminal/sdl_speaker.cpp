@@ -1,7 +1,6 @@
 #include "console/terminal/sdl_speaker.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,39 +11,34 @@
 #include <utility>
 #include <vector>
 
+#include "console/loaded_library.h"
 #include "console/terminal/audio_drivers.h"
 
 namespace console {
 
 // The SDL functions the speaker calls, looked up once in the library loaded
 // at run time; SDL's header gives only their types, so the program itself
-// links nothing of SDL. The library is never unloaded.
+// links nothing of SDL.
 class SdlFunctions {
  public:
   // Loads `library` and looks every function up; null when the library or
   // any function is missing (a library too old, or not SDL2).
   static std::unique_ptr<SdlFunctions> load(const std::string& library) {
-    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) return nullptr;
-    auto sdl = std::unique_ptr<SdlFunctions>(new SdlFunctions(handle));
-    return sdl->all_found_ ? std::move(sdl) : nullptr;
+    auto sdl = std::unique_ptr<SdlFunctions>(new SdlFunctions(library));
+    return sdl->library_.complete() ? std::move(sdl) : nullptr;
   }
 
  private:
-  explicit SdlFunctions(void* handle) : handle_(handle) {}
-  // The function `name` in the library as a `Function`; notes when missing.
+  explicit SdlFunctions(const std::string& library) : library_(library.c_str()) {}
   template <typename Function>
   Function find(const char* name) {
-    auto function = reinterpret_cast<Function>(dlsym(handle_, name));
-    all_found_ = all_found_ && function != nullptr;
-    return function;
+    return library_.find<Function>(name);
   }
 
-  void* handle_;          // the loaded library
-  bool all_found_ = true;  // every function below was found
+  LoadedLibrary library_;  // the loaded library
 
  public:
-  // Each looked up as the object is made (declared after handle_, so
+  // Each looked up as the object is made (declared after library_, so
   // initialised after it).
   decltype(&SDL_LogSetOutputFunction) LogSetOutputFunction =
       find<decltype(&SDL_LogSetOutputFunction)>("SDL_LogSetOutputFunction");
@@ -82,13 +76,10 @@ extern "C" void ignore_sdl_log(void*, int, SDL_LogPriority, const char*) {}
 // (SDL loads the same library later, so the handler holds for it too).
 void quiet_audio_libraries(const SdlFunctions& sdl) {
   sdl.LogSetOutputFunction(ignore_sdl_log, nullptr);
-  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
-  if (alsa == nullptr) return;
+  // Loaded for good: unloading would leave alsa-lib's handler dangling.
+  LoadedLibrary alsa("libasound.so.2");
   using SetHandler = int (*)(AlsaErrorHandler);
-  if (auto set_handler = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
-    set_handler(ignore_alsa_error);
-  }
-  // The handle is kept: unloading would leave alsa-lib's handler dangling.
+  if (auto set_handler = alsa.find<SetHandler>("snd_lib_error_set_handler")) set_handler(ignore_alsa_error);
 }
 
 // The back ends SDL was built with, in its order of preference.
