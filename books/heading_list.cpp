@@ -20,12 +20,11 @@ void HeadingList::offer(Heading heading) {
   }
 }
 
-std::vector<Heading> HeadingList::headings() const {
-  if (roman_headings_ >= 2) return kept_;
-  std::vector<Heading> kept;
-  for (const Heading& h : kept_) {
-    if (h.roman == 0) kept.push_back(h);
-  }
+std::vector<Heading> HeadingList::take_headings() {
+  std::vector<Heading> kept = std::move(kept_);
+  kept_.clear();
+  if (roman_headings_ < 2) std::erase_if(kept, [](const Heading& h) { return h.roman != 0; });
+  roman_headings_ = last_roman_ = 0;
   return kept;
 }
 

@@ -34,9 +34,9 @@ class HeadingList {
   void offer(Heading heading);
   // Forgets every heading offered: the text proper starts after them.
   void clear() { *this = HeadingList(); }
-  // The headings kept, in file order. Roman numerals alone count only when
-  // at least two of them were kept.
-  std::vector<Heading> headings() const;
+  // Gives the headings kept, in file order, and forgets them. Roman
+  // numerals alone count only when at least two of them were kept.
+  std::vector<Heading> take_headings();
   // The last heading in order past the cap, read as text of the last chapter.
   const std::optional<Heading>& last_past_cap() const { return last_past_cap_; }
 

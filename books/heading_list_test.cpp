@@ -11,9 +11,9 @@
 namespace books {
 namespace {
 
-std::vector<std::string> lines(const HeadingList& list) {
+std::vector<std::string> lines(HeadingList list) {
   std::vector<std::string> out;
-  for (const Heading& h : list.headings()) out.push_back(h.line);
+  for (const Heading& h : list.take_headings()) out.push_back(h.line);
   return out;
 }
 
@@ -41,7 +41,7 @@ TEST(HeadingListTest, PastTheCapOnlyTheLastInOrderIsRemembered) {
   list.offer(numeral("VII", 7));  // out of order: text
   ASSERT_TRUE(list.last_past_cap());
   EXPECT_EQ(list.last_past_cap()->line, "Chapter past");
-  EXPECT_EQ(list.headings().size(), kMaxTextChapters);
+  EXPECT_EQ(HeadingList(list).take_headings().size(), kMaxTextChapters);
   // The text proper starts after a licence header: what was offered
   // before, past the cap too, is forgotten.
   list.clear();

@@ -241,8 +241,8 @@ class TextScan {
   // The first lines that hold bytes above ASCII, wherever they stand: the
   // ones an encoding shows in.
   const std::string& high_lines() const { return high_lines_; }
-  // The headings found, in file order (see HeadingList).
-  std::vector<Heading> headings() const { return kept_.headings(); }
+  // Gives the headings found, in file order (see HeadingList), once.
+  std::vector<Heading> take_headings() { return kept_.take_headings(); }
   // The last heading past kMaxTextChapters, read as text of the last chapter.
   const std::optional<Heading>& last_past_cap() const { return kept_.last_past_cap(); }
   const std::string& title() const { return title_; }
@@ -569,7 +569,7 @@ std::string encoding_sample(const ReadAt& read, std::uint64_t begin, std::uint64
 }
 
 // The book a finished scan found in a file of `size` bytes.
-TextBookLayout lay_out(const TextScan& scan, std::uint64_t size, std::string_view file_name, const ReadAt& read) {
+TextBookLayout lay_out(TextScan& scan, std::uint64_t size, std::string_view file_name, const ReadAt& read) {
   TextBounds bounds = scan.bounds();
   bounds.end = std::min(bounds.end, size);
   bounds.begin = std::min(bounds.begin, bounds.end);
@@ -585,7 +585,7 @@ TextBookLayout lay_out(const TextScan& scan, std::uint64_t size, std::string_vie
   if (book.title.empty()) book.title = text::utf8_of_line(scan.opening_title(), book.rules);
   if (book.title.empty()) book.title = name_without_extension(file_name);
 
-  const std::vector<Heading> headings = scan.headings();
+  const std::vector<Heading> headings = scan.take_headings();
   if (headings.size() < 2) {
     book.chapters.push_back({bounds.begin, bounds.end, name_without_extension(file_name)});
     return book;
