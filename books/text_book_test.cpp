@@ -436,6 +436,24 @@ std::string high_lines_past_the_sample() {
   return text + repeated("Plain prose, line {} of it.\n", 30000);
 }
 
+TEST(TextFileScanTest, OnlyAFileOfTwoSegmentsAtLeastIsCutAndIntoAFewSegmentsAThread) {
+  std::string text = kStart;
+  while (text.size() < 20000) text += "Chapter 1\n\nSome text.\nMore text.\n\n";
+  const MemoryFile file(text);
+  const auto segments_of = [&](TextFileReading how) {
+    TextScanTally tally;
+    how.tally = &tally;
+    file.laid_out(how);
+    return tally.segments;
+  };
+  EXPECT_EQ(segments_of({.threads = 2, .min_segment_bytes = text.size() / 2 + 1}), 1u) << "shorter than two segments";
+  EXPECT_EQ(segments_of({.threads = 2, .min_segment_bytes = text.size() / 2}), 2u);
+  EXPECT_EQ(segments_of({.threads = 2, .min_segment_bytes = 100}), 2 * kSegmentsPerThread);
+  EXPECT_EQ(segments_of({.threads = 2, .segments = 3, .min_segment_bytes = 100}), 3u);
+  EXPECT_EQ(segments_of({.threads = 100, .min_segment_bytes = 100}), kMaxScanThreads * kSegmentsPerThread);
+  EXPECT_EQ(segments_of({}), 1u) << "the least size of a segment in the reader";
+}
+
 class SegmentedScanTest : public ::testing::TestWithParam<SegmentedCase> {};
 
 TEST_P(SegmentedScanTest, FindsWhatOneScanFinds) {
