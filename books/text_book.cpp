@@ -317,7 +317,7 @@ class TextScan {
         const text::PlainRun run = text::pass_plain_lines(p, end, needs_look_after_blank, kLongestHeading);
         if (run.lines > 0) {
           // No line passed is a licence mark, so a tab in them is the text's.
-          if (!has_tab_) has_tab_ = holds_tab(p, static_cast<std::size_t>(run.at - p));
+          has_tab_ = has_tab_ || run.tab;
           pass_plain_lines(run);
           p = run.at;
           continue;

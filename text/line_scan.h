@@ -62,6 +62,7 @@ struct PlainRun {
   std::uint64_t lines;   // lines passed
   bool wide;             // one of them is longer than 79 bytes (kWrapColumns), line end left out
   bool after_blank;      // the last line passed is blank (empty, or blanks only)
+  bool tab;              // one of them holds a tab
 };
 
 // Whether a line after a blank line needs a close look: `line` is its text

@@ -105,7 +105,7 @@ PlainRun plain_lines_one_by_one(const std::string& bytes, std::size_t begin) {
     while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t')) ++at;
     return at < bytes.size() ? bytes[at] : '\0';
   };
-  PlainRun run{bytes.data() + begin, 0, false, false};
+  PlainRun run{bytes.data() + begin, 0, false, false, false};
   std::size_t s = begin;
   while (s < limit) {
     const std::size_t t = bytes.find_first_of("\r\n", s);
@@ -132,6 +132,7 @@ PlainRun plain_lines_one_by_one(const std::string& bytes, std::size_t begin) {
       }
     }
     run.wide = run.wide || t - s > 79;
+    run.tab = run.tab || bytes.substr(s, t - s).find('\t') != std::string::npos;
     ++run.lines;
     run.after_blank = blank;
     s = next;
@@ -143,16 +144,18 @@ PlainRun plain_lines_one_by_one(const std::string& bytes, std::size_t begin) {
 // Random lines of every kind the pass must stop at or look into (blank,
 // indented, '*', '=', '-', heading capitals after a blank line, high
 // bytes, Ctrl-Z) among plain ones, with every line end, from random line
-// starts: the same stop, count, long lines and last blank.
+// starts: the same stop, count, long lines, last blank and tabs.
 TEST(PassPlainLinesTest, StopsWhereALineByLineReadingStops) {
   const std::vector<std::string> plain = {"prose goes on here", "x", "and so on", std::string(150, 'w'),
                                          "a*b=c-d", "word\tword", "", "", "  ", " indented", "\tindented",
-                                         std::string(70, ' '), std::string(130, ' ') + "x"};
+                                         std::string(70, ' '), std::string(130, ' ') + "x",
+                                         "a\ttab, then " + std::string(140, 'v')};
   // A heading's capital at the start of lines as long as the longest looked
   // at, and a byte longer.
   const std::vector<std::string> odd = {"Chapter 1", "IV.", "*** END", "  *** END", "=====", "- item", "  ---",
                                        "Chapter " + std::string(92, 'y'), "Chapter " + std::string(93, 'y'),
                                        "  Chapter " + std::string(91, 'y'), "Part " + std::string(300, 'p'),
+                                       "a\ttab, then an accent " + std::string(100, 'y') + "caf\xC3\xA9",
                                        "caf\xC3\xA9", "\x1A", "\xE9t\xE9", "Title"};
   const std::vector<std::string> ends = {"\n", "\r\n", "\r"};
   std::mt19937 rng(2024);
@@ -177,6 +180,7 @@ TEST(PassPlainLinesTest, StopsWhereALineByLineReadingStops) {
       ASSERT_EQ(got.lines, want.lines) << name << ", round " << round;
       ASSERT_EQ(got.wide, want.wide) << name << ", round " << round;
       ASSERT_EQ(got.after_blank, want.after_blank) << name << ", round " << round;
+      ASSERT_EQ(got.tab, want.tab) << name << ", round " << round;
     }
   }
 }
