@@ -202,8 +202,10 @@ class TextScan {
   // in segments (books/text_split.h) of the kind given: it takes the header
   // and opening lines as behind it, a licence header as passed and the
   // line before as the cut's kind says; what depends on the text before
-  // the cut it records for a merge to decide (see can_take).
-  explicit TextScan(CutKind from = CutKind::kNone) : from_(from), from_split_(from != CutKind::kNone) {
+  // the cut it records for a merge to decide (see can_take). The scans
+  // from cuts of one file count the headings they hold in `held`.
+  explicit TextScan(CutKind from = CutKind::kNone, std::atomic<std::size_t>* held = nullptr)
+      : from_(from), from_split_(from != CutKind::kNone), held_(held) {
     if (from_split_) {
       started_ = header_done_ = true;
       previous_blank_ = from == CutKind::kAfterEmpty;
@@ -507,12 +509,14 @@ class TextScan {
   void accept_heading() {
     if (!from_split_) {
       kept_.offer(std::move(*pending_heading_));
-    } else if (candidates_.size() <= kMaxTextChapters) {
+    } else if (candidates_.size() <= kMaxTextChapters &&
+               (held_ == nullptr || held_->fetch_add(1, std::memory_order_relaxed) < kMostHeldHeadings)) {
       candidates_.push_back(std::move(*pending_heading_));
     } else {
-      // More than the cap: what is kept of them depends on the headings
-      // before the cut. The merge scans this segment again, so nothing
-      // more is held.
+      // More than the cap in this segment, or more than the segments may
+      // hold together: what is kept of them depends on the headings before
+      // the cut, and memory stays bounded. The merge scans this segment
+      // again, so nothing more is held.
       undecided_ = true;
       ended_ = true;
     }
@@ -522,8 +526,14 @@ class TextScan {
   static constexpr std::size_t kHighLinesSample = 128 * 1024;
   static constexpr std::size_t kLongPrefix = 4096;  // what is kept of a line longer than a chunk
 
+  // The headings the scans from the cuts of one file hold at most, all
+  // together: so many that only a file of more headings than a book keeps
+  // is scanned again in part.
+  static constexpr std::size_t kMostHeldHeadings = 2 * kMaxTextChapters;
+
   const CutKind from_;          // the kind of cut the scan started at (kNone: the file's start)
   const bool from_split_;       // it started at a cut between segments, not at the file's start
+  std::atomic<std::size_t>* const held_;  // (from a cut) the headings held by the scans from the file's cuts, or null
   bool undecided_ = false;      // (from a cut) it met what only the text before the cut decides, and stopped
   bool met_start_mark_ = false;  // it passed a "*** START OF" line, whether or not the text started there
   bool fed_ = false;             // some bytes were fed
@@ -647,7 +657,7 @@ constexpr std::uint64_t kToTheEnd = std::numeric_limits<std::uint64_t>::max();
 
 // A segment of a file scanned on a thread of its own, from a cut.
 struct SegmentScan {
-  explicit SegmentScan(CutKind from) : scan(from) {}
+  SegmentScan(CutKind from, std::atomic<std::size_t>* held) : scan(from, held) {}
   TextScan scan;
   ScanEnd end;
   bool whole = false;  // the scan went over the segment to its end (or to the text's end), no read failing
@@ -697,8 +707,9 @@ ScanEnd scan_file(TextScan& scan, int fd, const TextFileReading& how, TextScanTa
                      how.split_search_bytes);
   tally.segments = static_cast<unsigned>(cuts.size()) + 1;
   const auto segment_end = [&](std::size_t i) { return i < cuts.size() ? cuts[i].at : kToTheEnd; };
+  std::atomic<std::size_t> held{0};  // the headings the segments' scans hold, all together
   std::vector<std::unique_ptr<SegmentScan>> segments;  // the segments after the first
-  for (const Cut& cut : cuts) segments.push_back(std::make_unique<SegmentScan>(cut.kind));
+  for (const Cut& cut : cuts) segments.push_back(std::make_unique<SegmentScan>(cut.kind, &held));
   std::atomic<std::size_t> next{0};  // the next of `segments` no thread has taken
   const auto scan_segments_left = [&] {
     for (std::size_t i; (i = next.fetch_add(1)) < segments.size();)
