@@ -685,7 +685,9 @@ unsigned thread_count(const TextFileReading& how) {
 
 // How many segments a file of `size` bytes is cut into.
 unsigned segment_count(std::uint64_t size, const TextFileReading& how) {
-  const unsigned segments = how.segments != 0 ? how.segments : thread_count(how) * kSegmentsPerThread;
+  // On one thread the cuts would gain nothing.
+  const unsigned threads = thread_count(how);
+  const unsigned segments = how.segments != 0 ? how.segments : threads > 1 ? threads * kSegmentsPerThread : 1;
   const std::uint64_t most = size / std::max<std::uint64_t>(how.min_segment_bytes, 1);
   return static_cast<unsigned>(std::max<std::uint64_t>(1, std::min<std::uint64_t>(segments, most)));
 }

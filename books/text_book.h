@@ -68,7 +68,7 @@ struct TextScanTally {
 struct TextFileReading {
   std::size_t chunk_bytes = kTextChunkBytes;  // each read (at least 4 bytes)
   unsigned threads = 0;   // the threads it is scanned on; 0: one a hardware thread (at most kMaxScanThreads)
-  unsigned segments = 0;  // at most this many segments; 0: kSegmentsPerThread a thread
+  unsigned segments = 0;  // at most this many segments; 0: kSegmentsPerThread a thread (none on one thread)
   std::uint64_t min_segment_bytes = kMinSegmentBytes;    // the shortest segment a file is cut into
   std::uint64_t split_search_bytes = kSplitSearchBytes;  // how far a cut is looked for
   TextScanTally* tally = nullptr;                        // when set, told how the file was scanned

@@ -451,6 +451,8 @@ TEST(TextFileScanTest, OnlyAFileOfTwoSegmentsAtLeastIsCutAndIntoAFewSegmentsAThr
   EXPECT_EQ(segments_of({.threads = 2, .min_segment_bytes = 100}), 2 * kSegmentsPerThread);
   EXPECT_EQ(segments_of({.threads = 2, .segments = 3, .min_segment_bytes = 100}), 3u);
   EXPECT_EQ(segments_of({.threads = 100, .min_segment_bytes = 100}), kMaxScanThreads * kSegmentsPerThread);
+  EXPECT_EQ(segments_of({.threads = 1, .min_segment_bytes = 100}), 1u) << "one thread";
+  EXPECT_EQ(segments_of({.threads = 1, .segments = 5, .min_segment_bytes = 100}), 5u);
   EXPECT_EQ(segments_of({}), 1u) << "the least size of a segment in the reader";
 }
 
