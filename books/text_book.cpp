@@ -1,14 +1,20 @@
 #include "books/text_book.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "books/gutenberg.h"
+#include "books/text_split.h"
 #include "console/pc_text.h"
 #include "text/blanks.h"
 #include "text/encoding.h"
@@ -192,6 +198,21 @@ std::string name_without_extension(std::string_view path) {
 // of any length, is scanned in bounded memory.
 class TextScan {
  public:
+  // A scan from the file's start (kNone), or from a cut of a file scanned
+  // in segments (books/text_split.h) of the kind given: it takes the header
+  // and opening lines as behind it, a licence header as passed and the
+  // line before as the cut's kind says; what depends on the text before
+  // the cut it records for a merge to decide (see can_take). The scans
+  // from cuts of one file count the headings they hold in `held`.
+  explicit TextScan(CutKind from = CutKind::kNone, std::atomic<std::size_t>* held = nullptr)
+      : from_(from), from_split_(from != CutKind::kNone), held_(held) {
+    if (from_split_) {
+      started_ = header_done_ = true;
+      previous_blank_ = from == CutKind::kAfterEmpty;
+      opening_ = Opening::kDone;
+    }
+  }
+
   // Scans `chunk`, which starts at `offset` in the file and follows the
   // bytes consumed before; `last` when the file ends with it. Gives how
   // many bytes it consumed: a line cut by the chunk's end is left for the
@@ -199,6 +220,8 @@ class TextScan {
   // chunk, followed on into the next ones).
   std::size_t feed(std::string_view chunk, std::uint64_t offset, bool last) {
     if (ended_) return chunk.size();
+    if (!fed_) opens_with_text_ = !chunk.empty() && may_open_segment(chunk[0]);
+    fed_ = true;
     const char* base = chunk.data();
     const char* end = base + chunk.size();
     const char* p = base;
@@ -220,25 +243,10 @@ class TextScan {
   // The first lines that hold bytes above ASCII, wherever they stand: the
   // ones an encoding shows in.
   const std::string& high_lines() const { return high_lines_; }
-  // A heading line found: where it begins, and its text (kept, so that the
-  // file need not be read there again).
-  struct Heading {
-    std::uint64_t begin;
-    std::string line;
-    int roman = 0;  // for a Roman numeral alone: its value
-  };
-  // The headings found, in file order. Roman numerals alone count only
-  // when there are at least two of them in order.
-  std::vector<Heading> headings() const {
-    if (roman_headings_ >= 2) return headings_;
-    std::vector<Heading> kept;
-    for (const Heading& h : headings_) {
-      if (h.roman == 0) kept.push_back(h);
-    }
-    return kept;
-  }
+  // Gives the headings found, in file order (see HeadingList), once.
+  std::vector<Heading> take_headings() { return kept_.take_headings(); }
   // The last heading past kMaxTextChapters, read as text of the last chapter.
-  const std::optional<Heading>& last_past_cap() const { return last_past_cap_; }
+  const std::optional<Heading>& last_past_cap() const { return kept_.last_past_cap(); }
   const std::string& title() const { return title_; }
   // The text's first line, when it stands as a title: at most 60
   // characters, no heading, and a blank line after it.
@@ -247,6 +255,50 @@ class TextScan {
   // True when some line takes more than 79 columns, read in a single-byte
   // encoding (one column a byte) or in UTF-8.
   bool wide(bool single_byte) const { return single_byte ? wide_bytes_ : wide_utf8_; }
+
+  // True when this scan, having scanned the file up to a cut, may take on
+  // the scan `later` made from that cut as its own: its state there is the
+  // one `later` took for granted, and `later` decided all it met alone.
+  // Else this scan must go on over the segment itself.
+  bool can_take(const TextScan& later) const {
+    if (ended_ || long_line_ || skip_lf_ || !later.from_split_ || later.undecided_) return false;
+    // The line before the cut was as the cut's kind says (after text: not
+    // blank, and a licence mark counts as blank; after an empty line: no
+    // heading or title waits), the opening lines are behind (after text,
+    // the line at the cut ends them), and no header line is looked for;
+    // the later scan met no licence header's end that this one still
+    // waits for.
+    const bool line_before = later.from_ == CutKind::kAfterText
+                                 ? !previous_blank_ && later.opens_with_text_ && opening_ != Opening::kLooking
+                                 : previous_blank_ && !pending_heading_ && !previous_ && opening_ == Opening::kDone;
+    return line_before && (header_done_ || line_number_ >= kHeaderLines) && (started_ || !later.met_start_mark_);
+  }
+
+  // Goes on from the cut as `later` did (can_take holds): what it found
+  // comes after what this scan found, decided as this scan would have.
+  void take(TextScan&& later) {
+    // The line at the cut is text: it ends a title the line before began,
+    // and the heading the line before was waits in vain for a blank line.
+    if (opening_ == Opening::kCandidate) opening_title_.clear();
+    opening_ = Opening::kDone;
+    line_number_ += later.line_number_;
+    for (Heading& heading : later.candidates_) kept_.offer(std::move(heading));
+    pending_heading_ = std::move(later.pending_heading_);
+    previous_ = std::move(later.previous_);
+    previous_blank_ = later.previous_blank_;
+    has_tab_ = has_tab_ || later.has_tab_;
+    wide_bytes_ = wide_bytes_ || later.wide_bytes_;
+    wide_utf8_ = wide_utf8_ || later.wide_utf8_;
+    // The sample keeps a line while it is under its size, as if the lines
+    // had come to this scan.
+    for (std::size_t at = 0; at < later.high_lines_.size() && high_lines_.size() < kHighLinesSample;) {
+      const std::size_t next = later.high_lines_.find('\n', at) + 1;
+      high_lines_.append(later.high_lines_, at, next - at);
+      at = next;
+    }
+    bounds_.end = later.bounds_.end;
+    ended_ = later.ended_;
+  }
 
  private:
   struct Line {
@@ -264,10 +316,10 @@ class TextScan {
     text::LineStopScanner stops(end);
     while (!ended_ && p < end) {
       if (may_pass_plain_lines(p, end)) {
-        const text::PlainRun run = text::pass_plain_lines(p, end, needs_look_after_blank);
+        const text::PlainRun run = text::pass_plain_lines(p, end, needs_look_after_blank, kLongestHeading);
         if (run.lines > 0) {
           // No line passed is a licence mark, so a tab in them is the text's.
-          if (!has_tab_) has_tab_ = holds_tab(p, static_cast<std::size_t>(run.at - p));
+          has_tab_ = has_tab_ || run.tab;
           pass_plain_lines(run);
           p = run.at;
           continue;
@@ -394,13 +446,13 @@ class TextScan {
                         (whole.high && whole.length * console::kLongestPcText > text::kWrapColumns)))
       wide_utf8_ = wider_than_screen(line);
     if (lead == '*') {
-      if (!started_ && is_gutenberg_mark(line, kGutenbergStart)) {
+      const bool start_mark = is_gutenberg_mark(line, kGutenbergStart);
+      met_start_mark_ = met_start_mark_ || start_mark;
+      if (!started_ && start_mark) {
         started_ = true;
         bounds_.begin = next;
-        headings_.clear();
+        kept_.clear();
         previous_.reset();
-        roman_headings_ = 0;
-        last_roman_ = 0;
         opening_ = Opening::kLooking;
         opening_title_.clear();
         header_done_ = true;
@@ -455,18 +507,18 @@ class TextScan {
   }
 
   void accept_heading() {
-    const int roman = pending_heading_->roman;
-    // A Roman numeral alone counts when it goes on from the last one, or
-    // starts again at I.
-    const bool in_order = roman == 0 || roman == 1 || roman == last_roman_ + 1;
-    if (in_order && headings_.size() < kMaxTextChapters) {
-      headings_.push_back(std::move(*pending_heading_));
-      if (roman != 0) {
-        last_roman_ = roman;
-        ++roman_headings_;
-      }
-    } else if (in_order) {
-      last_past_cap_ = std::move(*pending_heading_);
+    if (!from_split_) {
+      kept_.offer(std::move(*pending_heading_));
+    } else if (candidates_.size() <= kMaxTextChapters &&
+               (held_ == nullptr || held_->fetch_add(1, std::memory_order_relaxed) < kMostHeldHeadings)) {
+      candidates_.push_back(std::move(*pending_heading_));
+    } else {
+      // More than the cap in this segment, or more than the segments may
+      // hold together: what is kept of them depends on the headings before
+      // the cut, and memory stays bounded. The merge scans this segment
+      // again, so nothing more is held.
+      undecided_ = true;
+      ended_ = true;
     }
     pending_heading_.reset();
   }
@@ -474,6 +526,19 @@ class TextScan {
   static constexpr std::size_t kHighLinesSample = 128 * 1024;
   static constexpr std::size_t kLongPrefix = 4096;  // what is kept of a line longer than a chunk
 
+  // The headings the scans from the cuts of one file hold at most, all
+  // together: so many that only a file of more headings than a book keeps
+  // is scanned again in part.
+  static constexpr std::size_t kMostHeldHeadings = 2 * kMaxTextChapters;
+
+  const CutKind from_;          // the kind of cut the scan started at (kNone: the file's start)
+  const bool from_split_;       // it started at a cut between segments, not at the file's start
+  std::atomic<std::size_t>* const held_;  // (from a cut) the headings held by the scans from the file's cuts, or null
+  bool undecided_ = false;      // (from a cut) it met what only the text before the cut decides, and stopped
+  bool met_start_mark_ = false;  // it passed a "*** START OF" line, whether or not the text started there
+  bool fed_ = false;             // some bytes were fed
+  bool opens_with_text_ = false;  // its first byte may open a segment (books/text_split.h)
+  std::vector<Heading> candidates_;  // (from a cut) the headings that stood alone, in file order, undecided
   TextBounds bounds_{0, std::numeric_limits<std::uint64_t>::max()};  // the end: until a footer or Ctrl-Z
   bool ended_ = false;          // the text has ended: nothing more is scanned
   bool skip_lf_ = false;        // the last chunk ended in a CR: an LF opening the next belongs to it
@@ -483,14 +548,11 @@ class TextScan {
   bool header_done_ = false;    // no more "Title:" and "Author:" lines are looked for
   bool previous_blank_ = true;  // the line before was blank (the file's start counts as one)
   std::optional<Heading> pending_heading_;  // a heading line waiting for a blank line after it
-  std::vector<Heading> headings_;           // the headings found, in file order
-  int roman_headings_ = 0;      // of them, Roman numerals alone
-  int last_roman_ = 0;          // the value of the last of those
+  HeadingList kept_;            // (from the file's start) the headings found and kept
   std::optional<Heading> previous_;  // the line before, when it may be an underlined title
   enum class Opening { kLooking, kCandidate, kDone };
   Opening opening_ = Opening::kLooking;  // where the scan is in the text's first lines
   std::string opening_title_;   // the text's first line, while it may be the title
-  std::optional<Heading> last_past_cap_;    // the last heading past the cap, if any
   std::string title_;           // the header's "Title:" value
   std::string author_;          // the header's "Author:" value
   bool has_tab_ = false;        // some line holds a tab
@@ -499,12 +561,9 @@ class TextScan {
   bool wide_utf8_ = false;       // some line read as UTF-8 takes more than 79 columns
 };
 
-// Reads `n` bytes of the file from `at` (fewer at its end).
-using ReadBytes = std::function<std::string(std::uint64_t at, std::size_t n)>;
-
 // The encoding judged from the start, the middle and the end of the text
 // [begin, end).
-std::string encoding_sample(const ReadBytes& read, std::uint64_t begin, std::uint64_t end) {
+std::string encoding_sample(const ReadAt& read, std::uint64_t begin, std::uint64_t end) {
   const std::uint64_t size = end - begin;
   if (size <= 3 * kSampleBytes) return read(begin, static_cast<std::size_t>(size));
   std::string sample = read(begin, kSampleBytes);
@@ -520,7 +579,7 @@ std::string encoding_sample(const ReadBytes& read, std::uint64_t begin, std::uin
 }
 
 // The book a finished scan found in a file of `size` bytes.
-TextBookLayout lay_out(const TextScan& scan, std::uint64_t size, std::string_view file_name, const ReadBytes& read) {
+TextBookLayout lay_out(TextScan& scan, std::uint64_t size, std::string_view file_name, const ReadAt& read) {
   TextBounds bounds = scan.bounds();
   bounds.end = std::min(bounds.end, size);
   bounds.begin = std::min(bounds.begin, bounds.end);
@@ -536,7 +595,7 @@ TextBookLayout lay_out(const TextScan& scan, std::uint64_t size, std::string_vie
   if (book.title.empty()) book.title = text::utf8_of_line(scan.opening_title(), book.rules);
   if (book.title.empty()) book.title = name_without_extension(file_name);
 
-  const std::vector<TextScan::Heading> headings = scan.headings();
+  const std::vector<Heading> headings = scan.take_headings();
   if (headings.size() < 2) {
     book.chapters.push_back({bounds.begin, bounds.end, name_without_extension(file_name)});
     return book;
@@ -553,6 +612,135 @@ TextBookLayout lay_out(const TextScan& scan, std::uint64_t size, std::string_vie
   if (scan.last_past_cap() && !book.chapters.empty())
     book.chapters.back().title = text::utf8_of_line(scan.last_past_cap()->line, book.rules);
   return book;
+}
+
+// Reads `n` bytes of the file on `fd` from `at`: fewer at its end, and
+// none, with `*error` set when it is given, when the read fails.
+std::string read_at(int fd, std::uint64_t at, std::size_t n, int* error = nullptr) {
+  std::string bytes(n, '\0');
+  const ssize_t got = text::read_fully(fd, bytes.data(), n, at);
+  if (got < 0 && error != nullptr) *error = errno;
+  bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+  return bytes;
+}
+
+// Where a scan over a stretch of a file stopped.
+struct ScanEnd {
+  std::uint64_t reached = 0;  // the bytes before it were consumed (all read, once the scan or the file ended)
+  bool file_ended = false;    // a read came short: the file ends at `reached`
+  int error = 0;              // the errno of a failed read, or 0
+};
+
+// Feeds `scan` the bytes of the file on `fd` from `begin`, where the bytes
+// before were consumed, up to `end` or the file's end, `chunk_bytes` at a
+// time; it stops sooner once the scan has ended.
+ScanEnd scan_range(TextScan& scan, int fd, std::uint64_t begin, std::uint64_t end, std::size_t chunk_bytes) {
+  std::vector<char> chunk(chunk_bytes);
+  std::size_t held = 0;        // bytes in `chunk`: the unconsumed end of the last read, then the new ones
+  std::uint64_t offset = begin;  // where `chunk` starts in the file
+  for (;;) {
+    const auto asked = static_cast<std::size_t>(std::min<std::uint64_t>(chunk_bytes - held, end - offset - held));
+    const ssize_t got = text::read_fully(fd, chunk.data() + held, asked, offset + held);
+    if (got < 0) return {offset, false, errno};
+    const bool last = static_cast<std::size_t>(got) < asked;
+    held += static_cast<std::size_t>(got);
+    const std::size_t consumed = scan.feed(std::string_view(chunk.data(), held), offset, last);
+    if (last || scan.ended()) return {offset + held, last, 0};
+    std::memmove(chunk.data(), chunk.data() + consumed, held - consumed);
+    held -= consumed;
+    offset += consumed;
+    if (offset + held == end) return {offset, false, 0};
+  }
+}
+
+constexpr std::uint64_t kToTheEnd = std::numeric_limits<std::uint64_t>::max();
+
+// A segment of a file scanned on a thread of its own, from a cut.
+struct SegmentScan {
+  SegmentScan(CutKind from, std::atomic<std::size_t>* held) : scan(from, held) {}
+  TextScan scan;
+  ScanEnd end;
+  bool whole = false;  // the scan went over the segment to its end (or to the text's end), no read failing
+  std::atomic<bool> done{false};  // the fields above are final: set by the thread that scanned it
+};
+
+// Scans the segment [begin, end) of the file (end: kToTheEnd for the last).
+void scan_segment(SegmentScan& segment, int fd, std::uint64_t begin, std::uint64_t end, std::size_t chunk_bytes) {
+  try {
+    segment.end = scan_range(segment.scan, fd, begin, end, chunk_bytes);
+    const bool to_its_end = end == kToTheEnd || (!segment.end.file_ended && segment.end.reached == end);
+    segment.whole = segment.end.error == 0 && (to_its_end || segment.scan.ended());
+  } catch (const std::exception&) {
+    segment.whole = false;  // out of memory: the segment is scanned again after the one before
+  }
+  segment.done.store(true, std::memory_order_release);
+  segment.done.notify_one();
+}
+
+// The threads a file is scanned on, the calling one among them.
+unsigned thread_count(const TextFileReading& how) {
+  const unsigned threads = how.threads != 0 ? how.threads : std::thread::hardware_concurrency();
+  return std::clamp(threads, 1u, kMaxScanThreads);
+}
+
+// How many segments a file of `size` bytes is cut into.
+unsigned segment_count(std::uint64_t size, const TextFileReading& how) {
+  // On one thread the cuts would gain nothing.
+  const unsigned threads = thread_count(how);
+  const unsigned segments = how.segments != 0 ? how.segments : threads > 1 ? threads * kSegmentsPerThread : 1;
+  const std::uint64_t most = size / std::max<std::uint64_t>(how.min_segment_bytes, 1);
+  return static_cast<unsigned>(std::max<std::uint64_t>(1, std::min<std::uint64_t>(segments, most)));
+}
+
+// Scans the file on `fd` into `scan`, which starts at the file's start:
+// in one go, or, for a large file, cut into segments scanned at once by a
+// few threads (each takes the next segment left, so that a slow one holds
+// up little), then taken on in file order. A segment whose scan cannot be
+// taken on as it stands (see TextScan::can_take) is scanned again by
+// `scan` itself, with the state the text before it left: the result is the
+// single scan's whatever the file holds.
+ScanEnd scan_file(TextScan& scan, int fd, const TextFileReading& how, TextScanTally& tally) {
+  struct stat file {};
+  const std::uint64_t size = ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) ? static_cast<std::uint64_t>(file.st_size) : 0;
+  const unsigned wanted = segment_count(size, how);
+  std::vector<Cut> cuts;
+  if (wanted > 1)
+    cuts = find_cuts([fd](std::uint64_t at, std::size_t n) { return read_at(fd, at, n); }, size, wanted,
+                     how.split_search_bytes);
+  tally.segments = static_cast<unsigned>(cuts.size()) + 1;
+  const auto segment_end = [&](std::size_t i) { return i < cuts.size() ? cuts[i].at : kToTheEnd; };
+  std::atomic<std::size_t> held{0};  // the headings the segments' scans hold, all together
+  std::vector<std::unique_ptr<SegmentScan>> segments;  // the segments after the first
+  for (const Cut& cut : cuts) segments.push_back(std::make_unique<SegmentScan>(cut.kind, &held));
+  std::atomic<std::size_t> next{0};  // the next of `segments` no thread has taken
+  const auto scan_segments_left = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < segments.size();)
+      scan_segment(*segments[i], fd, cuts[i].at, segment_end(i + 1), how.chunk_bytes);
+  };
+  std::vector<std::jthread> threads;  // joined on every way out
+  const std::size_t helpers = std::min<std::size_t>(thread_count(how), segments.size() + 1) - 1;
+  for (std::size_t i = 0; i < helpers; ++i) {
+    try {
+      threads.emplace_back(scan_segments_left);
+    } catch (const std::system_error&) {
+      break;  // no more threads: the ones there (this one at least) scan the rest
+    }
+  }
+  ScanEnd at = scan_range(scan, fd, 0, segment_end(0), how.chunk_bytes);
+  if (scan.ended()) next.store(segments.size());  // the text ended: the segments after it are not wanted
+  scan_segments_left();
+  for (std::size_t i = 0; i < segments.size() && at.error == 0 && !scan.ended(); ++i) {
+    SegmentScan& segment = *segments[i];
+    segment.done.wait(false, std::memory_order_acquire);
+    if (at.reached == cuts[i].at && segment.whole && scan.can_take(segment.scan)) {
+      scan.take(std::move(segment.scan));
+      at = segment.end;
+      ++tally.scanned_apart;
+    } else {
+      at = scan_range(scan, fd, at.reached, segment_end(i + 1), how.chunk_bytes);
+    }
+  }
+  return at;
 }
 
 }  // namespace
@@ -586,35 +774,20 @@ TextBookLayout lay_out_text_book(std::string_view bytes, std::string_view file_n
 }
 
 std::optional<TextBookLayout> lay_out_text_file(int fd, std::string_view file_name, int& error,
-                                                std::size_t chunk_bytes) {
+                                                const TextFileReading& reading) {
+  TextFileReading how = reading;
   // A byte-order mark is looked for in the first chunk whole.
-  chunk_bytes = std::max<std::size_t>(chunk_bytes, 4);
+  how.chunk_bytes = std::max<std::size_t>(how.chunk_bytes, 4);
+  TextScanTally tally;
   TextScan scan;
-  std::vector<char> chunk(chunk_bytes);
-  std::size_t held = 0;      // bytes in `chunk`: the unconsumed end of the last read, then the new ones
-  std::uint64_t offset = 0;  // where `chunk` starts in the file
-  for (;;) {
-    const ssize_t got = text::read_fully(fd, chunk.data() + held, chunk_bytes - held, offset + held);
-    if (got < 0) {
-      error = errno;
-      return std::nullopt;
-    }
-    const bool last = static_cast<std::size_t>(got) < chunk_bytes - held;
-    held += static_cast<std::size_t>(got);
-    const std::size_t consumed = scan.feed(std::string_view(chunk.data(), held), offset, last);
-    if (last || scan.ended()) break;
-    std::memmove(chunk.data(), chunk.data() + consumed, held - consumed);
-    held -= consumed;
-    offset += consumed;
+  const ScanEnd scanned = scan_file(scan, fd, how, tally);
+  if (how.tally != nullptr) *how.tally = tally;
+  if (scanned.error != 0) {
+    error = scanned.error;
+    return std::nullopt;
   }
-  const auto read = [&](std::uint64_t at, std::size_t n) {
-    std::string bytes(n, '\0');
-    const ssize_t got = text::read_fully(fd, bytes.data(), n, at);
-    if (got < 0) error = errno;
-    bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
-    return bytes;
-  };
-  TextBookLayout book = lay_out(scan, offset + held, file_name, read);
+  const auto read = [&](std::uint64_t at, std::size_t n) { return read_at(fd, at, n, &error); };
+  TextBookLayout book = lay_out(scan, scanned.reached, file_name, read);
   if (error != 0) return std::nullopt;
   return book;
 }

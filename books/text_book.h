@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "books/heading_list.h"
 #include "text/line_rules.h"
 
 namespace books {
@@ -38,22 +39,48 @@ struct TextBookLayout {
   std::string encoding;   // the encoding's name, as detected
 };
 
-// More headings than this are read as text of the chapter before them:
-// the chapter list stays bounded whatever the file holds.
-inline constexpr std::size_t kMaxTextChapters = 100000;
-
 // Lays out the bytes of a text file named `file_name` (a path; only its
 // last part is used).
 TextBookLayout lay_out_text_book(std::string_view bytes, std::string_view file_name);
 
 // What a text file is read by, a chunk at a time.
 inline constexpr std::size_t kTextChunkBytes = 256 << 10;
+// A large file is cut into segments scanned at once by a few threads, at
+// most this many, ...
+inline constexpr unsigned kMaxScanThreads = 8;
+// ... into this many segments a thread, so that a thread held up by others
+// on the machine holds up little ...
+inline constexpr unsigned kSegmentsPerThread = 4;
+// ... each at least this long: a smaller file is scanned sooner than
+// threads are started.
+inline constexpr std::uint64_t kMinSegmentBytes = 8 << 20;
+// How far past its place a cut between two segments is looked for; with
+// none found there the two are one.
+inline constexpr std::uint64_t kSplitSearchBytes = 1 << 20;
+
+// How a text file was scanned (for tests and benchmarks).
+struct TextScanTally {
+  unsigned segments = 0;       // the segments it was cut into (1: one scan from its start)
+  unsigned scanned_apart = 0;  // of the segments after the first, those whose own scan was used, not scanned again
+};
+
+// How lay_out_text_file reads a file. Tests set tiny sizes.
+struct TextFileReading {
+  std::size_t chunk_bytes = kTextChunkBytes;  // each read (at least 4 bytes)
+  unsigned threads = 0;   // the threads it is scanned on; 0: one a hardware thread (at most kMaxScanThreads)
+  unsigned segments = 0;  // at most this many segments; 0: kSegmentsPerThread a thread (none on one thread)
+  std::uint64_t min_segment_bytes = kMinSegmentBytes;    // the shortest segment a file is cut into
+  std::uint64_t split_search_bytes = kSplitSearchBytes;  // how far a cut is looked for
+  TextScanTally* tally = nullptr;                        // when set, told how the file was scanned
+};
 
 // The same for the file open on `fd`, read a chunk at a time in bounded
-// memory (tests read by tiny chunks, at least 4 bytes); none, with `error`
-// set, when a read fails.
+// memory; none, with `error` set, when a read fails. A large file is cut
+// into segments scanned at once on threads of their own, each by pread
+// (a file cut short while it is read ends sooner, and raises no signal);
+// the book found is the very one a single scan from the start finds.
 std::optional<TextBookLayout> lay_out_text_file(int fd, std::string_view file_name, int& error,
-                                                std::size_t chunk_bytes = kTextChunkBytes);
+                                                const TextFileReading& reading = {});
 
 // True when `line` (without its line end) is a chapter heading.
 bool is_chapter_heading(std::string_view line);

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "testkit/case_name.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -309,31 +312,240 @@ TEST(TextFileScanTest, ATabInTheFooterLineDoesNotWrapTheTextHoweverItIsRead) {
   EXPECT_FALSE(lay_out_text_book(text, "t.txt").rules.wrap);
   for (std::size_t chunk : {std::size_t{8}, std::size_t{16}, kTextChunkBytes}) {
     int error = 0;
-    const auto by_chunks = lay_out_text_file(fd, "t.txt", error, chunk);
+    const auto by_chunks = lay_out_text_file(fd, "t.txt", error, {.chunk_bytes = chunk});
     ASSERT_TRUE(by_chunks.has_value()) << error;
     EXPECT_FALSE(by_chunks->rules.wrap) << "chunk " << chunk;
   }
   ::close(fd);
 }
 
+// A text in a file of its own, as the reader opens it.
+class MemoryFile {
+ public:
+  explicit MemoryFile(const std::string& text) : fd_(memfd_create("text_book_test", MFD_CLOEXEC)) {
+    EXPECT_EQ(::write(fd_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+  ~MemoryFile() { ::close(fd_); }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+
+  // The book laid out as `how` reads the file, described.
+  std::string laid_out(const TextFileReading& how) const {
+    int error = 0;
+    const auto book = lay_out_text_file(fd_, "t.txt", error, how);
+    return book ? described(*book) : "error " + std::to_string(error);
+  }
+
+ private:
+  int fd_;
+};
+
+// The ways a file is cut into segments here: few segments and many (a cut
+// at almost every place one may stand), each read by tiny chunks and by
+// whole ones, a cut looked for a few bytes on or far, on one thread or
+// several (the threads take the segments in turn).
+std::vector<TextFileReading> segmented_readings(std::initializer_list<unsigned> segment_counts,
+                                                std::initializer_list<std::size_t> chunks) {
+  std::vector<TextFileReading> readings;
+  for (unsigned segments : segment_counts)
+    for (std::size_t chunk : chunks)
+      for (std::uint64_t search : {std::uint64_t{16}, kSplitSearchBytes})
+        readings.push_back({.chunk_bytes = chunk,
+                            .threads = readings.size() % 2 == 0 ? 1u : 4u,
+                            .segments = segments,
+                            .min_segment_bytes = 1,
+                            .split_search_bytes = search});
+  return readings;
+}
+
+std::string reading_named(const TextFileReading& how) {
+  return std::to_string(how.segments) + " segments on " + std::to_string(how.threads) + " threads, chunk " +
+         std::to_string(how.chunk_bytes) + ", search " + std::to_string(how.split_search_bytes);
+}
+
 TEST(TextFileScanTest, ReadingByChunksFindsWhatReadingWholeFinds) {
   std::mt19937 random(1342);
+  const std::vector<TextFileReading> segmented = segmented_readings({3, 16}, {5, kTextChunkBytes});
   for (int i = 0; i < 600; ++i) {
     // Past a licence header's end the scan passes plain lines in 64-byte
     // steps, which reading by tiny chunks never does: the two must agree.
     const std::string text = (i % 2 == 0 ? "*** START OF IT ***\n" : "") + random_text(random);
-    const int fd = memfd_create("text_book_test", MFD_CLOEXEC);
-    ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    const MemoryFile file(text);
     const std::string whole = described(lay_out_text_book(text, "t.txt"));
     for (std::size_t chunk : {std::size_t{4}, std::size_t{5}, std::size_t{13}, std::size_t{64}, kTextChunkBytes}) {
-      int error = 0;
-      const auto by_chunks = lay_out_text_file(fd, "t.txt", error, chunk);
-      ASSERT_TRUE(by_chunks.has_value()) << error;
-      EXPECT_EQ(described(*by_chunks), whole) << "chunk " << chunk << ", text " << ::testing::PrintToString(text);
+      EXPECT_EQ(file.laid_out({.chunk_bytes = chunk}), whole)
+          << "chunk " << chunk << ", text " << ::testing::PrintToString(text);
     }
-    ::close(fd);
+    for (const TextFileReading& how : segmented)
+      EXPECT_EQ(file.laid_out(how), whole) << reading_named(how) << ", text " << ::testing::PrintToString(text);
   }
 }
+
+// Texts whose scan in segments must find what one scan from the start
+// finds, each a trap for the merge of the segments' scans.
+struct SegmentedCase {
+  std::string what;
+  std::string text;
+  bool apart;  // some later segment's own scan is used (else each is scanned again, or the file is not cut)
+};
+
+std::ostream& operator<<(std::ostream& out, const SegmentedCase& c) { return out << c.what; }
+
+// `n` copies of `piece`, with `{}` in it numbered from 1 (or from `first`).
+std::string repeated(const std::string& piece, int n, int first = 1) {
+  std::string text;
+  const std::size_t hole = piece.find("{}");
+  for (int i = first; i < first + n; ++i)
+    text += hole == std::string::npos ? piece : piece.substr(0, hole) + std::to_string(i) + piece.substr(hole + 2);
+  return text;
+}
+
+std::string roman(int n) {
+  static const std::vector<std::pair<int, std::string>> steps = {
+      {1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
+      {40, "XL"}, {10, "X"}, {9, "IX"}, {5, "V"}, {4, "IV"}, {1, "I"}};
+  std::string out;
+  for (const auto& [worth, digits] : steps)
+    for (; n >= worth; n -= worth) out += digits;
+  return out;
+}
+
+const std::string kStart = "*** START OF THE PROJECT GUTENBERG EBOOK X ***\n";
+const std::string kEnd = "*** END OF THE PROJECT GUTENBERG EBOOK X ***\n";
+
+std::string with_line_ends(std::string text, const std::string& end) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? end : std::string(1, c);
+  return out;
+}
+
+std::string roman_chapters(std::initializer_list<int> values) {
+  std::string text = kStart;
+  for (int v : values) text += roman(v) + ".\n\nIt went on.\nAnd on.\n\n";
+  return text;
+}
+
+std::string high_lines_past_the_sample() {
+  // The sample of lines with accents stops at 128 KiB: here Latin-1 lines
+  // fill it, and lines of code page 437 after them, which the sample must
+  // not hold, would make the text read as code page 437. The start, middle
+  // and end of the text, which the encoding is judged by too, are ASCII.
+  std::string text = kStart + repeated("Plain prose, line {} of it.\n", 3000);
+  text += repeated("Latin caf\xE9 line {}, na\xEFve, \xE0 la r\xF4le.\n", 3500);
+  text += repeated("Il \x82tait une fois, \x85 la fa\x87on d'un gar\x87on tr\x8As g\x82n\x82reux {}.\n", 4000);
+  return text + repeated("Plain prose, line {} of it.\n", 30000);
+}
+
+TEST(TextFileScanTest, OnlyAFileOfTwoSegmentsAtLeastIsCutAndIntoAFewSegmentsAThread) {
+  std::string text = kStart;
+  while (text.size() < 20000) text += "Chapter 1\n\nSome text.\nMore text.\n\n";
+  const MemoryFile file(text);
+  const auto segments_of = [&](TextFileReading how) {
+    TextScanTally tally;
+    how.tally = &tally;
+    file.laid_out(how);
+    return tally.segments;
+  };
+  EXPECT_EQ(segments_of({.threads = 2, .min_segment_bytes = text.size() / 2 + 1}), 1u) << "shorter than two segments";
+  EXPECT_EQ(segments_of({.threads = 2, .min_segment_bytes = text.size() / 2}), 2u);
+  EXPECT_EQ(segments_of({.threads = 2, .min_segment_bytes = 100}), 2 * kSegmentsPerThread);
+  EXPECT_EQ(segments_of({.threads = 2, .segments = 3, .min_segment_bytes = 100}), 3u);
+  EXPECT_EQ(segments_of({.threads = 100, .min_segment_bytes = 100}), kMaxScanThreads * kSegmentsPerThread);
+  EXPECT_EQ(segments_of({.threads = 1, .min_segment_bytes = 100}), 1u) << "one thread";
+  EXPECT_EQ(segments_of({.threads = 1, .segments = 5, .min_segment_bytes = 100}), 5u);
+  EXPECT_EQ(segments_of({}), 1u) << "the least size of a segment in the reader";
+}
+
+class SegmentedScanTest : public ::testing::TestWithParam<SegmentedCase> {};
+
+TEST_P(SegmentedScanTest, FindsWhatOneScanFinds) {
+  const SegmentedCase& c = GetParam();
+  const MemoryFile file(c.text);
+  const std::string single = described(lay_out_text_book(c.text, "t.txt"));
+  ASSERT_EQ(file.laid_out({.segments = 1}), single);
+  unsigned apart = 0;
+  const bool large = c.text.size() > (1 << 20);
+  for (TextFileReading how : large ? segmented_readings({2, 3, 8}, {4096, kTextChunkBytes})
+                                   : segmented_readings({2, 3, 4, 5, 8, 13, 32, 64}, {4, 7, 64, 1000})) {
+    TextScanTally tally;
+    how.tally = &tally;
+    EXPECT_EQ(file.laid_out(how), single) << reading_named(how);
+    EXPECT_LE(tally.scanned_apart + 1, std::max(tally.segments, 1u)) << reading_named(how);
+    apart += tally.scanned_apart;
+  }
+  EXPECT_EQ(apart > 0, c.apart) << apart << " segments scanned apart";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SegmentedScanTest,
+    ::testing::Values(
+        SegmentedCase{"headings around every cut",
+                      kStart + "A Title\n\n" + repeated("CHAPTER {}\n\nIt began.\nIt went on.\n\n", 60), true},
+        SegmentedCase{"headings as the lines before and after cuts",
+                      kStart + repeated("Some prose.\n\nChapter {}\nstill prose.\nChapter {}\n\n", 30), true},
+        SegmentedCase{"underlined titles before cuts",
+                      kStart + repeated("Text.\n\nPart {}\n------\n\nText.\nMore text.\nTitle {}\n=======\n\n", 25),
+                      true},
+        SegmentedCase{"paragraphs between empty lines, headings after cuts",
+                      kStart + repeated("Chapter {}\n\nA paragraph.\n\n" + std::string(100, 'p') + "\n\n", 40), true},
+        SegmentedCase{"underlines, licence marks and Roman numerals after empty lines",
+                      kStart + repeated("Intro {}\n=======\n\nText.\n\nI.\n\nText.\n\nII.\n\n", 20) +
+                          "\n\n" + kEnd + "\n\nChapter 9\n\n",
+                      true},
+        SegmentedCase{"the opening title after empty lines",
+                      kStart + "\n\n\n\n\n\nThe Title\n\n\n\n" + repeated("Chapter {}\n\nText.\n\n", 20), true},
+        SegmentedCase{"CR LF line ends",
+                      with_line_ends(kStart + repeated("CHAPTER {}\n\nIt began.\nIt went on.\n\n", 40), "\r\n"), true},
+        SegmentedCase{"lone CR line ends: no place to cut",
+                      with_line_ends(kStart + repeated("CHAPTER {}\n\nIt began.\nIt went on.\n\n", 40), "\r"), false},
+        SegmentedCase{"a header's title and author among the first lines, no licence mark",
+                      repeated("Note {} first.\n", 300) + "Title: The Book\nMore notes.\nAuthor: A Writer\nNotes.\n\n" +
+                          repeated("Chapter {}\n\nText.\nMore text.\n\n", 150),
+                      true},
+        SegmentedCase{"the licence header ends in a later segment",
+                      repeated("Licence {} line.\nChapter {}\n\nIts text.\nMore.\n\n", 100) + kStart +
+                          "The Book\n\n" + repeated("Chapter {}\n\nText.\nMore text.\n\n", 40),
+                      true},
+        SegmentedCase{"the licence mark as the line before a cut",
+                      repeated("Licence {} line.\nMore of it.\n", 250) + kStart + "Chapter 1\n\n" +
+                          repeated("Chapter {}\n\nText.\nMore text.\n\n", 20),
+                      true},
+        SegmentedCase{"the opening title line before a cut",
+                      kStart + "\nThe Title\nGoes on.\n\n" + repeated("Chapter {}\n\nText.\nMore text.\n\n", 20),
+                      true},
+        SegmentedCase{"the licence footer early, tabs and headings after it",
+                      kStart + repeated("Chapter {}\n\nText.\nMore text.\n\n", 3) + kEnd +
+                          repeated("Licence\ttext {}.\nMore\tof it.\n\nChapter {}\n\n", 40),
+                      true},
+        SegmentedCase{"a Ctrl-Z early, tabs and wide lines after it",
+                      kStart + repeated("Chapter {}\n\nText.\nMore text.\n\n", 3) + "Last.\x1A\n" +
+                          repeated("After\tit {}.\n" + std::string(100, 'w') + "\n\nChapter {}\n\n", 40),
+                      true},
+        SegmentedCase{"a tab and a wide line only in the last segment",
+                      kStart + repeated("Chapter {}\n\nText.\nMore text.\n\n", 40) + "A\ttab.\n" +
+                          std::string(90, 'w') + "\n",
+                      true},
+        SegmentedCase{"Roman numerals in order across cuts", roman_chapters({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}),
+                      true},
+        SegmentedCase{"Roman numerals out of order across cuts",
+                      roman_chapters({1, 2, 5, 3, 4, 9, 1, 2, 3, 7, 4, 12, 5}), true},
+        SegmentedCase{"one Roman numeral in each of two segments", roman_chapters({1, 1}) + "Plain prose.\n", true},
+        SegmentedCase{"lines longer than a chunk across cuts",
+                      kStart + repeated("Chapter {}\n\n" + std::string(5000, 'a') + "\n" + std::string(300, 'b') +
+                                            "\n" + std::string(5000, ' ') + "x\n\n",
+                                        12),
+                      true},
+        SegmentedCase{"accented lines past the sample's size", high_lines_past_the_sample(), true},
+        SegmentedCase{"more headings than the cap",
+                      kStart + repeated("Chapter {}\n\nText.\nMore.\n\n", static_cast<int>(kMaxTextChapters) + 5000),
+                      true},
+        SegmentedCase{"more headings in one segment than the cap",
+                      kStart + repeated("Chapter {}\n\nText.\nMore.\n\n", 2 * static_cast<int>(kMaxTextChapters) + 10),
+                      true},
+        SegmentedCase{"an empty file", "", false}, SegmentedCase{"one byte", "a", false},
+        SegmentedCase{"two lines", "A\nB\n", false},
+        SegmentedCase{"a heading at the very end", kStart + "Chapter 1\n\nText.\nMore.\n\nChapter 2", true}),
+    [](const auto& info) { return testkit::case_name(info.param.what); });
 
 }  // namespace
 }  // namespace books

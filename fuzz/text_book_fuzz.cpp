@@ -2,8 +2,10 @@
 // the layout has at least one chapter, the chapters lie inside the file in
 // order without overlapping, every title is one line of valid UTF-8, the
 // menu made from them has at most twenty entries that fit the screen, and
-// reading the file by small chunks (the first byte picks their size) finds
-// the very same book as reading it whole.
+// reading the file by small chunks (the first byte picks their size), and
+// scanning it cut into segments on a few threads (the second byte picks
+// how many, and how far a cut is looked for), finds the very same book as
+// reading it whole.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -57,16 +59,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const int fd = memfd_create("text-book-fuzz", MFD_CLOEXEC);
   require(fd >= 0 && ::write(fd, data, size) == static_cast<ssize_t>(size));
-  int error = 0;
-  const auto by_chunks = books::lay_out_text_file(fd, "fuzz.txt", error, 4 + (size > 0 ? data[0] % 61 : 0));
-  ::close(fd);
-  require(by_chunks.has_value() && by_chunks->title == book.title && by_chunks->author == book.author);
-  require(by_chunks->encoding == book.encoding && by_chunks->rules.wrap == book.rules.wrap);
-  require(by_chunks->chapters.size() == book.chapters.size());
-  for (std::size_t i = 0; i < book.chapters.size(); ++i) {
-    const books::TextChapter& a = book.chapters[i];
-    const books::TextChapter& b = by_chunks->chapters[i];
-    require(a.begin == b.begin && a.end == b.end && a.title == b.title);
+  const std::uint8_t chunk_pick = size > 0 ? data[0] : 0;
+  const std::uint8_t segment_pick = size > 1 ? data[1] : 0;
+  const books::TextFileReading by_chunks{.chunk_bytes = 4u + chunk_pick % 61u};
+  const books::TextFileReading in_segments{.chunk_bytes = 4u + chunk_pick % 61u,
+                                           .threads = 1u + segment_pick % 3u,
+                                           .segments = 2u + segment_pick % 15u,
+                                           .min_segment_bytes = 1,
+                                           .split_search_bytes = segment_pick < 128 ? 32u : books::kSplitSearchBytes};
+  for (const books::TextFileReading& how : {by_chunks, in_segments}) {
+    int error = 0;
+    const auto read = books::lay_out_text_file(fd, "fuzz.txt", error, how);
+    require(read.has_value() && read->title == book.title && read->author == book.author);
+    require(read->encoding == book.encoding && read->rules.wrap == book.rules.wrap);
+    require(read->chapters.size() == book.chapters.size());
+    for (std::size_t i = 0; i < book.chapters.size(); ++i) {
+      const books::TextChapter& a = book.chapters[i];
+      const books::TextChapter& b = read->chapters[i];
+      require(a.begin == b.begin && a.end == b.end && a.title == b.title);
+    }
   }
+  ::close(fd);
   return 0;
 }

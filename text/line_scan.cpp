@@ -249,6 +249,7 @@ struct PlainMasks {
   // another of those (a quote, a bracket) gets a look it does not need.
   std::uint64_t odd = 0;
   std::uint64_t star = 0;  // a '*'
+  std::uint64_t tab = 0;   // a tab
   std::uint64_t bad = 0;   // a byte no passed line holds: 0x80 or above, Ctrl-Z
 };
 
@@ -261,6 +262,7 @@ struct PlainMasks {
     if (c == kLineFeed) m.lf |= bit;
     if (static_cast<unsigned char>(c) <= '*') m.odd |= bit;
     if (c == '*') m.star |= bit;
+    if (c == '\t') m.tab |= bit;
     if (static_cast<unsigned char>(c) >= 0x80 || c == kEndOfFile) m.bad |= bit;
   }
   return m;
@@ -276,6 +278,7 @@ PlainMasks plain_masks_sse2(const char* p) {
     // Signed: a byte of 0x80 or above is below too, and bad anyway.
     const __m128i odd = _mm_cmplt_epi8(v, _mm_set1_epi8('*' + 1));
     m.star |= bits_of(_mm_cmpeq_epi8(v, _mm_set1_epi8('*'))) << (16 * i);
+    m.tab |= bits_of(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))) << (16 * i);
     m.cr |= bits_of(cr) << (16 * i);
     m.lf |= bits_of(lf) << (16 * i);
     m.odd |= bits_of(odd) << (16 * i);
@@ -307,6 +310,7 @@ __attribute__((target("avx2"), always_inline)) inline PlainMasks plain_masks_avx
   m.lf = bits_of(lf_a, lf_b);
   m.odd = bits_of(odd_avx2(a), odd_avx2(b));
   m.star = bits_of(equal_avx2(a, '*'), equal_avx2(b, '*'));
+  m.tab = bits_of(equal_avx2(a, '\t'), equal_avx2(b, '\t'));
   m.bad = bits_of(_mm256_or_si256(a, equal_avx2(a, kEndOfFile)), _mm256_or_si256(b, equal_avx2(b, kEndOfFile)));
   return m;
 }
@@ -329,15 +333,24 @@ const char* after_line_end(const char* text_end, const char* end) {
 
 // Whether the line at `line`, after a blank line, may be passed: it is
 // blank too (looked at in its turn), or text that is no licence mark and
-// that the caller's `needs_look` does not want to see, given the line
-// after it. `text_end` is where its text ends when the caller knows it,
-// else null. A line or a next line that runs on to `end` is looked at.
-bool passes_after_blank(const char* line, const char* text_end, const char* end, NeedsLook needs_look) {
+// that is longer than `longest` or that the caller's `needs_look` does not
+// want to see, given the line after it. `text_end` is where its text ends
+// when the caller knows it, else null. A line or a next line that runs on
+// to `end` is looked at.
+bool passes_after_blank(const char* line, const char* text_end, const char* end, NeedsLook needs_look,
+                        std::size_t longest) {
   const auto [lead, lead_at] = lead_of(line, end);
   if (lead == '\0' || lead == '*') return false;
   if (is_line_end(lead)) return true;
-  if (text_end == nullptr) text_end = find_line_stop(line, end).at;
+  if (text_end == nullptr) {
+    // The end of a line longer than `longest` is not looked for here: a
+    // Ctrl-Z or a high byte in it stops the pass at its start all the same.
+    const char* bound = static_cast<std::size_t>(end - line) > longest ? line + longest + 1 : end;
+    text_end = find_line_stop(line, bound).at;
+    if (text_end == bound && bound != end) return true;
+  }
   if (text_end == end || !is_line_end(*text_end)) return false;
+  if (static_cast<std::size_t>(text_end - line) > longest) return true;
   const char* next = after_line_end(text_end, end);
   const char next_lead = lead_of(next, end).first;
   if (next_lead == '\0') return false;
@@ -367,9 +380,10 @@ int highest(std::uint64_t bits) { return 63 - std::countl_zero(bits); }
 // only the first line end of each chunk is measured.
 template <typename Masks>
 __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, const char* end, NeedsLook needs_look,
-                                                          Masks masks) {
-  PlainRun run{begin, 0, false, false};
+                                                          std::size_t longest, Masks masks) {
+  PlainRun run{begin, 0, false, false, false};
   const char* line_start = begin;      // the start of the line running into the chunk
+  bool tab_running = false;            // a tab in that line, before the chunk
   const char* last_end = nullptr;      // the text end of the last line passed
   const char* last_blank = nullptr;    // the text end of the last blank line passed
   std::uint64_t start_carry = 1;       // bit 0 of the chunk starts a line
@@ -386,6 +400,9 @@ __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, con
     // Ends the pass at `stop`, a line start: every line that ended before
     // it is passed.
     const auto finish = [&](const char* stop) {
+      // The tabs before `stop` are the passed lines' (a line end lies
+      // between the chunk's end and a stop after it).
+      if (stop > line_start && (tab_running || below(m.tab, stop - p) != 0)) run.tab = true;
       const std::uint64_t passed = below(text_ends, stop - p);
       if (passed != 0) {
         if (p + std::countr_zero(passed) - line_start > static_cast<std::ptrdiff_t>(kWrapColumns)) run.wide = true;
@@ -409,7 +426,7 @@ __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, con
       *next = after_line_end(text_end, end);
       const std::uint64_t later = text_ends & ~below(~std::uint64_t{0}, *next - p);
       return passes_after_blank(*next, later != 0 && *next - p < 64 ? p + std::countr_zero(later) : nullptr, end,
-                                needs_look);
+                                needs_look, longest);
     };
     if (blank_ahead != nullptr && blank_ahead < p + 64) {
       const char* next = nullptr;
@@ -444,7 +461,12 @@ __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, con
       const int last = highest(text_ends);
       last_end = p + last;
       run.lines += static_cast<std::uint64_t>(std::popcount(text_ends));
-      line_start = p + last + 1 + static_cast<std::ptrdiff_t>((cr_before_lf >> last) & 1);
+      const char* next_start = p + last + 1 + static_cast<std::ptrdiff_t>((cr_before_lf >> last) & 1);
+      if (tab_running || below(m.tab, next_start - p) != 0) run.tab = true;
+      tab_running = (m.tab & ~below(~std::uint64_t{0}, next_start - p)) != 0;
+      line_start = next_start;
+    } else {
+      tab_running = tab_running || m.tab != 0;
     }
     start_carry = last_bytes >> 63;
     cr_carry = m.cr >> 63;
@@ -454,31 +476,31 @@ __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, con
   return run;
 }
 
-PlainRun pass_plain_portable(const char* begin, const char* end, NeedsLook needs_look) {
-  return pass_plain(begin, end, needs_look, plain_masks_portable);
+PlainRun pass_plain_portable(const char* begin, const char* end, NeedsLook needs_look, std::size_t longest) {
+  return pass_plain(begin, end, needs_look, longest, plain_masks_portable);
 }
 
 #if defined(__SSE2__)
-PlainRun pass_plain_sse2(const char* begin, const char* end, NeedsLook needs_look) {
-  return pass_plain(begin, end, needs_look, plain_masks_sse2);
+PlainRun pass_plain_sse2(const char* begin, const char* end, NeedsLook needs_look, std::size_t longest) {
+  return pass_plain(begin, end, needs_look, longest, plain_masks_sse2);
 }
 #endif
 
-PlainRun pass_plain_baseline(const char* begin, const char* end, NeedsLook needs_look) {
+PlainRun pass_plain_baseline(const char* begin, const char* end, NeedsLook needs_look, std::size_t longest) {
 #if defined(__SSE2__)
-  return pass_plain_sse2(begin, end, needs_look);
+  return pass_plain_sse2(begin, end, needs_look, longest);
 #else
-  return pass_plain_portable(begin, end, needs_look);
+  return pass_plain_portable(begin, end, needs_look, longest);
 #endif
 }
 
 #if defined(READER_HAVE_AVX2_COUNT)
-__attribute__((target("avx2"))) PlainRun pass_plain_avx2(const char* begin, const char* end, NeedsLook needs_look) {
-  return pass_plain(begin, end, needs_look, plain_masks_avx2);
+__attribute__((target("avx2"))) PlainRun pass_plain_avx2(const char* begin, const char* end, NeedsLook needs_look, std::size_t longest) {
+  return pass_plain(begin, end, needs_look, longest, plain_masks_avx2);
 }
 #endif
 
-using PlainPass = PlainRun (*)(const char*, const char*, NeedsLook);
+using PlainPass = PlainRun (*)(const char*, const char*, NeedsLook, std::size_t);
 
 PlainPass best_plain_pass() {
 #if defined(READER_HAVE_AVX2_COUNT)
@@ -489,9 +511,9 @@ PlainPass best_plain_pass() {
 
 }  // namespace
 
-PlainRun pass_plain_lines(const char* begin, const char* end, NeedsLook needs_look) {
+PlainRun pass_plain_lines(const char* begin, const char* end, NeedsLook needs_look, std::size_t longest) {
   static const PlainPass pass = best_plain_pass();
-  return pass(begin, end, needs_look);
+  return pass(begin, end, needs_look, longest);
 }
 
 PlainPasses plain_pass_variants() {

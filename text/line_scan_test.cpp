@@ -91,6 +91,9 @@ bool wants_a_look(std::string_view line, std::string_view next) {
   return std::string_view("BCDILMPVX").find(line[0]) != std::string_view::npos || !next.empty();
 }
 
+// ... and no line after a blank line longer than this.
+constexpr std::size_t kLongestLooked = 100;
+
 // The plain-line pass by the plainest reading of its rules: line after
 // line, each looked at whole, while its end lies in the 64-byte steps the
 // pass takes.
@@ -102,7 +105,7 @@ PlainRun plain_lines_one_by_one(const std::string& bytes, std::size_t begin) {
     while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t')) ++at;
     return at < bytes.size() ? bytes[at] : '\0';
   };
-  PlainRun run{bytes.data() + begin, 0, false, false};
+  PlainRun run{bytes.data() + begin, 0, false, false, false};
   std::size_t s = begin;
   while (s < limit) {
     const std::size_t t = bytes.find_first_of("\r\n", s);
@@ -115,7 +118,7 @@ PlainRun plain_lines_one_by_one(const std::string& bytes, std::size_t begin) {
     const bool blank = lead == '\r' || lead == '\n';
     if (!blank) {
       if (lead == '*') break;
-      if (run.after_blank) {
+      if (run.after_blank && t - s <= kLongestLooked) {
         const char next_lead = lead_at(next);
         if (next_lead == '\0') break;
         std::string_view next_line;
@@ -129,6 +132,7 @@ PlainRun plain_lines_one_by_one(const std::string& bytes, std::size_t begin) {
       }
     }
     run.wide = run.wide || t - s > 79;
+    run.tab = run.tab || bytes.substr(s, t - s).find('\t') != std::string::npos;
     ++run.lines;
     run.after_blank = blank;
     s = next;
@@ -140,12 +144,18 @@ PlainRun plain_lines_one_by_one(const std::string& bytes, std::size_t begin) {
 // Random lines of every kind the pass must stop at or look into (blank,
 // indented, '*', '=', '-', heading capitals after a blank line, high
 // bytes, Ctrl-Z) among plain ones, with every line end, from random line
-// starts: the same stop, count, long lines and last blank.
+// starts: the same stop, count, long lines, last blank and tabs.
 TEST(PassPlainLinesTest, StopsWhereALineByLineReadingStops) {
   const std::vector<std::string> plain = {"prose goes on here", "x", "and so on", std::string(150, 'w'),
                                          "a*b=c-d", "word\tword", "", "", "  ", " indented", "\tindented",
-                                         std::string(70, ' '), std::string(130, ' ') + "x"};
+                                         std::string(70, ' '), std::string(130, ' ') + "x",
+                                         "a\ttab, then " + std::string(140, 'v')};
+  // A heading's capital at the start of lines as long as the longest looked
+  // at, and a byte longer.
   const std::vector<std::string> odd = {"Chapter 1", "IV.", "*** END", "  *** END", "=====", "- item", "  ---",
+                                       "Chapter " + std::string(92, 'y'), "Chapter " + std::string(93, 'y'),
+                                       "  Chapter " + std::string(91, 'y'), "Part " + std::string(300, 'p'),
+                                       "a\ttab, then an accent " + std::string(100, 'y') + "caf\xC3\xA9",
                                        "caf\xC3\xA9", "\x1A", "\xE9t\xE9", "Title"};
   const std::vector<std::string> ends = {"\n", "\r\n", "\r"};
   std::mt19937 rng(2024);
@@ -164,12 +174,13 @@ TEST(PassPlainLinesTest, StopsWhereALineByLineReadingStops) {
     for (const auto& [name, pass] : {std::pair{"chosen", &pass_plain_lines}, std::pair{"portable", variants.portable},
                                      std::pair{"SSE2", variants.sse2}, std::pair{"AVX2", variants.avx2}}) {
       if (pass == nullptr) continue;
-      const PlainRun got = pass(bytes.data() + begin, bytes.data() + bytes.size(), wants_a_look);
+      const PlainRun got = pass(bytes.data() + begin, bytes.data() + bytes.size(), wants_a_look, kLongestLooked);
       ASSERT_EQ(got.at - bytes.data(), want.at - bytes.data())
           << name << ", round " << round << ", from " << begin << ": " << ::testing::PrintToString(bytes.substr(begin));
       ASSERT_EQ(got.lines, want.lines) << name << ", round " << round;
       ASSERT_EQ(got.wide, want.wide) << name << ", round " << round;
       ASSERT_EQ(got.after_blank, want.after_blank) << name << ", round " << round;
+      ASSERT_EQ(got.tab, want.tab) << name << ", round " << round;
     }
   }
 }
