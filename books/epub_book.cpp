@@ -456,7 +456,9 @@ SpineResult lay_out_spine(ZipArchive& zip, const Package& package, const EpubLim
   // libxml2 sets up its shared tables here, once, before a worker parses.
   xmlInitParser();
   SharedAllowance trees(kMostNodesAhead);
-  OrderedWorkers<SpineJob> workers(layout_threads(package.spine.size(), limits.layout_threads));
+  // Started at the second document read: a book of one starts none.
+  OrderedWorkers<SpineJob> workers;
+  const std::size_t threads = layout_threads(package.spine.size(), limits.layout_threads);
   const AllowanceCloser close_trees_on_leaving(trees);
   std::size_t markup_ahead = 0;  // markup bytes of the jobs not yet taken in
   std::size_t handed = 0;        // jobs handed to the workers
@@ -496,6 +498,8 @@ SpineResult lay_out_spine(ZipArchive& zip, const Package& package, const EpubLim
                                 workers.size() >= kMostDocumentsAhead)) {
       if (std::string error = take_in(); !error.empty()) return {{}, std::move(error)};
     }
+    // Without threads every job has been taken in by now.
+    if (handed == 1 && threads > 0) workers.start(threads);
     const bool read = bytes.data.has_value();
     workers.submit(std::make_unique<SpineJob>(SpineJob{path, read, read ? std::move(*bytes.data) : std::string(),
                                                        std::move(bytes.error), budget, budget, max_text - total,

@@ -23,8 +23,13 @@ namespace books {
 template <typename Job>
 class OrderedWorkers {
  public:
-  // Starts up to `threads` threads; fewer when the system refuses more.
-  explicit OrderedWorkers(std::size_t threads) {
+  // Starts up to `threads` threads (see start()).
+  explicit OrderedWorkers(std::size_t threads = 0) { start(threads); }
+  // Starts up to `threads` threads, fewer when the system refuses more;
+  // only while none runs and no job is in hand. A process that has started
+  // a thread allocates memory more slowly from then on (the allocator
+  // locks), so a caller may start them only once there is work for them.
+  void start(std::size_t threads) {
     try {
       for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { serve(); });
     } catch (const std::system_error&) {
