@@ -760,9 +760,11 @@ bool is_chapter_heading(std::string_view line) {
 }
 
 bool is_part_heading(std::string_view line) {
-  if (!is_chapter_heading(line)) return false;
+  // The word first: most headings of a long book are chapters, told apart
+  // by it alone.
+  static constexpr std::array<std::string_view, 6> kPartWords = {"BOOK", "Book", "PART", "Part", "VOLUME", "Volume"};
   const std::string_view word = trim_blanks(line).substr(0, trim_blanks(line).find_first_of(" \t"));
-  return !equal_ignoring_case(word, "CHAPTER") && !equal_ignoring_case(word, "LETTER");
+  return std::find(kPartWords.begin(), kPartWords.end(), word) != kPartWords.end() && is_chapter_heading(line);
 }
 
 TextBookLayout lay_out_text_book(std::string_view bytes, std::string_view file_name) {
