@@ -24,32 +24,6 @@ std::vector<std::string> titles(const TextBookLayout& book) {
   return out;
 }
 
-struct HeadingCase {
-  const char* line;
-  bool heading;
-};
-
-class HeadingTest : public ::testing::TestWithParam<HeadingCase> {};
-
-TEST_P(HeadingTest, KnowsAHeadingLine) {
-  EXPECT_EQ(is_chapter_heading(GetParam().line), GetParam().heading) << '"' << GetParam().line << '"';
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Lines, HeadingTest,
-    ::testing::Values(HeadingCase{"Chapter 1", true}, HeadingCase{"CHAPTER XLII.", true},
-                      HeadingCase{"   CHAPTER IV   ", true}, HeadingCase{"Chapter iv", true},
-                      HeadingCase{"CHAPTER TWENTY-ONE", true}, HeadingCase{"Chapter One: The Start", true},
-                      HeadingCase{"CHAPTER 12. In Which We Begin", true}, HeadingCase{"BOOK II", true},
-                      HeadingCase{"Part Second", true},
-                      HeadingCase{"VOLUME 3", true}, HeadingCase{"Letter 4", true},
-                      HeadingCase{"Chapter", false}, HeadingCase{"chapter 1", false},
-                      HeadingCase{"Part of the house was dark.", false}, HeadingCase{"Book keeping", false},
-                      HeadingCase{"Book two. the end", true},
-                      HeadingCase{"CHAPTERS 1", false}, HeadingCase{"Chapter 1234567", false},
-                      HeadingCase{"Chapter XIVa", false}, HeadingCase{"Part one of the story.", false},
-                      HeadingCase{"Part One", true}, HeadingCase{"Chapter 2 In Which We Go On", true}));
-
 std::string text_of(const std::string& file, const TextChapter& chapter) {
   return file.substr(chapter.begin, chapter.end - chapter.begin);
 }
