@@ -125,14 +125,16 @@ std::unique_ptr<MemoryBook> MemoryBook::from_laid_out_file(const LaidOutFileBook
 }
 
 std::vector<OutlineItem> text_outline_items(const std::vector<TextChapter>& chapters) {
-  std::vector<OutlineItem> items;
+  std::vector<bool> part(chapters.size());
   bool parts = false, others = false;
   for (std::size_t i = 0; i < chapters.size(); ++i) {
-    const bool part = is_part_heading(chapters[i].title);
-    (part ? parts : others) = true;
-    items.push_back({chapters[i].title, part ? 0u : 1u, i});
+    part[i] = is_part_heading(chapters[i].title);
+    (part[i] ? parts : others) = true;
   }
-  if (!parts || !others) items.clear();
+  std::vector<OutlineItem> items;
+  if (!parts || !others) return items;
+  items.reserve(chapters.size());
+  for (std::size_t i = 0; i < chapters.size(); ++i) items.push_back({chapters[i].title, part[i] ? 0u : 1u, i});
   return items;
 }
 

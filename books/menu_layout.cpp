@@ -1,7 +1,7 @@
 #include "books/menu_layout.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 #include "console/pc_text.h"
 #include "text/blanks.h"
@@ -133,8 +133,14 @@ std::vector<MenuEntry> menu_entries(const std::vector<std::string>& chapter_titl
 }
 
 std::string entry_file_name(std::size_t entry) {
-  char name[16];
-  std::snprintf(name, sizeof name, "chapter%02zu", entry + 1);
+  // "chapter" and the number, of two digits at least: made for every
+  // chapter of a book of many, so without a format parse.
+  char digits[24];
+  const std::size_t number = entry + 1;
+  char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  std::string name = "chapter";
+  if (number < 10) name += '0';
+  name.append(digits, end);
   return name;
 }
 

@@ -125,5 +125,12 @@ TEST(ConfigTextTest, TitlesOnLines8To27AndFileNamesFrom28) {
   EXPECT_LE(entry_file_name(19).size(), 12u);
 }
 
+TEST(ConfigTextTest, ChapterFilesAreNumberedFromOneWithTwoDigitsAtLeast) {
+  const std::vector<std::pair<std::size_t, std::string>> cases = {
+      {0, "chapter01"}, {8, "chapter09"}, {9, "chapter10"}, {98, "chapter99"}, {99, "chapter100"},
+      {99999, "chapter100000"}};
+  for (const auto& [entry, name] : cases) EXPECT_EQ(entry_file_name(entry), name) << entry;
+}
+
 }  // namespace
 }  // namespace books

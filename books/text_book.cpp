@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "books/gutenberg.h"
+#include "books/heading_rules.h"
 #include "books/text_split.h"
 #include "console/pc_text.h"
 #include "text/blanks.h"
@@ -28,77 +29,14 @@ namespace {
 using text::is_blank;
 using text::trim_blanks;
 
-constexpr std::size_t kLongestHeading = 120;    // a longer line is prose
 constexpr std::size_t kHeaderLines = 400;       // where "Title:" and "Author:" may stand
 constexpr std::size_t kSampleBytes = 64 * 1024; // each stretch the encoding is judged by
 constexpr std::size_t kLongestTitle = 60;       // an opening line longer than this is not the title
-constexpr std::size_t kLongestRoman = 15;       // MMMDCCCLXXXVIII, the longest Roman numeral read
 
 // The largest n' <= n that does not cut a UTF-8 sequence of `text`.
 std::size_t character_boundary(std::string_view text, std::size_t n) {
   for (int i = 0; i < 3 && n > 0 && n < text.size() && (static_cast<std::uint8_t>(text[n]) & 0xC0) == 0x80; ++i) --n;
   return n;
-}
-
-// A quick look before the full test: every heading word, and every Roman
-// numeral, starts with one of these letters.
-bool may_start_heading(char c) {
-  return c == 'C' || c == 'B' || c == 'P' || c == 'V' || c == 'L' || c == 'I' || c == 'X' || c == 'D' || c == 'M';
-}
-
-// The value of an upper-case Roman numeral written the usual way (I to
-// MMMCMXCIX), or 0 when `token` is not one.
-int roman_value(std::string_view token) {
-  static constexpr std::array<std::pair<std::string_view, int>, 13> kSteps = {{
-      {"M", 1000}, {"CM", 900}, {"D", 500}, {"CD", 400}, {"C", 100}, {"XC", 90}, {"L", 50},
-      {"XL", 40}, {"X", 10}, {"IX", 9}, {"V", 5}, {"IV", 4}, {"I", 1}}};
-  if (token.empty() || token.size() > kLongestRoman) return 0;
-  int value = 0;
-  std::string_view rest = token;
-  for (const auto& [digits, worth] : kSteps) {
-    // M may come three times, the others at most three (I, X, C) or once.
-    for (int n = 0; n < 3 && rest.starts_with(digits); ++n) {
-      value += worth;
-      rest.remove_prefix(digits.size());
-      if (digits.size() == 2 || digits == "V" || digits == "L" || digits == "D") break;
-    }
-  }
-  return rest.empty() ? value : 0;
-}
-
-// The value of a line that is a Roman numeral alone ("IV", "IV."), or 0.
-int roman_heading_value(std::string_view line) {
-  line = trim_blanks(line);
-  if (line.ends_with('.')) line.remove_suffix(1);
-  return roman_value(line);
-}
-
-// True when `line` is a line of one of '=', '-' or '*' (three or more)
-// under a title of `title_columns` columns, about as long as it: within a
-// quarter of its length, or two columns.
-bool underlines(std::string_view line, std::size_t title_columns) {
-  line = trim_blanks(line);
-  if (line.size() < 3 || (line[0] != '=' && line[0] != '-' && line[0] != '*')) return false;
-  if (line.find_first_not_of(line[0]) != std::string_view::npos) return false;
-  const std::size_t slack = std::max<std::size_t>(2, title_columns / 4);
-  return line.size() + slack >= title_columns && line.size() <= title_columns + slack;
-}
-
-// The columns a line of UTF-8 takes: one a character.
-std::size_t utf8_columns(std::string_view line) {
-  return static_cast<std::size_t>(
-      std::count_if(line.begin(), line.end(), [](char c) { return (static_cast<std::uint8_t>(c) & 0xC0) != 0x80; }));
-}
-
-// Whether a line after a blank line (`line` from its first non-blank) needs
-// the scan's close look: it may be a heading, or a title that `next`
-// underlines.
-bool needs_look_after_blank(std::string_view line, std::string_view next) {
-  // A Roman numeral alone is short: the longest one and a dot.
-  if (may_start_heading(line[0]) && (is_chapter_heading(line) || (trim_blanks(line).size() <= kLongestRoman + 1 &&
-                                                                   roman_heading_value(line) != 0)))
-    return true;
-  return !next.empty() && underlines(next, utf8_columns(trim_blanks(line)));
 }
 
 // True when a line of UTF-8 takes more than 79 columns: each character as
@@ -123,55 +61,6 @@ bool wider_than_screen(std::string_view line) {
   return false;
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return lower(x) == lower(y);
-         });
-}
-
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
-// "CHAPTER" or "Chapter", and the other heading words, in either form.
-bool is_heading_word(std::string_view word) {
-  static constexpr std::array<std::string_view, 10> kWords = {
-      "CHAPTER", "Chapter", "BOOK", "Book", "PART", "Part", "VOLUME", "Volume", "LETTER", "Letter"};
-  return std::find(kWords.begin(), kWords.end(), word) != kWords.end();
-}
-
-bool is_roman(std::string_view token) {
-  if (token.empty() || token.size() > 10) return false;
-  const bool upper = std::string_view("IVXLCDM").find(token[0]) != std::string_view::npos;
-  const std::string_view digits = upper ? "IVXLCDM" : "ivxlcdm";
-  return token.find_first_not_of(digits) == std::string_view::npos;
-}
-
-bool is_number_word(std::string_view token) {
-  static constexpr std::array<std::string_view, 42> kNumbers = {
-      "one",     "two",      "three",    "four",    "five",     "six",     "seven",   "eight",   "nine",
-      "ten",     "eleven",   "twelve",   "thirteen", "fourteen", "fifteen", "sixteen", "seventeen",
-      "eighteen", "nineteen", "twenty",  "thirty",  "forty",    "fifty",   "sixty",   "seventy", "eighty",
-      "ninety",  "hundred",  "first",    "second",  "third",    "fourth",  "fifth",   "sixth",   "seventh",
-      "eighth",  "ninth",    "tenth",    "eleventh", "twelfth", "last",    "final"};
-  // "Twenty-One" is two number words.
-  while (!token.empty()) {
-    const std::size_t dash = token.find('-');
-    const std::string_view part = token.substr(0, dash);
-    if (std::none_of(kNumbers.begin(), kNumbers.end(), [&](std::string_view n) { return equal_ignoring_case(n, part); }))
-      return false;
-    if (dash == std::string_view::npos) break;
-    token.remove_prefix(dash + 1);
-  }
-  return true;
-}
-
-bool is_chapter_number(std::string_view token) {
-  if (token.empty()) return false;
-  if (token.find_first_not_of("0123456789") == std::string_view::npos) return token.size() <= 6;
-  return is_roman(token) || is_number_word(token);
-}
-
 // Where a text starts and ends: past a Gutenberg licence header, before its footer.
 struct TextBounds {
   std::uint64_t begin = 0;
@@ -180,7 +69,7 @@ struct TextBounds {
 
 // The value of a header line "Name: value", or "" when the line is not one.
 std::string_view header_value(std::string_view line, std::string_view name) {
-  if (!starts_with(line, name)) return {};
+  if (!line.starts_with(name)) return {};
   return trim_blanks(line.substr(name.size()));
 }
 
@@ -744,26 +633,6 @@ ScanEnd scan_file(TextScan& scan, int fd, const TextFileReading& how, TextScanTa
 }
 
 }  // namespace
-
-bool is_chapter_heading(std::string_view line) {
-  line = trim_blanks(line);
-  const std::size_t space = line.find_first_of(" \t");
-  if (space == std::string_view::npos || !is_heading_word(line.substr(0, space))) return false;
-  std::string_view rest = trim_blanks(line.substr(space));
-  const std::size_t token_end = rest.find_first_of(" \t.:,;");
-  if (!is_chapter_number(rest.substr(0, token_end))) return false;
-  // A title may follow the number, after a stop or as words of its own;
-  // a sentence going on in small letters ("Part one of the story.") is prose.
-  if (token_end == std::string_view::npos || !is_blank(rest[token_end])) return true;
-  const std::string_view after = trim_blanks(rest.substr(token_end));
-  return after.empty() || !(after[0] >= 'a' && after[0] <= 'z');
-}
-
-bool is_part_heading(std::string_view line) {
-  if (!is_chapter_heading(line)) return false;
-  const std::string_view word = trim_blanks(line).substr(0, trim_blanks(line).find_first_of(" \t"));
-  return !equal_ignoring_case(word, "CHAPTER") && !equal_ignoring_case(word, "LETTER");
-}
 
 TextBookLayout lay_out_text_book(std::string_view bytes, std::string_view file_name) {
   TextScan scan;

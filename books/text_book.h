@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "books/heading_list.h"
+#include "books/heading_rules.h"
 #include "text/line_rules.h"
 
 namespace books {
@@ -81,11 +82,5 @@ struct TextFileReading {
 // the book found is the very one a single scan from the start finds.
 std::optional<TextBookLayout> lay_out_text_file(int fd, std::string_view file_name, int& error,
                                                 const TextFileReading& reading = {});
-
-// True when `line` (without its line end) is a chapter heading.
-bool is_chapter_heading(std::string_view line);
-// True when `line` is a heading of a part of the book ("BOOK", "PART" or
-// "VOLUME"), which stands above the "CHAPTER" and "LETTER" headings.
-bool is_part_heading(std::string_view line);
 
 }  // namespace books

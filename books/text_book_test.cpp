@@ -7,9 +7,11 @@
 
 #include "testkit/case_name.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <random>
 #include <sstream>
 #include <string>
@@ -23,32 +25,6 @@ std::vector<std::string> titles(const TextBookLayout& book) {
   for (const TextChapter& chapter : book.chapters) out.push_back(chapter.title);
   return out;
 }
-
-struct HeadingCase {
-  const char* line;
-  bool heading;
-};
-
-class HeadingTest : public ::testing::TestWithParam<HeadingCase> {};
-
-TEST_P(HeadingTest, KnowsAHeadingLine) {
-  EXPECT_EQ(is_chapter_heading(GetParam().line), GetParam().heading) << '"' << GetParam().line << '"';
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Lines, HeadingTest,
-    ::testing::Values(HeadingCase{"Chapter 1", true}, HeadingCase{"CHAPTER XLII.", true},
-                      HeadingCase{"   CHAPTER IV   ", true}, HeadingCase{"Chapter iv", true},
-                      HeadingCase{"CHAPTER TWENTY-ONE", true}, HeadingCase{"Chapter One: The Start", true},
-                      HeadingCase{"CHAPTER 12. In Which We Begin", true}, HeadingCase{"BOOK II", true},
-                      HeadingCase{"Part Second", true},
-                      HeadingCase{"VOLUME 3", true}, HeadingCase{"Letter 4", true},
-                      HeadingCase{"Chapter", false}, HeadingCase{"chapter 1", false},
-                      HeadingCase{"Part of the house was dark.", false}, HeadingCase{"Book keeping", false},
-                      HeadingCase{"Book two. the end", true},
-                      HeadingCase{"CHAPTERS 1", false}, HeadingCase{"Chapter 1234567", false},
-                      HeadingCase{"Chapter XIVa", false}, HeadingCase{"Part one of the story.", false},
-                      HeadingCase{"Part One", true}, HeadingCase{"Chapter 2 In Which We Go On", true}));
 
 std::string text_of(const std::string& file, const TextChapter& chapter) {
   return file.substr(chapter.begin, chapter.end - chapter.begin);
@@ -326,6 +302,7 @@ class MemoryFile {
     EXPECT_EQ(::write(fd_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   }
   ~MemoryFile() { ::close(fd_); }
+  int fd() const { return fd_; }
   MemoryFile(const MemoryFile&) = delete;
   MemoryFile& operator=(const MemoryFile&) = delete;
 
@@ -454,6 +431,23 @@ TEST(TextFileScanTest, OnlyAFileOfTwoSegmentsAtLeastIsCutAndIntoAFewSegmentsAThr
   EXPECT_EQ(segments_of({.threads = 1, .min_segment_bytes = 100}), 1u) << "one thread";
   EXPECT_EQ(segments_of({.threads = 1, .segments = 5, .min_segment_bytes = 100}), 5u);
   EXPECT_EQ(segments_of({}), 1u) << "the least size of a segment in the reader";
+}
+
+// A read that fails is the book's error, however the file was to be cut:
+// here every read fails (the file is open for writing only), so no cut is
+// found and no thread started.
+TEST(TextFileScanTest, AFailedReadIsTheErrorHoweverTheFileWasToBeCut) {
+  std::string text = kStart;
+  while (text.size() < 20000) text += "Chapter 1\n\nSome text.\nMore text.\n\n";
+  const MemoryFile file(text);
+  const int write_only = ::open(("/proc/self/fd/" + std::to_string(file.fd())).c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(write_only, 0);
+  for (const TextFileReading& how : segmented_readings({1, 4, 16}, {64})) {
+    int error = 0;
+    EXPECT_FALSE(lay_out_text_file(write_only, "t.txt", error, how).has_value()) << reading_named(how);
+    EXPECT_EQ(error, EBADF) << reading_named(how);
+  }
+  ::close(write_only);
 }
 
 class SegmentedScanTest : public ::testing::TestWithParam<SegmentedCase> {};
