@@ -124,6 +124,18 @@ std::string rich_document(int i) {
                         "<aside epub:type=\"footnote\" id=\"n" + n + "\"><p>The note of " + n + ".</p></aside>");
 }
 
+// Long paragraphs in letters the PC set lacks, whose widths the layout
+// asks of the transliteration (its tables, and ICU for the rest) on
+// every worker at once.
+std::string many_scripts_document(int i) {
+  const std::string words =
+      "\u0392\u03b9\u03b2\u03bb\u03af\u03bf \u041a\u043d\u0438\u0433\u0430 \u0532\u0561\u0580\u0565\u0582 "
+      "\u10e5\u10d0\u10e0\u10d7\u10e3\u10da\u10d8 \u014bu\u00f8r \u1ec7t \u0111\u00f0\u0142 \u20ac\u2122 ";
+  std::string paragraph;
+  for (int n = 0; n < 12 + i; ++n) paragraph += words;
+  return testing::xhtml("<h1>Part " + std::to_string(i) + "</h1><p>" + paragraph + "</p><p>" + paragraph + "</p>");
+}
+
 // `count` tiny elements: nodes for the book's budget.
 std::string many_elements(int count) {
   std::string body;
@@ -163,6 +175,7 @@ std::vector<std::string> documents(int count, std::string (*make)(int)) {
 std::vector<ThreadsCase> threads_cases() {
   std::vector<ThreadsCase> cases;
   cases.push_back({"many documents open alike", documents(kDocuments, rich_document), {}, ""});
+  cases.push_back({"letters of many scripts open alike", documents(kDocuments, many_scripts_document), {}, ""});
   // The budget has room for 14 documents and a half (the file's few KB
   // allow far fewer nodes).
   cases.push_back({"the nodes run out in a late document",
