@@ -1,17 +1,13 @@
 #include "books/markup_count.h"
 
 #include <algorithm>
+#include <optional>
+
+#include "books/epub_xml.h"
+#include "books/markup_sections.h"
 
 namespace books {
 namespace {
-
-bool is_tag_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-// Past the first `close` from `at`, or the markup's end.
-std::size_t past(std::string_view markup, std::size_t at, std::string_view close) {
-  const std::size_t found = markup.find(close, at);
-  return found == std::string_view::npos ? markup.size() : found + close.size();
-}
 
 // Past the quoted value whose opening quote stands at `at`.
 std::size_t past_quoted(std::string_view markup, std::size_t at) {
@@ -24,12 +20,12 @@ std::size_t past_quoted(std::string_view markup, std::size_t at) {
 // '=' before it, so a value left unquoted (as HTML allows) is no attribute.
 std::size_t scan_start_tag(std::string_view markup, std::size_t lt, std::size_t& attributes) {
   std::size_t at = lt + 1;
-  while (at < markup.size() && !is_tag_space(markup[at]) && markup[at] != '>' && markup[at] != '/') ++at;
+  while (at < markup.size() && !is_markup_space(markup[at]) && markup[at] != '>' && markup[at] != '/') ++at;
   bool value_next = false;  // an '=' waits for its value
   while (at < markup.size()) {
     const char c = markup[at];
     if (c == '>') return at + 1;
-    if (is_tag_space(c) || c == '/') {
+    if (is_markup_space(c) || c == '/') {
       ++at;
     } else if (c == '"' || c == '\'') {
       at = past_quoted(markup, at);
@@ -38,7 +34,7 @@ std::size_t scan_start_tag(std::string_view markup, std::size_t lt, std::size_t&
       value_next = true;
       ++at;
     } else {
-      while (at < markup.size() && !is_tag_space(markup[at]) && markup[at] != '=' && markup[at] != '>' &&
+      while (at < markup.size() && !is_markup_space(markup[at]) && markup[at] != '=' && markup[at] != '>' &&
              markup[at] != '"' && markup[at] != '\'')
         ++at;
       if (!value_next) ++attributes;
@@ -63,12 +59,8 @@ MarkupCount count_markup(std::string_view markup) {
       continue;
     }
     ++count.nodes;
-    if (rest.starts_with("<!--")) {
-      at = past(markup, lt + 4, "-->");
-    } else if (rest.starts_with("<![CDATA[")) {
-      at = past(markup, lt + 9, "]]>");
-    } else if (rest.starts_with("<?")) {
-      at = past(markup, lt + 2, "?>");
+    if (const std::optional<std::size_t> end = past_section(markup, lt)) {
+      at = *end;
     } else if (rest.starts_with("<!")) {
       at = past(markup, lt + 2, ">");
     } else {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <vector>
+
+#include "books/markup_sections.h"
 
 namespace books {
 namespace {
@@ -12,12 +15,6 @@ bool is_name_start(char c) {
          static_cast<unsigned char>(c) >= 0x80;
 }
 bool is_name_end(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '/' || c == '>'; }
-
-// Past the first `close` from `at`, or the markup's end.
-std::size_t past(std::string_view markup, std::size_t at, std::string_view close) {
-  const std::size_t found = markup.find(close, at);
-  return found == std::string_view::npos ? markup.size() : found + close.size();
-}
 
 // Past the '>' that ends a tag or a declaration from `at`, quoted values
 // skipped. In a DOCTYPE (`subset`) a '>' inside its internal subset ends
@@ -130,12 +127,8 @@ std::optional<std::string> capped_nesting(std::string_view markup, const DepthCa
     out.append(markup.substr(at, lt - at));
     const std::string_view rest = markup.substr(lt);
     std::size_t end;
-    if (rest.starts_with("<!--")) {
-      end = past(markup, lt + 4, "-->");
-    } else if (rest.starts_with("<![CDATA[")) {
-      end = past(markup, lt + 9, "]]>");
-    } else if (rest.starts_with("<?")) {
-      end = past(markup, lt + 2, "?>");
+    if (const std::optional<std::size_t> section_end = past_section(markup, lt)) {
+      end = *section_end;
     } else if (rest.starts_with("<!")) {
       end = past_closing_angle(markup, lt + 2, true);
     } else if (rest.starts_with("</")) {
