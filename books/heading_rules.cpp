@@ -131,8 +131,9 @@ bool is_part_heading(std::string_view line) {
   // The word first: most headings of a long book are chapters, told apart
   // by it alone.
   static constexpr std::array<std::string_view, 6> kPartWords = {"BOOK", "Book", "PART", "Part", "VOLUME", "Volume"};
-  const std::string_view word = trim_blanks(line).substr(0, trim_blanks(line).find_first_of(" \t"));
-  return std::find(kPartWords.begin(), kPartWords.end(), word) != kPartWords.end() && is_chapter_heading(line);
+  const std::string_view trimmed = trim_blanks(line);
+  const std::string_view word = trimmed.substr(0, trimmed.find_first_of(" \t"));
+  return std::find(kPartWords.begin(), kPartWords.end(), word) != kPartWords.end() && is_chapter_heading(trimmed);
 }
 
 }  // namespace books

@@ -219,17 +219,9 @@ TEST_F(BookSearchTest, AMatchInALaterChapterIsNamedAndACancelStaysInItsChapter) 
 }
 
 TEST_F(BookSearchTest, EscFromAMatchInAnotherPartLeadsToThatPartsMenu) {
-  std::string text = "Title: In Two Books\n\n";
-  for (int book = 1; book <= 2; ++book) {
-    text += "BOOK " + std::to_string(book) + "\n\n";
-    for (int c = 1; c <= 3; ++c) {
-      text += "CHAPTER " + std::to_string(c) + "\n\n";
-      for (int l = 1; l <= 30; ++l)
-        text += "Book " + std::to_string(book) + ", chapter " + std::to_string(c) + ", line " + std::to_string(l) +
-                (book == 2 && c == 2 && l == 20 ? ". A needle.\n" : ".\n");
-      text += "\n";
-    }
-  }
+  std::string text = testkit::two_part_book(30);
+  const std::string needle_line = "Book 2, chapter 2, line 20.\n";
+  text.replace(text.find(needle_line), needle_line.size(), "Book 2, chapter 2, line 20. A needle.\n");
   open_text_book(text);
   // Book 1's menu, its chapter 1.
   press({keys::Enter, keys::Down, keys::Enter});

@@ -292,16 +292,7 @@ INSTANTIATE_TEST_SUITE_P(PlaceTest, SecondReader,
 
 TEST_F(PlaceTest, ThePartHoldingTheRememberedChapterIsHighlightedAndItsMenuHighlightsTheChapter) {
   // Two parts ("BOOK 1", "BOOK 2") of three chapters of 60 lines each.
-  std::string text = "Title: In Two Books\n\n";
-  for (int book = 1; book <= 2; ++book) {
-    text += "BOOK " + std::to_string(book) + "\n\n";
-    for (int c = 1; c <= 3; ++c) {
-      text += "CHAPTER " + std::to_string(c) + "\n\n";
-      for (int l = 1; l <= 60; ++l)
-        text += "Book " + std::to_string(book) + ", chapter " + std::to_string(c) + ", line " + std::to_string(l) + ".\n";
-      text += "\n";
-    }
-  }
+  const std::string text = testkit::two_part_book(60);
   TempDir state;
   use_file_book("parts.txt", text);
   keep_places_in(state.path());

@@ -59,4 +59,21 @@ inline std::string numbered_lines(int n, std::string_view end = "\n") {
   return numbered_lines(NumberedLines{.last = n, .ends = {std::string(end)}});
 }
 
+// A text file's book "In Two Books" of two parts, "BOOK 1" and "BOOK 2", of
+// three chapters each, "CHAPTER 1" to "CHAPTER 3"; chapter c of book b holds
+// `lines` lines "Book b, chapter c, line l.".
+inline std::string two_part_book(int lines) {
+  std::string text = "Title: In Two Books\n\n";
+  for (int book = 1; book <= 2; ++book) {
+    text += "BOOK " + std::to_string(book) + "\n\n";
+    for (int c = 1; c <= 3; ++c) {
+      text += "CHAPTER " + std::to_string(c) + "\n\n";
+      for (int l = 1; l <= lines; ++l)
+        text += "Book " + std::to_string(book) + ", chapter " + std::to_string(c) + ", line " + std::to_string(l) + ".\n";
+      text += "\n";
+    }
+  }
+  return text;
+}
+
 }  // namespace testkit
