@@ -140,7 +140,8 @@ fs::path one_document_epub() {
   for_each_block(
       novel_text(),
       [&](const std::string& line) {
-        const std::string id = "c" + std::to_string(toc.size() + 1);
+        const std::string n = std::to_string(toc.size() + 1);
+        const std::string id = "c" + n;
         body += "<h2 id=\"" + id + "\">" + line + "</h2>\n";
         toc.push_back({line, "novel.xhtml#" + id});
       },

@@ -9,7 +9,8 @@
 // 1 MB: one document deflated at about the ratio the ZIP allows to the
 // entry cap (32 MiB) of tiny elements (`<b/>`), or of one-letter paragraphs
 // (`<p>a</p>`); 500 documents of 1 MiB of paragraphs each (an entry below
-// 1 MiB may deflate at any ratio); one element of 100,000 attributes.
+// 1 MiB may deflate at any ratio); one element of 100,000 attributes; the
+// tiny elements in the package document, and in the navigation document.
 //
 // The EPUBs are made at the first run and kept in reader_bench/ under the
 // temporary directory.
@@ -36,7 +37,7 @@ using books::testing::xhtml;
 // The four structures, at sizes the issue that found them measured (1x).
 enum class Shape {
   kManifest, kMissingSpine, kEncryption, kTocLinks,
-  kTinyElements, kParagraphs, kManyDocuments, kAttributes
+  kTinyElements, kParagraphs, kManyDocuments, kAttributes, kPackageElements, kNavElements
 };
 
 const char* shape_name(Shape shape) {
@@ -49,6 +50,8 @@ const char* shape_name(Shape shape) {
     case Shape::kParagraphs: return "paragraphs";
     case Shape::kManyDocuments: return "many_documents";
     case Shape::kAttributes: return "attributes";
+    case Shape::kPackageElements: return "package_elements";
+    case Shape::kNavElements: return "nav_elements";
   }
   return "";
 }
@@ -92,7 +95,10 @@ std::string repeated_markup(const std::string& unit, std::size_t period, std::si
 // An EPUB of the content documents `bodies`, each in the spine.
 std::vector<ZipEntry> documents_of(const std::vector<std::string>& bodies) {
   EpubMaker maker;
-  for (std::size_t i = 0; i < bodies.size(); ++i) maker.document("d" + std::to_string(i) + ".xhtml", xhtml(bodies[i]));
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    const std::string n = std::to_string(i);
+    maker.document("d" + n + ".xhtml", xhtml(bodies[i]));
+  }
   return maker.entries();
 }
 
@@ -143,6 +149,12 @@ std::vector<ZipEntry> entries_of(Shape shape, std::size_t scale) {
       missing_items(100000 * scale, manifest, spine);
       for (std::size_t i = 0; i < 300000 * scale; ++i) links += "<li><a href=\"gone.xhtml#p" + std::to_string(i) + "\">x</a></li>";
       break;
+    case Shape::kPackageElements:
+      manifest = repeated_markup("<b/>", 80, kEntryCap - 4096);
+      break;
+    case Shape::kNavElements:
+      links += repeated_markup("<b/>", 80, kEntryCap - 4096);
+      break;
     case Shape::kTinyElements:
     case Shape::kParagraphs:
     case Shape::kManyDocuments:
@@ -188,7 +200,8 @@ void BM_OpenHostileEpub(benchmark::State& state) {
 // The structures at 1x and 10x, then the tree shapes (one size each).
 void hostile_shapes(benchmark::internal::Benchmark* benchmark) {
   benchmark->ArgsProduct({{0, 1, 2, 3}, {1, 10}});
-  for (const Shape shape : {Shape::kTinyElements, Shape::kParagraphs, Shape::kManyDocuments, Shape::kAttributes})
+  for (const Shape shape : {Shape::kTinyElements, Shape::kParagraphs, Shape::kManyDocuments, Shape::kAttributes,
+                            Shape::kPackageElements, Shape::kNavElements})
     benchmark->Args({static_cast<long>(shape), 1});
 }
 

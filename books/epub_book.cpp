@@ -76,12 +76,12 @@ EpubResult failure(std::string why) {
 bool spine_is_encrypted(ZipArchive& zip, const Package& package) {
   const ZipRead encryption = zip.read("META-INF/encryption.xml");
   if (!encryption.data) return false;
-  XmlDoc doc = parse_xml(*encryption.data);
-  if (!doc) return false;
   const std::unordered_set<std::string_view> spine(package.spine.begin(), package.spine.end());
-  for (xmlNode* reference : find_elements(xmlDocGetRootElement(doc.get()), "cipherreference"))
-    if (spine.contains(resolve_href("", attribute(reference, "URI")))) return true;
-  return false;
+  bool encrypted = false;
+  const bool well_formed = stream_elements(*encryption.data, "cipherreference", [&](const xmlNode* reference) {
+    encrypted = encrypted || spine.contains(resolve_href("", attribute(reference, "URI")));
+  });
+  return well_formed && encrypted;
 }
 
 std::string file_stem(const std::string& path) {

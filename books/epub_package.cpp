@@ -32,23 +32,140 @@ std::string percent_decoded(std::string_view text) {
   return out;
 }
 
-void read_metadata(xmlNode* root, Package& package) {
-  const std::vector<xmlNode*> titles = find_elements(root, "title");
-  for (xmlNode* title : titles) {
-    package.title = collapsed_text(title);
-    if (!package.title.empty()) break;
+// White space collapsed to single blanks and trimmed, as collapsed_text
+// gives a node's text.
+std::string collapsed(std::string_view raw) {
+  std::string text;
+  for (char c : raw) {
+    if (is_markup_space(c)) {
+      if (!text.empty() && text.back() != ' ') text += ' ';
+    } else {
+      text += c;
+    }
   }
-  std::vector<std::string> names;
-  for (xmlNode* creator : find_elements(root, "creator")) {
-    std::string name = collapsed_text(creator);
-    if (!name.empty()) names.push_back(std::move(name));
-  }
-  // "A", "A and B", "A, B and C".
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) package.author += i + 1 == names.size() ? " and " : ", ";
-    package.author += names[i];
-  }
+  if (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
 }
+
+// What a spine entry says, kept until the whole manifest is read.
+struct SpineReference {
+  std::string idref;
+  bool linear = true;
+};
+
+// The package document read in one streamed walk: the metadata's titles
+// and creators, every manifest item, and the spine's toc attribute and
+// item references (resolved against the manifest once it is all read).
+class PackageWalker : public XmlStreamWalker {
+ public:
+  explicit PackageWalker(const std::string& path) { package_.path = path; }
+
+  void start(const xmlNode* element) override {
+    ++depth_;
+    const std::string name = local_name(element);
+    if (name == "metadata" && !metadata_depth_) {
+      metadata_depth_ = depth_;
+      titles_.clear();
+      creators_.clear();
+    } else if (metadata_depth_ && !text_depth_ && (name == "title" || name == "creator")) {
+      text_depth_ = depth_;
+      in_title_ = name == "title";
+      raw_.clear();
+    }
+    if (name == "item") {
+      ManifestItem entry{attribute(element, "id"), resolve_href(package_.path, attribute(element, "href")),
+                         attribute(element, "media-type"), attribute(element, "properties")};
+      if (contains_word(entry.properties, "nav")) package_.nav_path = entry.path;
+      package_.manifest.push_back(std::move(entry));
+    } else if (name == "spine") {
+      ++spines_open_;
+      spine_tocs_.push_back(attribute(element, "toc"));
+    } else if (name == "itemref" && spines_open_) {
+      references_.push_back({attribute(element, "idref"), attribute(element, "linear") != "no"});
+    }
+    names_.push_back(name == "spine");
+  }
+
+  void end() override {
+    if (names_.empty()) return;
+    if (names_.back()) --spines_open_;
+    names_.pop_back();
+    if (depth_ == text_depth_) {
+      (in_title_ ? titles_ : creators_).push_back(collapsed(raw_));
+      text_depth_ = 0;
+    }
+    if (depth_ == metadata_depth_) {
+      take_metadata();
+      metadata_depth_ = 0;
+    }
+    --depth_;
+  }
+
+  void text(std::string_view text) override {
+    if (text_depth_) raw_ += text;
+  }
+
+  // The package, the spine resolved against the manifest; an error when
+  // the spine names no document to read.
+  PackageResult finish() {
+    // Each id looked up once in a table: the first item of an id wins.
+    std::unordered_map<std::string_view, std::size_t> by_id;
+    for (std::size_t i = 0; i < package_.manifest.size(); ++i) by_id.emplace(package_.manifest[i].id, i);
+    auto find_item = [&](const std::string& id) -> const ManifestItem* {
+      const auto found = by_id.find(id);
+      return found == by_id.end() ? nullptr : &package_.manifest[found->second];
+    };
+    for (const std::string& toc : spine_tocs_)
+      if (const ManifestItem* ncx = find_item(toc)) package_.ncx_path = ncx->path;
+    std::unordered_set<std::string_view> in_spine;
+    for (const SpineReference& reference : references_) {
+      const ManifestItem* item = find_item(reference.idref);
+      // An image in the spine (a cover) has no text to lay out.
+      const bool image = item && item->media_type.starts_with("image/") && item->media_type != "image/svg+xml";
+      if (!item || image || item->path == package_.nav_path) continue;
+      if (in_spine.insert(item->path).second) {
+        package_.spine.push_back(item->path);
+        if (!reference.linear) package_.non_linear.insert(item->path);
+      } else if (reference.linear) {
+        package_.non_linear.erase(item->path);
+      }
+    }
+    if (package_.ncx_path.empty())
+      for (const ManifestItem& item : package_.manifest)
+        if (item.media_type == "application/x-dtbncx+xml") package_.ncx_path = item.path;
+    if (package_.spine.empty())
+      return {std::nullopt, "the package document " + package_.path + " has an empty spine"};
+    return {std::move(package_), ""};
+  }
+
+ private:
+  // A metadata element ended: its first non-empty title is the book's, and
+  // its creators, "A", "A and B", "A, B and C", are added to the author.
+  void take_metadata() {
+    for (const std::string& title : titles_) {
+      package_.title = title;
+      if (!title.empty()) break;
+    }
+    std::erase(creators_, std::string());
+    for (std::size_t i = 0; i < creators_.size(); ++i) {
+      if (i > 0) package_.author += i + 1 == creators_.size() ? " and " : ", ";
+      package_.author += creators_[i];
+    }
+  }
+
+  Package package_;
+  std::size_t depth_ = 0;           // elements open
+  std::vector<bool> names_;         // for each element open: whether it is a spine
+  std::size_t metadata_depth_ = 0;  // depth of the metadata element open, 0 outside one
+  std::size_t text_depth_ = 0;      // depth of the title or creator whose text is gathered, 0 outside one
+  bool in_title_ = false;           // that element is a title, not a creator
+  std::string raw_;                 // its text so far
+  std::vector<std::string> titles_;    // the open metadata's titles, collapsed
+  std::vector<std::string> creators_;  // and its creators
+  std::size_t spines_open_ = 0;        // spine elements open
+  std::vector<std::string> spine_tocs_;      // each spine's toc attribute, in document order
+  std::vector<SpineReference> references_;  // the item references inside spines
+};
 
 }  // namespace
 
@@ -84,63 +201,25 @@ std::string fragment_of(std::string_view href) {
 }
 
 std::string package_path_from_container(std::string_view container_xml) {
-  XmlDoc doc = parse_xml(container_xml);
-  if (!doc) return {};
-  std::string first;
-  for (xmlNode* rootfile : find_elements(xmlDocGetRootElement(doc.get()), "rootfile")) {
+  std::string first, package;
+  const bool well_formed = stream_elements(container_xml, "rootfile", [&](const xmlNode* rootfile) {
     const std::string path = attribute(rootfile, "full-path");
-    if (path.empty()) continue;
-    if (attribute(rootfile, "media-type") == "application/oebps-package+xml")
-      return resolve_href("", path);
-    if (first.empty()) first = resolve_href("", path);
-  }
-  return first;
+    if (path.empty() || !package.empty()) return;
+    if (attribute(rootfile, "media-type") == "application/oebps-package+xml") package = resolve_href("", path);
+    else if (first.empty()) first = resolve_href("", path);
+  });
+  if (!well_formed) return {};
+  return package.empty() ? first : package;
 }
 
 PackageResult parse_package(std::string_view opf_bytes, const std::string& path) {
-  XmlDoc doc = parse_xml(opf_bytes);
-  if (!doc) return {std::nullopt, "the package document " + path + " is not well-formed XML"};
-  xmlNode* root = xmlDocGetRootElement(doc.get());
-  Package package;
-  package.path = path;
-  for (xmlNode* metadata : find_elements(root, "metadata")) read_metadata(metadata, package);
-  for (xmlNode* item : find_elements(root, "item")) {
-    ManifestItem entry{attribute(item, "id"), resolve_href(path, attribute(item, "href")),
-                       attribute(item, "media-type"), attribute(item, "properties")};
-    if (contains_word(entry.properties, "nav")) package.nav_path = entry.path;
-    package.manifest.push_back(std::move(entry));
+  PackageWalker walker(path);
+  std::string refusal;
+  if (!stream_xml(opf_bytes, walker, &refusal)) {
+    if (!refusal.empty()) return {std::nullopt, "the package document " + path + " is not read: " + refusal};
+    return {std::nullopt, "the package document " + path + " is not well-formed XML"};
   }
-  // Each id looked up once in a table: the first item of an id wins.
-  std::unordered_map<std::string_view, std::size_t> by_id;
-  for (std::size_t i = 0; i < package.manifest.size(); ++i) by_id.emplace(package.manifest[i].id, i);
-  auto find_item = [&](const std::string& id) -> const ManifestItem* {
-    const auto found = by_id.find(id);
-    return found == by_id.end() ? nullptr : &package.manifest[found->second];
-  };
-  std::unordered_set<std::string_view> in_spine;
-  for (xmlNode* spine : find_elements(root, "spine")) {
-    if (const ManifestItem* ncx = find_item(attribute(spine, "toc"))) package.ncx_path = ncx->path;
-    for (xmlNode* itemref : find_elements(spine, "itemref")) {
-      const ManifestItem* item = find_item(attribute(itemref, "idref"));
-      // An image in the spine (a cover) has no text to lay out.
-      const bool image = item && item->media_type.starts_with("image/") &&
-                         item->media_type != "image/svg+xml";
-      if (!item || image || item->path == package.nav_path) continue;
-      const bool linear = attribute(itemref, "linear") != "no";
-      if (in_spine.insert(item->path).second) {
-        package.spine.push_back(item->path);
-        if (!linear) package.non_linear.insert(item->path);
-      } else if (linear) {
-        package.non_linear.erase(item->path);
-      }
-    }
-  }
-  if (package.ncx_path.empty())
-    for (const ManifestItem& item : package.manifest)
-      if (item.media_type == "application/x-dtbncx+xml") package.ncx_path = item.path;
-  if (package.spine.empty())
-    return {std::nullopt, "the package document " + path + " has an empty spine"};
-  return {std::move(package), ""};
+  return walker.finish();
 }
 
 }  // namespace books

@@ -5,6 +5,7 @@
 #include <libxml/entities.h>
 #include <libxml/SAX2.h>
 #include <libxml/parserInternals.h>
+#include <libxml/xmlreader.h>
 #include <utf8proc.h>
 
 #include <algorithm>
@@ -121,23 +122,31 @@ void budgeted_reference(void* context, const xmlChar* name) {
   xmlSAX2Reference(context, name);
 }
 
-// Whether the markup may be parsed: no start tag of more attributes than
-// any parse allows; with a budget (a book's content documents), no more
-// nodes than one document may make, and those taken from the budget. A
-// refusal spends the budget with its reason.
+// What the markup's parse is counted on: UTF-16 markup with its NUL bytes
+// left out (copied into `narrow`), other markup as it stands.
+std::string_view countable(std::string_view markup, std::string& narrow) {
+  if (!starts_as_wide_markup(markup)) return markup;
+  narrow.reserve(markup.size() / 2);
+  std::remove_copy(markup.begin(), markup.end(), std::back_inserter(narrow), '\0');
+  return narrow;
+}
+
+// Why markup of this count is not parsed; "" when it may be.
+std::string refusal_of(const MarkupCount& count) {
+  if (count.most_attributes > kMostAttributes)
+    return "an element has more than " + std::to_string(kMostAttributes) + " attributes";
+  if (count.nodes > kMostDocumentNodes)
+    return "a document asks for more than " + std::to_string(kMostDocumentNodes) + " elements, attributes and texts";
+  return {};
+}
+
+// Whether the markup may be parsed (markup_refusal); with a budget (a book's
+// content documents), its nodes are also taken from the budget. A refusal
+// spends the budget with its reason.
 bool affordable(std::string_view markup, ExpansionBudget* budget) {
   std::string narrow;
-  if (starts_as_wide_markup(markup)) {
-    narrow.reserve(markup.size() / 2);
-    std::remove_copy(markup.begin(), markup.end(), std::back_inserter(narrow), '\0');
-    markup = narrow;
-  }
-  const MarkupCount count = count_markup(markup);
-  std::string refusal;
-  if (count.most_attributes > kMostAttributes)
-    refusal = "an element has more than " + std::to_string(kMostAttributes) + " attributes";
-  else if (budget && count.nodes > kMostDocumentNodes)
-    refusal = "a document asks for more than " + std::to_string(kMostDocumentNodes) + " elements, attributes and texts";
+  const MarkupCount count = count_markup(countable(markup, narrow));
+  std::string refusal = refusal_of(count);
   if (!refusal.empty()) {
     if (budget) budget->refuse(std::move(refusal));
     return false;
@@ -232,6 +241,88 @@ XmlDoc parse_markup(std::string_view bytes, ExpansionBudget* budget) {
     return html_tree(bytes);
   }
   return parse_narrow_markup(bytes, 0, budget);
+}
+
+namespace {
+
+// What a reader's reports say that matters here: whether memory ran out.
+void note_out_of_memory(void* out_of_memory, xmlErrorPtr error) {
+  if (error && error->code == XML_ERR_NO_MEMORY) *static_cast<bool*>(out_of_memory) = true;
+}
+
+struct XmlReaderFree {
+  void operator()(xmlTextReader* reader) const { xmlFreeTextReader(reader); }
+};
+
+// The walk itself over UTF-8 or UTF-16 markup (UTF-32 already made UTF-8,
+// with `more_options` XML_PARSE_IGNORE_ENC).
+bool stream_narrow_xml(std::string_view bytes, int more_options, XmlStreamWalker& walker, std::string* refusal) {
+  std::string narrow;
+  MarkupCount count = count_markup(countable(bytes, narrow));
+  count.nodes = 0;  // no tree is kept: only the attributes of one tag count
+  if (std::string why = refusal_of(count); !why.empty()) {
+    if (refusal) *refusal = std::move(why);
+    return false;
+  }
+  if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return false;
+  route_errors(nullptr);
+  std::unique_ptr<xmlTextReader, XmlReaderFree> reader(
+      xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, xml_options | more_options));
+  if (!reader) {
+    if (bytes.empty()) return false;
+    throw std::bad_alloc();
+  }
+  bool out_of_memory = false;
+  xmlTextReaderSetStructuredErrorHandler(reader.get(), note_out_of_memory, &out_of_memory);
+  int step = 0;
+  while ((step = xmlTextReaderRead(reader.get())) == 1) {
+    switch (xmlTextReaderNodeType(reader.get())) {
+      case XML_READER_TYPE_ELEMENT:
+        walker.start(xmlTextReaderCurrentNode(reader.get()));
+        if (xmlTextReaderIsEmptyElement(reader.get())) walker.end();
+        break;
+      case XML_READER_TYPE_END_ELEMENT:
+        walker.end();
+        break;
+      case XML_READER_TYPE_TEXT:
+      case XML_READER_TYPE_CDATA:
+      case XML_READER_TYPE_WHITESPACE:
+      case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
+        if (const xmlChar* value = xmlTextReaderConstValue(reader.get()))
+          walker.text(reinterpret_cast<const char*>(value));
+        break;
+      default:
+        break;
+    }
+  }
+  if (out_of_memory) throw std::bad_alloc();
+  return step == 0;
+}
+
+}  // namespace
+
+bool stream_xml(std::string_view bytes, XmlStreamWalker& walker, std::string* refusal) {
+  if (const int order = utf32_order(bytes)) {
+    const std::string utf8 = utf32_to_utf8(bytes, order == 1);
+    return stream_narrow_xml(utf8, XML_PARSE_IGNORE_ENC, walker, refusal);
+  }
+  return stream_narrow_xml(bytes, 0, walker, refusal);
+}
+
+bool stream_elements(std::string_view bytes, std::string_view name, const std::function<void(const xmlNode*)>& each) {
+  class Elements : public XmlStreamWalker {
+   public:
+    Elements(std::string_view name, const std::function<void(const xmlNode*)>& each) : name_(name), each_(each) {}
+    void start(const xmlNode* element) override {
+      if (local_name(element) == name_) each_(element);
+    }
+    void end() override {}
+
+   private:
+    std::string_view name_;
+    const std::function<void(const xmlNode*)>& each_;
+  } walker(name, each);
+  return stream_xml(bytes, walker);
 }
 
 XmlDoc parse_html(std::string_view bytes) {

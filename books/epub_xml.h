@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,9 +46,41 @@ XmlDoc parse_html(std::string_view bytes);
 // starts and nothing is given (budget->reason() then tells why), so neither
 // a few declarations nor a few deflated bytes make millions of nodes, nor
 // one document more than kMostDocumentNodes. Every parse here, with a
-// budget or not, refuses a start tag of more than kMostAttributes attributes,
+// budget or not, refuses a start tag of more than kMostAttributes attributes
+// and markup of more than kMostDocumentNodes nodes,
 // and throws std::bad_alloc where libxml2 tells that it ran out of memory.
 XmlDoc parse_markup(std::string_view bytes, ExpansionBudget* budget = nullptr);
+
+// What a streamed walk of XML (stream_xml) tells, in document order.
+class XmlStreamWalker {
+ public:
+  virtual ~XmlStreamWalker() = default;
+  // An element starts: `element` holds its name and its attributes (read
+  // them with local_name and attribute), not its children, and is freed
+  // once this returns.
+  virtual void start(const xmlNode* element) = 0;
+  // The element started last and not yet ended ends (an empty element ends
+  // at once).
+  virtual void end() = 0;
+  // A run of text or CDATA (white space included), as the tree's text
+  // nodes hold it; references to a document's own entities are not told.
+  virtual void text(std::string_view) {}
+};
+
+// Walks well-formed XML (UTF-8, UTF-16 or UTF-32, as parse_xml reads it)
+// without keeping its tree: each node is freed once passed, so the walk's
+// memory follows the longest text and the deepest nesting (which libxml2
+// caps), not the document's size. A package or a table of contents of a
+// million nodes costs no tree of a million nodes. False when the bytes are
+// not well-formed XML (the walk stops there, having told what came before)
+// or a start tag has more than kMostAttributes attributes (nothing told,
+// and `refusal`, when given, says so in one line); throws std::bad_alloc
+// where libxml2 tells that it ran out of memory.
+bool stream_xml(std::string_view bytes, XmlStreamWalker& walker, std::string* refusal = nullptr);
+
+// stream_xml telling only the start of each element whose local name is
+// `name` (its attributes readable, not its children) to `each`.
+bool stream_elements(std::string_view bytes, std::string_view name, const std::function<void(const xmlNode*)>& each);
 
 // Space, tab, line feed, carriage return or form feed: white space as HTML
 // and XHTML lay it out, which the layout collapses to one blank.
@@ -114,9 +147,10 @@ class ExpansionBudget {
   std::string reason_;      // why, once spent
 };
 
-// The attributes one start tag may have (in any document), and the nodes
-// one content document may make (its tree is held while it is laid out):
-// markup asking for more is not parsed.
+// The attributes one start tag may have, and the nodes one document may
+// make (its tree is held while it is read), in any document of a book: the
+// package, its tables of contents and its content documents. Markup asking
+// for more is not parsed.
 inline constexpr std::size_t kMostAttributes = 256;
 inline constexpr std::size_t kMostDocumentNodes = ExpansionBudget::kLeastNodes;
 

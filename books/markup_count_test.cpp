@@ -55,6 +55,10 @@ class MarkupCapTest : public ::testing::Test {
     testing::EpubMaker maker;
     for (std::size_t i = 0; i < bodies.size(); ++i)
       maker.document("d" + std::to_string(i) + ".xhtml", testing::xhtml(bodies[i]));
+    return read(maker, limits);
+  }
+  // Opens the EPUB `maker` makes with `limits`.
+  EpubResult read(const testing::EpubMaker& maker, const EpubLimits& limits) {
     const auto path = dir_.path() / "book.epub";
     maker.write(path);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -91,6 +95,56 @@ TEST_F(MarkupCapTest, ADocumentOfTooManyNodesIsRefusedBeforeItIsParsed) {
   const EpubResult refused = read({paragraphs}, limits);
   EXPECT_FALSE(refused.book);
   EXPECT_EQ(refused.error, "a document asks for more than 1048576 elements, attributes and texts");
+}
+
+// `count` tiny elements: four bytes of markup, over a hundred of tree each.
+std::string tiny_elements(std::size_t count) {
+  std::string elements;
+  elements.reserve(4 * count);
+  for (std::size_t i = 0; i < count; ++i) elements += "<b/>";
+  return elements;
+}
+
+// A few hundred KB of deflated markup made a tree of over 1 GB when the
+// package or a table of contents was parsed. The package is read without a
+// tree, so no cap on nodes stands in its way (its memory is the
+// benchmark's to show); a table of contents keeps to a document's cap.
+TEST_F(MarkupCapTest, APackageOfMoreNodesThanATreeMayHoldIsReadWithoutOne) {
+  EpubLimits limits;
+  limits.zip.max_ratio = 10000;
+  testing::EpubMaker maker;
+  maker.title("Title" + tiny_elements(kMostDocumentNodes + 1)).document("a.xhtml", testing::xhtml("<p>x</p>"));
+  const EpubResult opened = read(maker, limits);
+  ASSERT_TRUE(opened.book) << opened.error;
+  EXPECT_EQ(opened.book->title, "Title");
+}
+
+TEST_F(MarkupCapTest, ATableOfContentsOfTooManyNodesIsPassedOver) {
+  struct Case {
+    const char* name;
+    bool ncx;
+    std::size_t elements;    // tiny elements in the entry's label
+    const char* chapter;     // the chapter's title
+  };
+  const Case cases[] = {
+      {"navigation document within the cap", false, 1000, "Named"},
+      {"navigation document past the cap", false, kMostDocumentNodes, "Start"},
+      {"NCX within the cap", true, 1000, "Named"},
+      {"NCX past the cap", true, kMostDocumentNodes, "Start"},
+  };
+  EpubLimits limits;
+  limits.zip.max_ratio = 10000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::EpubMaker maker;
+    maker.document("a.xhtml", testing::xhtml("<h1>Start</h1><p>Text.</p>"));
+    const std::vector<std::pair<std::string, std::string>> entries{{"Named" + tiny_elements(c.elements), "a.xhtml"}};
+    if (c.ncx) maker.ncx(entries); else maker.nav(entries);
+    const EpubResult result = read(maker, limits);
+    ASSERT_TRUE(result.book) << result.error;
+    ASSERT_EQ(result.book->chapters.size(), 1u);
+    EXPECT_EQ(result.book->chapters[0].title, c.chapter);
+  }
 }
 
 TEST_F(MarkupCapTest, TheBooksNodesTogetherKeepToTheFilesSize) {
