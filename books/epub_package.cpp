@@ -62,34 +62,36 @@ class PackageWalker : public XmlStreamWalker {
 
   void start(const xmlNode* element) override {
     ++depth_;
-    const std::string name = local_name(element);
-    if (name == "metadata" && !metadata_depth_) {
+    const bool spine = local_name_is(element, "spine");
+    open_is_spine_.push_back(spine);
+    if (!metadata_depth_ && local_name_is(element, "metadata")) {
       metadata_depth_ = depth_;
       titles_.clear();
       creators_.clear();
-    } else if (metadata_depth_ && !text_depth_ && (name == "title" || name == "creator")) {
-      text_depth_ = depth_;
-      in_title_ = name == "title";
-      raw_.clear();
+    } else if (metadata_depth_ && !text_depth_) {
+      in_title_ = local_name_is(element, "title");
+      if (in_title_ || local_name_is(element, "creator")) {
+        text_depth_ = depth_;
+        raw_.clear();
+      }
     }
-    if (name == "item") {
+    if (local_name_is(element, "item")) {
       ManifestItem entry{attribute(element, "id"), resolve_href(package_.path, attribute(element, "href")),
                          attribute(element, "media-type"), attribute(element, "properties")};
       if (contains_word(entry.properties, "nav")) package_.nav_path = entry.path;
       package_.manifest.push_back(std::move(entry));
-    } else if (name == "spine") {
+    } else if (spine) {
       ++spines_open_;
       spine_tocs_.push_back(attribute(element, "toc"));
-    } else if (name == "itemref" && spines_open_) {
+    } else if (spines_open_ && local_name_is(element, "itemref")) {
       references_.push_back({attribute(element, "idref"), attribute(element, "linear") != "no"});
     }
-    names_.push_back(name == "spine");
   }
 
   void end() override {
-    if (names_.empty()) return;
-    if (names_.back()) --spines_open_;
-    names_.pop_back();
+    if (open_is_spine_.empty()) return;
+    if (open_is_spine_.back()) --spines_open_;
+    open_is_spine_.pop_back();
     if (depth_ == text_depth_) {
       (in_title_ ? titles_ : creators_).push_back(collapsed(raw_));
       text_depth_ = 0;
@@ -155,7 +157,7 @@ class PackageWalker : public XmlStreamWalker {
 
   Package package_;
   std::size_t depth_ = 0;           // elements open
-  std::vector<bool> names_;         // for each element open: whether it is a spine
+  std::vector<bool> open_is_spine_;  // for each element open: whether it is a spine
   std::size_t metadata_depth_ = 0;  // depth of the metadata element open, 0 outside one
   std::size_t text_depth_ = 0;      // depth of the title or creator whose text is gathered, 0 outside one
   bool in_title_ = false;           // that element is a title, not a creator

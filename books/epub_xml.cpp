@@ -314,7 +314,7 @@ bool stream_elements(std::string_view bytes, std::string_view name, const std::f
    public:
     Elements(std::string_view name, const std::function<void(const xmlNode*)>& each) : name_(name), each_(each) {}
     void start(const xmlNode* element) override {
-      if (local_name(element) == name_) each_(element);
+      if (local_name_is(element, name_)) each_(element);
     }
     void end() override {}
 
@@ -355,6 +355,16 @@ std::string local_name(const xmlNode* node) {
   std::transform(name.begin(), name.end(), name.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return name;
+}
+
+bool local_name_is(const xmlNode* node, std::string_view name) {
+  if (!node || !node->name) return false;
+  std::string_view own(reinterpret_cast<const char*>(node->name));
+  const std::size_t colon = own.rfind(':');
+  if (colon != std::string_view::npos) own.remove_prefix(colon + 1);
+  return own.size() == name.size() && std::equal(own.begin(), own.end(), name.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == b;
+         });
 }
 
 static const xmlAttr* find_attribute(const xmlNode* node, std::string_view name) {

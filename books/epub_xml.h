@@ -167,6 +167,8 @@ std::string entity_text(const xmlNode* reference);
 
 // The element's name without its namespace prefix, lower-cased.
 std::string local_name(const xmlNode* node);
+// Whether local_name(node) is `name` (lower-case), without making a copy.
+bool local_name_is(const xmlNode* node, std::string_view name);
 // The value of the attribute whose local name is `name` (any namespace), or
 // "" when it has none: "type" finds both XML's epub:type and the attribute
 // the HTML parser names "epub:type". Entity references in it read as
