@@ -32,21 +32,6 @@ std::string percent_decoded(std::string_view text) {
   return out;
 }
 
-// White space collapsed to single blanks and trimmed, as collapsed_text
-// gives a node's text.
-std::string collapsed(std::string_view raw) {
-  std::string text;
-  for (char c : raw) {
-    if (is_markup_space(c)) {
-      if (!text.empty() && text.back() != ' ') text += ' ';
-    } else {
-      text += c;
-    }
-  }
-  if (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
 // What a spine entry says, kept until the whole manifest is read.
 struct SpineReference {
   std::string idref;
@@ -93,7 +78,7 @@ class PackageWalker : public XmlStreamWalker {
     if (open_is_spine_.back()) --spines_open_;
     open_is_spine_.pop_back();
     if (depth_ == text_depth_) {
-      (in_title_ ? titles_ : creators_).push_back(collapsed(raw_));
+      (in_title_ ? titles_ : creators_).push_back(collapsed_white_space(raw_));
       text_depth_ = 0;
     }
     if (depth_ == metadata_depth_) {

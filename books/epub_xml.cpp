@@ -309,6 +309,48 @@ bool stream_xml(std::string_view bytes, XmlStreamWalker& walker, std::string* re
   return stream_narrow_xml(bytes, 0, walker, refusal);
 }
 
+bool stream_markup(std::string_view bytes, XmlStreamWalker& walker) {
+  std::string utf8;
+  int more_options = 0;
+  if (const int order = utf32_order(bytes)) {
+    utf8 = utf32_to_utf8(bytes, order == 1);
+    bytes = utf8;
+    more_options = XML_PARSE_IGNORE_ENC;
+  } else if (starts_as_wide_markup(bytes)) {
+    // UTF-16: libxml2 reads it as it stands.
+    return stream_narrow_xml(bytes, 0, walker, nullptr);
+  }
+  const std::optional<std::string> shallow = capped_nesting(bytes);
+  return stream_narrow_xml(shallow ? std::string_view(*shallow) : bytes, more_options, walker, nullptr);
+}
+
+void walk_tree(xmlNode* root, XmlStreamWalker& walker) {
+  // Each node comes off the stack twice when it is an element: first to
+  // start it and push its children, then (marked) to end it.
+  std::vector<std::pair<xmlNode*, bool>> stack;
+  if (root) stack.emplace_back(root, false);
+  while (!stack.empty()) {
+    auto [node, ending] = stack.back();
+    stack.pop_back();
+    if (ending) {
+      walker.end();
+      continue;
+    }
+    const bool element = node->type == XML_ELEMENT_NODE;
+    if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
+      if (node->content) walker.text(reinterpret_cast<const char*>(node->content));
+      continue;
+    }
+    if (!element && node->type != XML_DOCUMENT_NODE && node->type != XML_HTML_DOCUMENT_NODE) continue;
+    if (element) {
+      walker.start(node);
+      stack.emplace_back(node, true);
+    }
+    // Children pushed last-first so that they come off in document order.
+    for (xmlNode* child = node->last; child; child = child->prev) stack.emplace_back(child, false);
+  }
+}
+
 bool stream_elements(std::string_view bytes, std::string_view name, const std::function<void(const xmlNode*)>& each) {
   class Elements : public XmlStreamWalker {
    public:
@@ -444,6 +486,10 @@ std::string collapsed_text(xmlNode* node) {
     if (current->type != XML_ELEMENT_NODE) continue;
     for (xmlNode* child = current->last; child; child = child->prev) stack.push_back(child);
   }
+  return collapsed_white_space(raw);
+}
+
+std::string collapsed_white_space(std::string_view raw) {
   std::string text;
   for (char c : raw) {
     if (is_markup_space(c)) {

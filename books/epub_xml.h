@@ -78,6 +78,15 @@ class XmlStreamWalker {
 // where libxml2 tells that it ran out of memory.
 bool stream_xml(std::string_view bytes, XmlStreamWalker& walker, std::string* refusal = nullptr);
 
+// stream_xml over content markup as parse_markup reads it: the nesting
+// capped first (markup_depth.h) where it is UTF-8. False when it is not
+// well-formed XML: parse_markup's HTML recovery is then the way to read it.
+bool stream_markup(std::string_view bytes, XmlStreamWalker& walker);
+// The same steps told from a parsed tree (the document node or an element
+// and all below it), for markup only the HTML parser could read; text as
+// collapsed_text reads it (text and CDATA nodes).
+void walk_tree(xmlNode* root, XmlStreamWalker& walker);
+
 // stream_xml telling only the start of each element whose local name is
 // `name` (its attributes readable, not its children) to `each`.
 bool stream_elements(std::string_view bytes, std::string_view name, const std::function<void(const xmlNode*)>& each);
@@ -185,5 +194,7 @@ bool contains_word(std::string_view list, std::string_view word);
 // The text below the node with white space collapsed to single blanks and
 // trimmed.
 std::string collapsed_text(xmlNode* node);
+// The text with white space collapsed and trimmed as collapsed_text does.
+std::string collapsed_white_space(std::string_view raw);
 
 }  // namespace books

@@ -106,9 +106,10 @@ std::string tiny_elements(std::size_t count) {
 }
 
 // A few hundred KB of deflated markup made a tree of over 1 GB when the
-// package or a table of contents was parsed. The package is read without a
-// tree, so no cap on nodes stands in its way (its memory is the
-// benchmark's to show); a table of contents keeps to a document's cap.
+// package or a table of contents was parsed. Well-formed, they are read in
+// a streamed walk that keeps no tree, so no cap on nodes stands in their
+// way (their memory is the benchmark's to show); a table of contents only
+// the HTML parser can read is parsed into a tree, and keeps to its cap.
 TEST_F(MarkupCapTest, APackageOfMoreNodesThanATreeMayHoldIsReadWithoutOne) {
   EpubLimits limits;
   limits.zip.max_ratio = 10000;
@@ -119,18 +120,20 @@ TEST_F(MarkupCapTest, APackageOfMoreNodesThanATreeMayHoldIsReadWithoutOne) {
   EXPECT_EQ(opened.book->title, "Title");
 }
 
-TEST_F(MarkupCapTest, ATableOfContentsOfTooManyNodesIsPassedOver) {
+TEST_F(MarkupCapTest, ATableOfContentsPastATreesCapIsReadUnlessOnlyTheHtmlParserCanReadIt) {
   struct Case {
     const char* name;
     bool ncx;
-    std::size_t elements;    // tiny elements in the entry's label
-    const char* chapter;     // the chapter's title
+    const char* broken;    // markup in the label that makes it no XML ("" for none)
+    std::size_t elements;  // tiny elements in the label
+    const char* chapter;   // the chapter's title: the entry's label, or the document's heading
   };
   const Case cases[] = {
-      {"navigation document within the cap", false, 1000, "Named"},
-      {"navigation document past the cap", false, kMostDocumentNodes, "Start"},
-      {"NCX within the cap", true, 1000, "Named"},
-      {"NCX past the cap", true, kMostDocumentNodes, "Start"},
+      {"navigation document past the cap", false, "", kMostDocumentNodes, "Named"},
+      {"NCX past the cap", true, "", kMostDocumentNodes, "Named"},
+      {"HTML navigation document within the cap", false, "<br>", 1000, "Named"},
+      {"HTML navigation document past the cap", false, "<br>", kMostDocumentNodes, "Start"},
+      {"HTML NCX past the cap", true, "<br>", kMostDocumentNodes, "Start"},
   };
   EpubLimits limits;
   limits.zip.max_ratio = 10000;
@@ -138,7 +141,8 @@ TEST_F(MarkupCapTest, ATableOfContentsOfTooManyNodesIsPassedOver) {
     SCOPED_TRACE(c.name);
     testing::EpubMaker maker;
     maker.document("a.xhtml", testing::xhtml("<h1>Start</h1><p>Text.</p>"));
-    const std::vector<std::pair<std::string, std::string>> entries{{"Named" + tiny_elements(c.elements), "a.xhtml"}};
+    const std::vector<std::pair<std::string, std::string>> entries{
+        {"Named" + std::string(c.broken) + tiny_elements(c.elements), "a.xhtml"}};
     if (c.ncx) maker.ncx(entries); else maker.nav(entries);
     const EpubResult result = read(maker, limits);
     ASSERT_TRUE(result.book) << result.error;
