@@ -1,7 +1,8 @@
 // Text files opened as books: the time to the chapter menu (opening the
 // file, finding its chapters, reading the made book.cfg) for the generated
 // 1 GB chapter saved as a text file, for the corpus novel repeated to the
-// same size, and for the novel itself; and the End key and a search for an
+// same size, for a file of that size with a heading every 8 KiB, and for
+// the novel itself; and the End key and a search for an
 // absent phrase on the text file's chapter beside the same work on the
 // chapter read as a book directory's chapter file, in the same run.
 //
@@ -62,6 +63,33 @@ const fs::path& paragraph_file() {
   return path;
 }
 
+// A text the chapter's size of short lines (20 to 70 columns, LF ends) with
+// a "CHAPTER N" heading between blank lines every 8 KiB or so: 130,676
+// headings in 1 GiB, each needing the close look a heading gets.
+const fs::path& headings_file() {
+  static const fs::path path = [] {
+    const std::uint64_t bytes = bench::chapter_bytes();
+    const fs::path made = fs::temp_directory_path() / "reader_bench" / ("headings-" + std::to_string(bytes) + ".txt");
+    if (fs::exists(made)) return made;
+    fs::create_directories(made.parent_path());
+    std::ofstream out(made.string() + ".partial", std::ios::binary);
+    std::mt19937 random(131);
+    std::uniform_int_distribution<int> line_length(20, 70);
+    std::string block;
+    std::uint64_t written = 0;
+    for (std::uint64_t chapter = 1; written < bytes; ++chapter) {
+      block = "\nCHAPTER " + std::to_string(chapter) + "\n\n";
+      while (block.size() < 8192) block += std::string(static_cast<std::size_t>(line_length(random)), 'w') + "\n";
+      out << block;
+      written += block.size();
+    }
+    out.close();
+    fs::rename(made.string() + ".partial", made);
+    return made;
+  }();
+  return path;
+}
+
 // Opening the file and starting the reader as far as its menu needs, with
 // `wc -l` on the same file in the same run (the best of three) beside it:
 // `wc_ms`, and `per_wc` the ratio (goal for the 1 GB files: at most 1.3).
@@ -97,6 +125,9 @@ void BM_RepeatedNovelToMenu(benchmark::State& state) { to_menu(state, bench::rep
 BENCHMARK(BM_RepeatedNovelToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_NovelToMenu(benchmark::State& state) { to_menu(state, bench::corpus_novel()); }
+
+void BM_HeadingsFileToMenu(benchmark::State& state) { to_menu(state, headings_file()); }
+BENCHMARK(BM_HeadingsFileToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ParagraphFileToMenu(benchmark::State& state) { to_menu(state, paragraph_file()); }
 BENCHMARK(BM_ParagraphFileToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
