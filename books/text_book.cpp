@@ -597,6 +597,7 @@ ScanEnd scan_file(TextScan& scan, int fd, const TextFileReading& how, TextScanTa
     cuts = find_cuts([fd](std::uint64_t at, std::size_t n) { return read_at(fd, at, n); }, size, wanted,
                      how.split_search_bytes);
   tally.segments = static_cast<unsigned>(cuts.size()) + 1;
+  if (how.cuts_found) how.cuts_found();
   const auto segment_end = [&](std::size_t i) { return i < cuts.size() ? cuts[i].at : kToTheEnd; };
   std::atomic<std::size_t> held{0};  // the headings the segments' scans hold, all together
   std::vector<std::unique_ptr<SegmentScan>> segments;  // the segments after the first

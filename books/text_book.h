@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,6 +74,9 @@ struct TextFileReading {
   std::uint64_t min_segment_bytes = kMinSegmentBytes;    // the shortest segment a file is cut into
   std::uint64_t split_search_bytes = kSplitSearchBytes;  // how far a cut is looked for
   TextScanTally* tally = nullptr;                        // when set, told how the file was scanned
+  // When set, called once the file's cuts are found, before any segment is
+  // read: a test changes the file there, as another program may meanwhile.
+  std::function<void()> cuts_found = nullptr;
 };
 
 // The same for the file open on `fd`, read a chunk at a time in bounded

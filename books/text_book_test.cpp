@@ -433,6 +433,27 @@ TEST(TextFileScanTest, OnlyAFileOfTwoSegmentsAtLeastIsCutAndIntoAFewSegmentsAThr
   EXPECT_EQ(segments_of({}), 1u) << "the least size of a segment in the reader";
 }
 
+// A file cut short while its segments are scanned (after its cuts were
+// found, before any segment is read) reads as the file it became: the
+// segments past its new end hold nothing, and the book ends where it does.
+TEST(TextFileScanTest, AFileCutShortWhileItIsScannedReadsAsTheFileItBecame) {
+  const std::string text = kStart + repeated("CHAPTER {}\n\nSome text.\nMore text of it.\n\n", 400);
+  for (const std::size_t size : {std::size_t{0}, std::size_t{10}, kStart.size() + 25, text.size() / 3,
+                                 text.size() / 2 + 7, text.size() - 1}) {
+    const std::string kept = text.substr(0, size);
+    for (const TextFileReading& reading : segmented_readings({4, 16}, {64})) {
+      SCOPED_TRACE(reading_named(reading) + ", cut to " + std::to_string(size));
+      const MemoryFile file(text);
+      TextFileReading how = reading;
+      TextScanTally tally;
+      how.tally = &tally;
+      how.cuts_found = [&] { ASSERT_EQ(::ftruncate(file.fd(), static_cast<off_t>(size)), 0); };
+      EXPECT_EQ(file.laid_out(how), described(lay_out_text_book(kept, "t.txt")));
+      EXPECT_GT(tally.segments, 1u) << "the file was not cut";
+    }
+  }
+}
+
 // A read that fails is the book's error, however the file was to be cut:
 // here every read fails (the file is open for writing only), so no cut is
 // found and no thread started.
