@@ -385,6 +385,57 @@ TEST_F(EpubBookTest, UrlsInDtdsAndEntitiesAreNeverFetched) {
   close(listener);
 }
 
+// The package and the tables of contents are read by streamed walks, not
+// by the parse content documents go through: they fetch and read nothing
+// either, whatever their DTDs and entities name.
+TEST_F(EpubBookTest, ThePackageAndTablesOfContentsReadNoFileAndFetchNothing) {
+  const std::string secret = write_file("secret.txt", "SECRET-FILE-CONTENT");
+  write_file("evil.dtd", "<!ENTITY leak \"SECRET-DTD-CONTENT\">");
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 8), 0);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  // Each document names a DTD on disk, and entities of a file and of a URL.
+  const auto doctype = [&](const std::string& root) {
+    return "<?xml version=\"1.0\"?><!DOCTYPE " + root + " SYSTEM \"file://" + path("evil.dtd").string() +
+           "\" [<!ENTITY xxe SYSTEM \"file://" + secret + "\"><!ENTITY net SYSTEM \"" + url + "/e.txt\">]>";
+  };
+  const std::string opf =
+      doctype("package") +
+      "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\"><metadata "
+      "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>Title &xxe;&net;&leak;</dc:title></metadata>"
+      "<manifest><item id=\"a\" href=\"a.xhtml\" media-type=\"application/xhtml+xml\"/>"
+      "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>"
+      "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/></manifest>"
+      "<spine toc=\"ncx\"><itemref idref=\"a\"/></spine></package>";
+  const std::string nav = doctype("html") +
+                          "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\">"
+                          "<body><nav epub:type=\"toc\"><ol><li><a href=\"a.xhtml\">Named &xxe;&net;&leak;</a>"
+                          "</li></ol></nav></body></html>";
+  const std::string ncx = doctype("ncx") +
+                          "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\"><navMap><navPoint><navLabel><text>"
+                          "Point &xxe;&net;</text></navLabel><content src=\"a.xhtml\"/></navPoint></navMap></ncx>";
+  for (const bool with_nav : {true, false}) {
+    SCOPED_TRACE(with_nav ? "navigation document" : "NCX");
+    EpubMaker maker;
+    maker.package_bytes(opf).extra({"OEBPS/a.xhtml", xhtml("<p>Text.</p>")}).extra({"OEBPS/toc.ncx", ncx});
+    if (with_nav) maker.extra({"OEBPS/nav.xhtml", nav});
+    const LaidOutBook book = read(maker);
+    EXPECT_EQ(book.title, "Title");
+    EXPECT_EQ(chapter_summary(book), with_nav ? "[Named]Text.\n" : "[Point]Text.\n");
+  }
+  // Nobody knocked at the port.
+  EXPECT_LT(accept(listener, nullptr, nullptr), 0);
+  EXPECT_EQ(errno, EAGAIN);
+  close(listener);
+}
+
 TEST_F(EpubBookTest, DotDotNamesOnlyNameEntries) {
   EpubMaker maker;
   maker.document("inside.xhtml", xhtml("<p>Inside.</p>"))
