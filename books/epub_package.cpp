@@ -57,7 +57,7 @@ class PackageWalker : public XmlStreamWalker {
       in_title_ = local_name_is(element, "title");
       if (in_title_ || local_name_is(element, "creator")) {
         text_depth_ = depth_;
-        raw_.clear();
+        gathered_ = GatheredText();
       }
     }
     if (local_name_is(element, "item")) {
@@ -78,7 +78,7 @@ class PackageWalker : public XmlStreamWalker {
     if (open_is_spine_.back()) --spines_open_;
     open_is_spine_.pop_back();
     if (depth_ == text_depth_) {
-      (in_title_ ? titles_ : creators_).push_back(collapsed_white_space(raw_));
+      (in_title_ ? titles_ : creators_).push_back(gathered_.text());
       text_depth_ = 0;
     }
     if (depth_ == metadata_depth_) {
@@ -89,7 +89,7 @@ class PackageWalker : public XmlStreamWalker {
   }
 
   void text(std::string_view text) override {
-    if (text_depth_) raw_ += text;
+    if (text_depth_) gathered_.append(text);
   }
 
   // The package, the spine resolved against the manifest; an error when
@@ -146,7 +146,7 @@ class PackageWalker : public XmlStreamWalker {
   std::size_t metadata_depth_ = 0;  // depth of the metadata element open, 0 outside one
   std::size_t text_depth_ = 0;      // depth of the title or creator whose text is gathered, 0 outside one
   bool in_title_ = false;           // that element is a title, not a creator
-  std::string raw_;                 // its text so far
+  GatheredText gathered_;           // its text so far
   std::vector<std::string> titles_;    // the open metadata's titles, collapsed
   std::vector<std::string> creators_;  // and its creators
   std::size_t spines_open_ = 0;        // spine elements open

@@ -12,7 +12,7 @@ namespace {
 struct OpenLabel {
   std::size_t entry;
   std::size_t depth;
-  std::string raw;
+  GatheredText text;
 };
 
 // What both tables of contents share as they are walked: the entries in
@@ -24,7 +24,7 @@ class TocWalker : public XmlStreamWalker {
   explicit TocWalker(std::string path) : path_(std::move(path)) {}
 
   void text(std::string_view text) override {
-    for (OpenLabel& label : labels_) label.raw += text;
+    for (OpenLabel& label : labels_) label.text.append(text);
   }
 
   // The entries that were given a link, in document order.
@@ -53,7 +53,7 @@ class TocWalker : public XmlStreamWalker {
   // The element open at depth_ ends: the labels it gathered are set.
   void end_labels() {
     while (!labels_.empty() && labels_.back().depth == depth_) {
-      entries_[labels_.back().entry].title = composed_text(collapsed_white_space(labels_.back().raw));
+      entries_[labels_.back().entry].title = composed_text(labels_.back().text.text());
       labels_.pop_back();
     }
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "books/epub_xml.h"
 #include "testkit/case_name.h"
 
 namespace books {
@@ -94,6 +95,42 @@ INSTANTIATE_TEST_SUITE_P(
                 "</navPoint></navMap>",
                 {{"", "OEBPS/a.xhtml", "", 0}}}),
     [](const auto& info) { return testkit::case_name(info.param.name); });
+
+// Labels around the same text are each kept to a label's size: 150 links,
+// one inside the other, around 8 MiB of text once took 2.4 GB to open.
+// (The HTML parser does not nest links, so the navigation document is read
+// as XML here; the NCX's points nest either way, 80 of them, within the
+// nesting the parsers are given.)
+TEST(TocLabelsTest, NestedLabelsAroundMuchTextAreEachKeptShort) {
+  std::string words;
+  while (words.size() < (1 << 20)) words += "word ";
+  std::string links, points;
+  for (int i = 0; i < 150; ++i) links += "<a href=\"a.xhtml#n" + std::to_string(i) + "\">";
+  for (int i = 0; i < 80; ++i) points += "<navPoint><navLabel>";
+  links += words;
+  points += words;
+  for (int i = 0; i < 150; ++i) links += "</a>";
+  for (int i = 0; i < 80; ++i) points += "</navLabel><content src=\"a.xhtml#n" + std::to_string(i) + "\"/></navPoint>";
+  const struct {
+    const char* name;
+    TocCase toc;
+    bool broken;
+    std::size_t entries;
+  } cases[] = {
+      {"navigation document", {"links", false, "<nav epub:type=\"toc\">" + links + "</nav>", {}}, false, 150},
+      {"NCX", {"points", true, "<navMap>" + points + "</navMap>", {}}, false, 80},
+      {"NCX as HTML", {"points", true, "<navMap>" + points + "</navMap>", {}}, true, 80},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<TocEntry> entries = read(c.toc, c.broken);
+    ASSERT_EQ(entries.size(), c.entries);
+    for (const TocEntry& entry : entries) {
+      EXPECT_EQ(entry.title.size(), GatheredText::kMostBytes);
+      EXPECT_TRUE(words.starts_with(entry.title)) << entry.title.substr(0, 40);
+    }
+  }
+}
 
 }  // namespace
 }  // namespace books

@@ -472,6 +472,24 @@ bool contains_word(std::string_view list, std::string_view word) {
   return false;
 }
 
+namespace {
+
+// The text with white space collapsed to single blanks and trimmed.
+std::string collapsed_white_space(std::string_view raw) {
+  std::string text;
+  for (char c : raw) {
+    if (is_markup_space(c)) {
+      if (!text.empty() && text.back() != ' ') text += ' ';
+    } else {
+      text += c;
+    }
+  }
+  if (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
 std::string collapsed_text(xmlNode* node) {
   std::string raw;
   std::vector<xmlNode*> stack;
@@ -489,17 +507,23 @@ std::string collapsed_text(xmlNode* node) {
   return collapsed_white_space(raw);
 }
 
-std::string collapsed_white_space(std::string_view raw) {
-  std::string text;
-  for (char c : raw) {
+
+void GatheredText::append(std::string_view piece) {
+  for (const char c : piece) {
+    if (full_) return;
     if (is_markup_space(c)) {
-      if (!text.empty() && text.back() != ' ') text += ' ';
-    } else {
-      text += c;
+      blank_ = !text_.empty();
+      continue;
     }
+    const bool continues = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+    if (!continues && text_.size() + (blank_ ? 1 : 0) >= kMostBytes) {
+      full_ = true;
+      return;
+    }
+    if (blank_) text_ += ' ';
+    blank_ = false;
+    text_ += c;
   }
-  if (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
 }
 
 }  // namespace books

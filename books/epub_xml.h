@@ -194,7 +194,22 @@ bool contains_word(std::string_view list, std::string_view word);
 // The text below the node with white space collapsed to single blanks and
 // trimmed.
 std::string collapsed_text(xmlNode* node);
-// The text with white space collapsed and trimmed as collapsed_text does.
-std::string collapsed_white_space(std::string_view raw);
+// A label's or title's text gathered piece by piece as a walk meets it,
+// white space collapsed and trimmed as collapsed_text does, and kept to
+// kMostBytes (a UTF-8 sequence begun is finished, so up to 3 more): far
+// more than any menu or title line shows, so that a label holding
+// megabytes of text, or many labels open at once around the same text,
+// cost no more than that.
+class GatheredText {
+ public:
+  static constexpr std::size_t kMostBytes = 1024;
+  void append(std::string_view piece);
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+  bool blank_ = false;  // white space came after the text so far
+  bool full_ = false;   // kMostBytes are kept: the rest is dropped
+};
 
 }  // namespace books

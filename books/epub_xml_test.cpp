@@ -1,6 +1,6 @@
 // libxml2 set up for untrusted markup: its own reports never reach stderr
 // (the terminal the screen is drawn on), whether a document is broken or
-// memory runs out while it is parsed.
+// memory runs out while it is parsed or walked; and the text a walk gathers.
 
 #include "books/epub_xml.h"
 
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace books {
 namespace {
@@ -76,6 +77,62 @@ TEST(EpubXmlTest, MemoryRunningOutWhileParsingWritesNothingToStderrAndIsToldAsSu
   EXPECT_GT(out_of_memory, 0) << "some parses were told to have run out of memory";
   EXPECT_GT(parsed, 0) << "some had memory enough";
   EXPECT_EQ(said, "");
+}
+
+// A walk that only counts what it is told.
+class CountingWalker : public XmlStreamWalker {
+ public:
+  void start(const xmlNode*) override { ++starts; }
+  void end() override { ++ends; }
+  int starts = 0;
+  int ends = 0;
+};
+
+TEST(EpubXmlTest, MemoryRunningOutWhileWalkingWritesNothingToStderrAndIsToldAsSuch) {
+  const std::string bytes = document(200);
+  ::testing::internal::CaptureStderr();
+  int out_of_memory = 0, walked = 0;
+  for (int allowed = 0; allowed < 3000; allowed += 37) {
+    FailingAllocations failing(allowed);
+    CountingWalker walker;
+    try {
+      if (stream_xml(bytes, walker)) {
+        ++walked;
+        EXPECT_EQ(walker.starts, 202);  // html, body and the paragraphs
+        EXPECT_EQ(walker.ends, walker.starts);
+      }
+    } catch (const std::bad_alloc&) {
+      ++out_of_memory;
+    }
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_GT(out_of_memory, 0) << "some walks were told to have run out of memory";
+  EXPECT_GT(walked, 0) << "some had memory enough";
+  EXPECT_EQ(said, "");
+}
+
+TEST(EpubXmlTest, GatheredTextCollapsesWhiteSpaceAcrossPiecesAndKeepsToItsSize) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::string text;
+  };
+  const std::string most(GatheredText::kMostBytes, 'x');
+  const Case cases[] = {
+      {"runs collapsed, ends trimmed", {"  One \n\t two  ", "", "   "}, "One two"},
+      {"a blank between pieces", {"One", " ", "two"}, "One two"},
+      {"no blank where the pieces touch", {"On", "e"}, "One"},
+      {"white space alone", {" \r\n\f "}, ""},
+      {"the rest dropped once full", {most, "more", " and more"}, most},
+      {"a UTF-8 sequence begun is finished", {most.substr(1) + "\xC3\xA9" + "y"}, most.substr(1) + "\xC3\xA9"},
+      {"no blank kept at the end when full", {most.substr(1), " y"}, most.substr(1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GatheredText gathered;
+    for (const std::string& piece : c.pieces) gathered.append(piece);
+    EXPECT_EQ(gathered.text(), c.text);
+  }
 }
 
 }  // namespace
