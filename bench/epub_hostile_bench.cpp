@@ -10,7 +10,8 @@
 // entry cap (32 MiB) of tiny elements (`<b/>`), or of one-letter paragraphs
 // (`<p>a</p>`); 500 documents of 1 MiB of paragraphs each (an entry below
 // 1 MiB may deflate at any ratio); one element of 100,000 attributes; the
-// tiny elements in the package document, and in the navigation document.
+// tiny elements in the package document, and in the navigation document;
+// 150 table-of-contents links nested around 8 MiB of text.
 //
 // The EPUBs are made at the first run and kept in reader_bench/ under the
 // temporary directory.
@@ -37,7 +38,7 @@ using books::testing::xhtml;
 // The four structures, at sizes the issue that found them measured (1x).
 enum class Shape {
   kManifest, kMissingSpine, kEncryption, kTocLinks,
-  kTinyElements, kParagraphs, kManyDocuments, kAttributes, kPackageElements, kNavElements
+  kTinyElements, kParagraphs, kManyDocuments, kAttributes, kPackageElements, kNavElements, kNestedLabels
 };
 
 const char* shape_name(Shape shape) {
@@ -52,6 +53,7 @@ const char* shape_name(Shape shape) {
     case Shape::kAttributes: return "attributes";
     case Shape::kPackageElements: return "package_elements";
     case Shape::kNavElements: return "nav_elements";
+    case Shape::kNestedLabels: return "nested_labels";
   }
   return "";
 }
@@ -155,6 +157,20 @@ std::vector<ZipEntry> entries_of(Shape shape, std::size_t scale) {
     case Shape::kNavElements:
       links += repeated_markup("<b/>", 80, kEntryCap - 4096);
       break;
+    case Shape::kNestedLabels: {
+      // 150 links, one inside the other, around 8 MiB of letters drawn at
+      // random (which deflate at less than the ratio cap).
+      unsigned seed = 5;
+      std::string letters(8 << 20, ' ');
+      for (char& c : letters) {
+        seed = seed * 1103515245u + 12345u;
+        c = "abcdefghij klmnop"[(seed >> 16) % 17];
+      }
+      for (int i = 0; i < 150; ++i) links += "<a href=\"real.xhtml\">";
+      links += letters;
+      for (int i = 0; i < 150; ++i) links += "</a>";
+      break;
+    }
     case Shape::kTinyElements:
     case Shape::kParagraphs:
     case Shape::kManyDocuments:
@@ -201,7 +217,7 @@ void BM_OpenHostileEpub(benchmark::State& state) {
 void hostile_shapes(benchmark::internal::Benchmark* benchmark) {
   benchmark->ArgsProduct({{0, 1, 2, 3}, {1, 10}});
   for (const Shape shape : {Shape::kTinyElements, Shape::kParagraphs, Shape::kManyDocuments, Shape::kAttributes,
-                            Shape::kPackageElements, Shape::kNavElements})
+                            Shape::kPackageElements, Shape::kNavElements, Shape::kNestedLabels})
     benchmark->Args({static_cast<long>(shape), 1});
 }
 
