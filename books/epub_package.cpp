@@ -51,7 +51,7 @@ class PackageWalker : public XmlStreamWalker {
     open_is_spine_.push_back(spine);
     if (!metadata_depth_ && local_name_is(element, "metadata")) {
       metadata_depth_ = depth_;
-      titles_.clear();
+      title_.reset();
       creators_.clear();
     } else if (metadata_depth_ && !text_depth_) {
       in_title_ = local_name_is(element, "title");
@@ -78,7 +78,11 @@ class PackageWalker : public XmlStreamWalker {
     if (open_is_spine_.back()) --spines_open_;
     open_is_spine_.pop_back();
     if (depth_ == text_depth_) {
-      (in_title_ ? titles_ : creators_).push_back(gathered_.text());
+      if (!in_title_) {
+        if (!gathered_.text().empty()) creators_.push_back(gathered_.text());
+      } else if (!title_ || title_->empty()) {
+        title_ = gathered_.text();
+      }
       text_depth_ = 0;
     }
     if (depth_ == metadata_depth_) {
@@ -129,11 +133,7 @@ class PackageWalker : public XmlStreamWalker {
   // A metadata element ended: its first non-empty title is the book's, and
   // its creators, "A", "A and B", "A, B and C", are added to the author.
   void take_metadata() {
-    for (const std::string& title : titles_) {
-      package_.title = title;
-      if (!title.empty()) break;
-    }
-    std::erase(creators_, std::string());
+    if (title_) package_.title = *title_;
     for (std::size_t i = 0; i < creators_.size(); ++i) {
       if (i > 0) package_.author += i + 1 == creators_.size() ? " and " : ", ";
       package_.author += creators_[i];
@@ -147,8 +147,8 @@ class PackageWalker : public XmlStreamWalker {
   std::size_t text_depth_ = 0;      // depth of the title or creator whose text is gathered, 0 outside one
   bool in_title_ = false;           // that element is a title, not a creator
   GatheredText gathered_;           // its text so far
-  std::vector<std::string> titles_;    // the open metadata's titles, collapsed
-  std::vector<std::string> creators_;  // and its creators
+  std::optional<std::string> title_;   // the open metadata's first non-empty title, "" while its titles are empty
+  std::vector<std::string> creators_;  // its creators that are not empty
   std::size_t spines_open_ = 0;        // spine elements open
   std::vector<std::string> spine_tocs_;      // each spine's toc attribute, in document order
   std::vector<SpineReference> references_;  // the item references inside spines

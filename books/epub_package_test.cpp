@@ -68,6 +68,34 @@ TEST(Package, ReadsMetadataManifestAndSpine) {
   EXPECT_EQ(package.spine, (std::vector<std::string>{"OPS/text/a.xhtml", "OPS/text/b.xhtml"}));
 }
 
+TEST(Package, TheFirstTitleWithTextIsTheBooksAndEmptyCreatorsAreLeftOut) {
+  struct Case {
+    const char* name;
+    const char* metadata;
+    const char* title;
+    const char* author;
+  };
+  const Case cases[] = {
+      {"an empty title first", "<dc:title> </dc:title><dc:title>Second</dc:title><dc:title>Third</dc:title>",
+       "Second", ""},
+      {"only empty titles", "<dc:title/><dc:title>\n</dc:title>", "", ""},
+      {"a title of markup", "<dc:title>The <i>Long</i>\n  Way</dc:title>", "The Long Way", ""},
+      {"empty creators", "<dc:creator/><dc:creator>Ann</dc:creator><dc:creator> </dc:creator>"
+                         "<dc:creator>Bob</dc:creator>", "", "Ann and Bob"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PackageResult result = parse_package(
+        std::string("<package><metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">") + c.metadata +
+            "</metadata><manifest><item id=\"a\" href=\"a.xhtml\" media-type=\"application/xhtml+xml\"/>"
+            "</manifest><spine><itemref idref=\"a\"/></spine></package>",
+        "content.opf");
+    ASSERT_TRUE(result.package) << result.error;
+    EXPECT_EQ(result.package->title, c.title);
+    EXPECT_EQ(result.package->author, c.author);
+  }
+}
+
 TEST(Package, RefusesWhatItCannotRead) {
   EXPECT_EQ(parse_package("<package><spine>", "p.opf").error,
             "the package document p.opf is not well-formed XML");
