@@ -46,9 +46,9 @@ XmlDoc parse_html(std::string_view bytes);
 // starts and nothing is given (budget->reason() then tells why), so neither
 // a few declarations nor a few deflated bytes make millions of nodes, nor
 // one document more than kMostDocumentNodes. Every parse here, with a
-// budget or not, refuses a start tag of more than kMostAttributes attributes
-// and markup of more than kMostDocumentNodes nodes,
-// and throws std::bad_alloc where libxml2 tells that it ran out of memory.
+// budget or not, refuses a start tag of more than kMostAttributes
+// attributes and markup of more than kMostDocumentNodes nodes, and throws
+// std::bad_alloc where libxml2 tells that it ran out of memory.
 XmlDoc parse_markup(std::string_view bytes, ExpansionBudget* budget = nullptr);
 
 // What a streamed walk of XML (stream_xml) tells, in document order.
