@@ -101,6 +101,11 @@ TEST(Package, RefusesWhatItCannotRead) {
             "the package document p.opf is not well-formed XML");
   EXPECT_EQ(parse_package("<package><manifest/><spine/></package>", "p.opf").error,
             "the package document p.opf has an empty spine");
+  // libxml2 checks each attribute of a tag against every one before it.
+  std::string tag = "<item";
+  for (int i = 0; i < 257; ++i) tag += " a" + std::to_string(i) + "=\"\"";
+  EXPECT_EQ(parse_package("<package><manifest>" + tag + "/></manifest><spine/></package>", "p.opf").error,
+            "the package document p.opf is not read: an element has more than 256 attributes");
 }
 
 }  // namespace
