@@ -175,7 +175,7 @@ std::vector<TocEntry> toc_of(std::string_view bytes, const std::string& path) {
   Walker streamed(path);
   if (stream_markup(bytes, streamed)) return streamed.entries();
   Walker recovered(path);
-  XmlDoc doc = parse_markup(bytes);
+  XmlDoc doc = recover_markup(bytes);
   if (!doc) return {};
   walk_tree(reinterpret_cast<xmlNode*>(doc.get()), recovered);
   return recovered.entries();

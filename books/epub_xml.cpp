@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <limits>
 #include <new>
 #include <optional>
 
@@ -210,12 +211,14 @@ XmlDoc html_tree(std::string_view bytes) {
 
 // Markup in UTF-8 (or a single-byte encoding): nested no deeper than the
 // parsers go, and without its DTD's declarations when the HTML parser
-// must recover it.
-XmlDoc parse_narrow_markup(std::string_view bytes, int more_options, ExpansionBudget* budget) {
+// must recover it; read as XML first when `try_xml`.
+XmlDoc parse_narrow_markup(std::string_view bytes, int more_options, ExpansionBudget* budget, bool try_xml) {
   const std::optional<std::string> shallow = capped_nesting(bytes);
   const std::string_view markup = shallow ? std::string_view(*shallow) : bytes;
-  if (XmlDoc doc = xml_tree(markup, more_options, budget)) return doc;
-  if (budget && budget->spent()) return nullptr;
+  if (try_xml) {
+    if (XmlDoc doc = xml_tree(markup, more_options, budget)) return doc;
+    if (budget && budget->spent()) return nullptr;
+  }
   const std::optional<std::string> no_subset = without_internal_subset(markup);
   return html_tree(no_subset ? std::string_view(*no_subset) : markup);
 }
@@ -227,21 +230,32 @@ XmlDoc parse_xml(std::string_view bytes, int more_options, ExpansionBudget* budg
   return xml_tree(bytes, more_options, budget);
 }
 
-XmlDoc parse_markup(std::string_view bytes, ExpansionBudget* budget) {
+namespace {
+
+// parse_markup, or its HTML recovery alone when not `try_xml`.
+XmlDoc parse_any_markup(std::string_view bytes, ExpansionBudget* budget, bool try_xml) {
   if (const int order = utf32_order(bytes)) {
     const std::string utf8 = utf32_to_utf8(bytes, order == 1);
     if (!affordable(utf8, budget)) return nullptr;
-    return parse_narrow_markup(utf8, XML_PARSE_IGNORE_ENC, budget);
+    return parse_narrow_markup(utf8, XML_PARSE_IGNORE_ENC, budget, try_xml);
   }
   if (!affordable(bytes, budget)) return nullptr;
   if (starts_as_wide_markup(bytes)) {
     // UTF-16: libxml2 reads it as it stands.
-    if (XmlDoc doc = xml_tree(bytes, 0, budget)) return doc;
-    if (budget && budget->spent()) return nullptr;
+    if (try_xml) {
+      if (XmlDoc doc = xml_tree(bytes, 0, budget)) return doc;
+      if (budget && budget->spent()) return nullptr;
+    }
     return html_tree(bytes);
   }
-  return parse_narrow_markup(bytes, 0, budget);
+  return parse_narrow_markup(bytes, 0, budget, try_xml);
 }
+
+}  // namespace
+
+XmlDoc parse_markup(std::string_view bytes, ExpansionBudget* budget) { return parse_any_markup(bytes, budget, true); }
+
+XmlDoc recover_markup(std::string_view bytes) { return parse_any_markup(bytes, nullptr, false); }
 
 namespace {
 
@@ -254,9 +268,9 @@ struct XmlReaderFree {
   void operator()(xmlTextReader* reader) const { xmlFreeTextReader(reader); }
 };
 
-// The walk itself over UTF-8 or UTF-16 markup (UTF-32 already made UTF-8,
-// with `more_options` XML_PARSE_IGNORE_ENC).
-bool stream_narrow_xml(std::string_view bytes, int more_options, XmlStreamWalker& walker, std::string* refusal) {
+// The walk itself, by libxml2's reader, over UTF-8 or UTF-16 markup
+// (UTF-32 already made UTF-8, with `more_options` XML_PARSE_IGNORE_ENC).
+bool stream_with_reader(std::string_view bytes, int more_options, XmlStreamWalker& walker, std::string* refusal) {
   std::string narrow;
   MarkupCount count = count_markup(countable(bytes, narrow));
   count.nodes = 0;  // no tree is kept: only the attributes of one tag count
@@ -299,17 +313,9 @@ bool stream_narrow_xml(std::string_view bytes, int more_options, XmlStreamWalker
   return step == 0;
 }
 
-}  // namespace
-
-bool stream_xml(std::string_view bytes, XmlStreamWalker& walker, std::string* refusal) {
-  if (const int order = utf32_order(bytes)) {
-    const std::string utf8 = utf32_to_utf8(bytes, order == 1);
-    return stream_narrow_xml(utf8, XML_PARSE_IGNORE_ENC, walker, refusal);
-  }
-  return stream_narrow_xml(bytes, 0, walker, refusal);
-}
-
-bool stream_markup(std::string_view bytes, XmlStreamWalker& walker) {
+// The walk over markup in any width: UTF-32 made UTF-8 first; UTF-8
+// nested deeper than the parsers go capped first when `cap_nesting`.
+bool stream_any_width(std::string_view bytes, bool cap_nesting, XmlStreamWalker& walker, std::string* refusal) {
   std::string utf8;
   int more_options = 0;
   if (const int order = utf32_order(bytes)) {
@@ -318,10 +324,20 @@ bool stream_markup(std::string_view bytes, XmlStreamWalker& walker) {
     more_options = XML_PARSE_IGNORE_ENC;
   } else if (starts_as_wide_markup(bytes)) {
     // UTF-16: libxml2 reads it as it stands.
-    return stream_narrow_xml(bytes, 0, walker, nullptr);
+    return stream_with_reader(bytes, 0, walker, refusal);
   }
-  const std::optional<std::string> shallow = capped_nesting(bytes);
-  return stream_narrow_xml(shallow ? std::string_view(*shallow) : bytes, more_options, walker, nullptr);
+  const std::optional<std::string> shallow = cap_nesting ? capped_nesting(bytes) : std::nullopt;
+  return stream_with_reader(shallow ? std::string_view(*shallow) : bytes, more_options, walker, refusal);
+}
+
+}  // namespace
+
+bool stream_xml(std::string_view bytes, XmlStreamWalker& walker, std::string* refusal) {
+  return stream_any_width(bytes, false, walker, refusal);
+}
+
+bool stream_markup(std::string_view bytes, XmlStreamWalker& walker) {
+  return stream_any_width(bytes, true, walker, nullptr);
 }
 
 void walk_tree(xmlNode* root, XmlStreamWalker& walker) {
@@ -472,41 +488,22 @@ bool contains_word(std::string_view list, std::string_view word) {
   return false;
 }
 
-namespace {
-
-// The text with white space collapsed to single blanks and trimmed.
-std::string collapsed_white_space(std::string_view raw) {
-  std::string text;
-  for (char c : raw) {
-    if (is_markup_space(c)) {
-      if (!text.empty() && text.back() != ' ') text += ' ';
-    } else {
-      text += c;
-    }
-  }
-  if (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
-}  // namespace
-
 std::string collapsed_text(xmlNode* node) {
-  std::string raw;
+  GatheredText text(std::numeric_limits<std::size_t>::max());
   std::vector<xmlNode*> stack;
   if (node) stack.push_back(node);
   while (!stack.empty()) {
     xmlNode* current = stack.back();
     stack.pop_back();
     if (current->type == XML_TEXT_NODE || current->type == XML_CDATA_SECTION_NODE) {
-      if (current->content) raw += reinterpret_cast<const char*>(current->content);
+      if (current->content) text.append(reinterpret_cast<const char*>(current->content));
       continue;
     }
     if (current->type != XML_ELEMENT_NODE) continue;
     for (xmlNode* child = current->last; child; child = child->prev) stack.push_back(child);
   }
-  return collapsed_white_space(raw);
+  return text.text();
 }
-
 
 void GatheredText::append(std::string_view piece) {
   for (const char c : piece) {
@@ -516,7 +513,7 @@ void GatheredText::append(std::string_view piece) {
       continue;
     }
     const bool continues = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-    if (!continues && text_.size() + (blank_ ? 1 : 0) >= kMostBytes) {
+    if (!continues && text_.size() + (blank_ ? 1 : 0) >= most_) {
       full_ = true;
       return;
     }

@@ -50,6 +50,9 @@ XmlDoc parse_html(std::string_view bytes);
 // attributes and markup of more than kMostDocumentNodes nodes, and throws
 // std::bad_alloc where libxml2 tells that it ran out of memory.
 XmlDoc parse_markup(std::string_view bytes, ExpansionBudget* budget = nullptr);
+// parse_markup's HTML recovery alone, with its caps, for markup already
+// found to be no well-formed XML (stream_markup said so).
+XmlDoc recover_markup(std::string_view bytes);
 
 // What a streamed walk of XML (stream_xml) tells, in document order.
 class XmlStreamWalker {
@@ -80,7 +83,7 @@ bool stream_xml(std::string_view bytes, XmlStreamWalker& walker, std::string* re
 
 // stream_xml over content markup as parse_markup reads it: the nesting
 // capped first (markup_depth.h) where it is UTF-8. False when it is not
-// well-formed XML: parse_markup's HTML recovery is then the way to read it.
+// well-formed XML: recover_markup is then the way to read it.
 bool stream_markup(std::string_view bytes, XmlStreamWalker& walker);
 // The same steps told from a parsed tree (the document node or an element
 // and all below it), for markup only the HTML parser could read; text as
@@ -195,7 +198,7 @@ bool contains_word(std::string_view list, std::string_view word);
 // trimmed.
 std::string collapsed_text(xmlNode* node);
 // A label's or title's text gathered piece by piece as a walk meets it,
-// white space collapsed and trimmed as collapsed_text does, and kept to
+// white space collapsed to single blanks and trimmed, and kept to
 // kMostBytes (a UTF-8 sequence begun is finished, so up to 3 more): far
 // more than any menu or title line shows, so that a label holding
 // megabytes of text, or many labels open at once around the same text,
@@ -203,13 +206,17 @@ std::string collapsed_text(xmlNode* node);
 class GatheredText {
  public:
   static constexpr std::size_t kMostBytes = 1024;
+  GatheredText() = default;
+  // Keeps `most` bytes instead (collapsed_text keeps them all).
+  explicit GatheredText(std::size_t most) : most_(most) {}
   void append(std::string_view piece);
   const std::string& text() const { return text_; }
 
  private:
+  std::size_t most_ = kMostBytes;  // the bytes kept at most
   std::string text_;
   bool blank_ = false;  // white space came after the text so far
-  bool full_ = false;   // kMostBytes are kept: the rest is dropped
+  bool full_ = false;   // `most_` bytes are kept: the rest is dropped
 };
 
 }  // namespace books
