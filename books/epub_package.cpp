@@ -47,8 +47,6 @@ class PackageWalker : public XmlStreamWalker {
 
   void start(const xmlNode* element) override {
     ++depth_;
-    const bool spine = local_name_is(element, "spine");
-    open_is_spine_.push_back(spine);
     if (!metadata_depth_ && local_name_is(element, "metadata")) {
       metadata_depth_ = depth_;
       title_.reset();
@@ -65,18 +63,17 @@ class PackageWalker : public XmlStreamWalker {
                          attribute(element, "media-type"), attribute(element, "properties")};
       if (contains_word(entry.properties, "nav")) package_.nav_path = entry.path;
       package_.manifest.push_back(std::move(entry));
-    } else if (spine) {
-      ++spines_open_;
+    } else if (local_name_is(element, "spine")) {
+      // A spine inside a spine: its item references are the outer one's.
+      if (!spine_depth_) spine_depth_ = depth_;
       spine_tocs_.push_back(attribute(element, "toc"));
-    } else if (spines_open_ && local_name_is(element, "itemref")) {
+    } else if (spine_depth_ && local_name_is(element, "itemref")) {
       references_.push_back({attribute(element, "idref"), attribute(element, "linear") != "no"});
     }
   }
 
   void end() override {
-    if (open_is_spine_.empty()) return;
-    if (open_is_spine_.back()) --spines_open_;
-    open_is_spine_.pop_back();
+    if (depth_ == spine_depth_) spine_depth_ = 0;
     if (depth_ == text_depth_) {
       if (!in_title_) {
         if (!gathered_.text().empty()) creators_.push_back(gathered_.text());
@@ -142,14 +139,13 @@ class PackageWalker : public XmlStreamWalker {
 
   Package package_;
   std::size_t depth_ = 0;           // elements open
-  std::vector<bool> open_is_spine_;  // for each element open: whether it is a spine
   std::size_t metadata_depth_ = 0;  // depth of the metadata element open, 0 outside one
   std::size_t text_depth_ = 0;      // depth of the title or creator whose text is gathered, 0 outside one
   bool in_title_ = false;           // that element is a title, not a creator
   GatheredText gathered_;           // its text so far
   std::optional<std::string> title_;   // the open metadata's first non-empty title, "" while its titles are empty
   std::vector<std::string> creators_;  // its creators that are not empty
-  std::size_t spines_open_ = 0;        // spine elements open
+  std::size_t spine_depth_ = 0;        // depth of the outermost spine open, 0 outside one
   std::vector<std::string> spine_tocs_;      // each spine's toc attribute, in document order
   std::vector<SpineReference> references_;  // the item references inside spines
 };
