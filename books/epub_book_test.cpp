@@ -361,17 +361,40 @@ TEST_F(EpubBookTest, ExternalEntitiesAndDtdsOnDiskAreNeverRead) {
   EXPECT_EQ(text.find("SECRET"), std::string::npos) << text;
 }
 
+// A TCP port listening on the loopback address, told whether anybody
+// connected to it.
+class LoopbackListener {
+ public:
+  LoopbackListener() : fd_(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    listening_ = fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                 listen(fd_, 8) == 0 && getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+    port_ = ntohs(address.sin_port);
+  }
+  ~LoopbackListener() {
+    if (fd_ >= 0) close(fd_);
+  }
+  LoopbackListener(const LoopbackListener&) = delete;
+  LoopbackListener& operator=(const LoopbackListener&) = delete;
+
+  bool listening() const { return listening_; }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // Whether a connection waits to be taken.
+  bool knocked() const { return accept(fd_, nullptr, nullptr) >= 0 || errno != EAGAIN; }
+
+ private:
+  int fd_;
+  bool listening_ = false;
+  unsigned port_ = 0;
+};
+
 TEST_F(EpubBookTest, UrlsInDtdsAndEntitiesAreNeverFetched) {
-  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 8), 0);
-  socklen_t size = sizeof address;
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
-  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  const LoopbackListener listener;
+  ASSERT_TRUE(listener.listening());
+  const std::string url = listener.url();
   EpubMaker maker;
   maker.document("net.xhtml", "<?xml version=\"1.0\"?><!DOCTYPE html PUBLIC \"-//X//DTD X//EN\" \"" +
                                   url + "/x.dtd\" [<!ENTITY net SYSTEM \"" + url + "/e.txt\">]>"
@@ -379,10 +402,7 @@ TEST_F(EpubBookTest, UrlsInDtdsAndEntitiesAreNeverFetched) {
                                   "<p>Net &net; here.</p><p>&undefined;</p></body></html>");
   const std::string text = chapter_summary(read(maker));
   EXPECT_NE(text.find("Net"), std::string::npos) << text;
-  // Nobody knocked at the port.
-  EXPECT_LT(accept(listener, nullptr, nullptr), 0);
-  EXPECT_EQ(errno, EAGAIN);
-  close(listener);
+  EXPECT_FALSE(listener.knocked());
 }
 
 // The package and the tables of contents are read by streamed walks, not
@@ -391,16 +411,9 @@ TEST_F(EpubBookTest, UrlsInDtdsAndEntitiesAreNeverFetched) {
 TEST_F(EpubBookTest, ThePackageAndTablesOfContentsReadNoFileAndFetchNothing) {
   const std::string secret = write_file("secret.txt", "SECRET-FILE-CONTENT");
   write_file("evil.dtd", "<!ENTITY leak \"SECRET-DTD-CONTENT\">");
-  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 8), 0);
-  socklen_t size = sizeof address;
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
-  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  const LoopbackListener listener;
+  ASSERT_TRUE(listener.listening());
+  const std::string url = listener.url();
   // Each document names a DTD on disk, and entities of a file and of a URL.
   const auto doctype = [&](const std::string& root) {
     return "<?xml version=\"1.0\"?><!DOCTYPE " + root + " SYSTEM \"file://" + path("evil.dtd").string() +
@@ -430,10 +443,7 @@ TEST_F(EpubBookTest, ThePackageAndTablesOfContentsReadNoFileAndFetchNothing) {
     EXPECT_EQ(book.title, "Title");
     EXPECT_EQ(chapter_summary(book), with_nav ? "[Named]Text.\n" : "[Point]Text.\n");
   }
-  // Nobody knocked at the port.
-  EXPECT_LT(accept(listener, nullptr, nullptr), 0);
-  EXPECT_EQ(errno, EAGAIN);
-  close(listener);
+  EXPECT_FALSE(listener.knocked());
 }
 
 TEST_F(EpubBookTest, DotDotNamesOnlyNameEntries) {

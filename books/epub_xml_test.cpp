@@ -59,24 +59,40 @@ TEST(EpubXmlTest, ABrokenDocumentIsReadWithoutAWordOnStderr) {
   EXPECT_EQ(said, "");
 }
 
-TEST(EpubXmlTest, MemoryRunningOutWhileParsingWritesNothingToStderrAndIsToldAsSuch) {
-  const std::string bytes = document(200);
+// What runs of `attempt` came to with libxml2's allocations failing from
+// the n-th on, for many n: how many were told to have run out of memory
+// (std::bad_alloc), how many got through (`attempt` gave true), and what
+// they wrote to stderr.
+struct StarvedRuns {
+  int out_of_memory = 0;
+  int through = 0;
+  std::string said;
+};
+
+template <typename Attempt>
+StarvedRuns starved_runs(Attempt attempt) {
+  StarvedRuns runs;
   ::testing::internal::CaptureStderr();
-  int out_of_memory = 0, parsed = 0;
   for (int allowed = 0; allowed < 3000; allowed += 37) {
     FailingAllocations failing(allowed);
     try {
-      parsed += parse_markup(bytes) ? 1 : 0;
+      runs.through += attempt() ? 1 : 0;
     } catch (const std::bad_alloc&) {
-      ++out_of_memory;
+      ++runs.out_of_memory;
     }
   }
-  const std::string said = ::testing::internal::GetCapturedStderr();
+  runs.said = ::testing::internal::GetCapturedStderr();
+  return runs;
+}
+
+TEST(EpubXmlTest, MemoryRunningOutWhileParsingWritesNothingToStderrAndIsToldAsSuch) {
+  const std::string bytes = document(200);
+  const StarvedRuns runs = starved_runs([&] { return parse_markup(bytes) != nullptr; });
   // Where libxml2 says it ran out (not every allocation it makes does), the
   // parse is not taken for a document that is not markup.
-  EXPECT_GT(out_of_memory, 0) << "some parses were told to have run out of memory";
-  EXPECT_GT(parsed, 0) << "some had memory enough";
-  EXPECT_EQ(said, "");
+  EXPECT_GT(runs.out_of_memory, 0) << "some parses were told to have run out of memory";
+  EXPECT_GT(runs.through, 0) << "some had memory enough";
+  EXPECT_EQ(runs.said, "");
 }
 
 // A walk that only counts what it is told.
@@ -90,25 +106,16 @@ class CountingWalker : public XmlStreamWalker {
 
 TEST(EpubXmlTest, MemoryRunningOutWhileWalkingWritesNothingToStderrAndIsToldAsSuch) {
   const std::string bytes = document(200);
-  ::testing::internal::CaptureStderr();
-  int out_of_memory = 0, walked = 0;
-  for (int allowed = 0; allowed < 3000; allowed += 37) {
-    FailingAllocations failing(allowed);
+  const StarvedRuns runs = starved_runs([&] {
     CountingWalker walker;
-    try {
-      if (stream_xml(bytes, walker)) {
-        ++walked;
-        EXPECT_EQ(walker.starts, 202);  // html, body and the paragraphs
-        EXPECT_EQ(walker.ends, walker.starts);
-      }
-    } catch (const std::bad_alloc&) {
-      ++out_of_memory;
-    }
-  }
-  const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_GT(out_of_memory, 0) << "some walks were told to have run out of memory";
-  EXPECT_GT(walked, 0) << "some had memory enough";
-  EXPECT_EQ(said, "");
+    if (!stream_xml(bytes, walker)) return false;
+    EXPECT_EQ(walker.starts, 202);  // html, body and the paragraphs
+    EXPECT_EQ(walker.ends, walker.starts);
+    return true;
+  });
+  EXPECT_GT(runs.out_of_memory, 0) << "some walks were told to have run out of memory";
+  EXPECT_GT(runs.through, 0) << "some had memory enough";
+  EXPECT_EQ(runs.said, "");
 }
 
 TEST(EpubXmlTest, GatheredTextCollapsesWhiteSpaceAcrossPiecesAndKeepsToItsSize) {
