@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
+#include "bench/chapter_shapes.h"
 #include "bench/generated_chapter.h"
 #include "bench/repeated_novel.h"
 #include "books/open_book.h"
@@ -72,19 +73,17 @@ const fs::path& headings_file() {
     const fs::path made = fs::temp_directory_path() / "reader_bench" / ("headings-" + std::to_string(bytes) + ".txt");
     if (fs::exists(made)) return made;
     fs::create_directories(made.parent_path());
-    std::ofstream out(made.string() + ".partial", std::ios::binary);
-    std::mt19937 random(131);
-    std::uniform_int_distribution<int> line_length(20, 70);
-    std::string block;
-    std::uint64_t written = 0;
-    for (std::uint64_t chapter = 1; written < bytes; ++chapter) {
-      block = "\nCHAPTER " + std::to_string(chapter) + "\n\n";
-      while (block.size() < 8192) block += std::string(static_cast<std::size_t>(line_length(random)), 'w') + "\n";
-      out << block;
-      written += block.size();
-    }
-    out.close();
-    fs::rename(made.string() + ".partial", made);
+    auto random = std::make_shared<std::mt19937>(131);
+    auto chapter = std::make_shared<std::uint64_t>(0);
+    bench::write_shape(made, bytes, [random, chapter](std::string& block) {
+      std::uniform_int_distribution<int> line_length(20, 70);
+      while (block.size() < (1 << 20)) {
+        const std::size_t start = block.size();
+        block += "\nCHAPTER " + std::to_string(++*chapter) + "\n\n";
+        while (block.size() - start < 8192)
+          block += std::string(static_cast<std::size_t>(line_length(*random)), 'w') + "\n";
+      }
+    });
     return made;
   }();
   return path;
