@@ -18,7 +18,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/repeated_novel.h"
-#include "books/open_book.h"
+#include "openbook/open_book.h"
 
 namespace {
 

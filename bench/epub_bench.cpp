@@ -33,11 +33,11 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/generated_chapter.h"
-#include "books/epub_book.h"
-#include "books/epub_test_maker.h"
-#include "books/gutenberg.h"
-#include "books/menu_layout.h"
-#include "books/open_book.h"
+#include "epub/epub_book.h"
+#include "epub/epub_test_maker.h"
+#include "book/gutenberg.h"
+#include "book/menu_layout.h"
+#include "openbook/open_book.h"
 
 namespace {
 

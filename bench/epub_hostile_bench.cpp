@@ -25,8 +25,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "books/open_book.h"
-#include "books/epub_test_maker.h"
+#include "openbook/open_book.h"
+#include "epub/epub_test_maker.h"
 
 namespace {
 

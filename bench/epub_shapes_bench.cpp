@@ -17,8 +17,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
-#include "books/epub_test_maker.h"
-#include "books/open_book.h"
+#include "epub/epub_test_maker.h"
+#include "openbook/open_book.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "bench/chapter_shapes.h"
 #include "bench/generated_chapter.h"
 #include "bench/repeated_novel.h"
-#include "books/open_book.h"
+#include "openbook/open_book.h"
 #include "console/headless_platform.h"
 #include "printing/recording_printer.h"
 #include "reader/reader.h"

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "charset/screen_columns.h"
+
 namespace console {
 
 struct Cell {
@@ -31,7 +33,7 @@ constexpr int kBlink = 128;
 
 class ScreenModel {
  public:
-  static constexpr int kColumns = 80;
+  static constexpr int kColumns = charset::kScreenColumns;
   static constexpr int kRows = 25;
 
   ScreenModel() : ScreenModel(kColumns, kRows) {}

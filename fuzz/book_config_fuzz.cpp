@@ -14,7 +14,7 @@
 #include <string>
 
 #include "console/headless_platform.h"
-#include "books/book_files.h"
+#include "book/book_files.h"
 #include "reader/reader.h"
 #include "printing/recording_printer.h"
 

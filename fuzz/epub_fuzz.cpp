@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "books/epub_book.h"
+#include "epub/epub_book.h"
 #include "fuzz/laid_out_checks.h"
 
 using fuzz::require;

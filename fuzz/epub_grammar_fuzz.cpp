@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "books/epub_book.h"
+#include "epub/epub_book.h"
 #include "fuzz/laid_out_checks.h"
 #include "text/safe_text.h"
 

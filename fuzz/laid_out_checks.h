@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "books/epub_fill.h"
-#include "books/laid_out_book.h"
-#include "books/outline.h"
+#include "epub/epub_fill.h"
+#include "book/laid_out_book.h"
+#include "book/outline.h"
 
 namespace fuzz {
 

@@ -33,8 +33,8 @@
 #include <tuple>
 
 #include "console/headless_platform.h"
-#include "books/book_config.h"
-#include "books/book_files.h"
+#include "book/book_config.h"
+#include "book/book_files.h"
 #include "reader/reader.h"
 #include "printing/recording_printer.h"
 #include "reader/testing/window_check.h"

@@ -20,10 +20,6 @@ endif()
 if(TARGET epub_grammar_fuzz_replay)
   target_link_libraries(epub_grammar_fuzz_replay PRIVATE PkgConfig::LIBZIP)
 endif()
-# The places file's parser is in a module the reader does not link yet.
-if(TARGET places_fuzz_replay)
-  target_link_libraries(places_fuzz_replay PRIVATE places)
-endif()
 
 # run-all itself, with stand-in fuzz programs: it keeps what crashes.
 add_test(NAME fuzz_run_all COMMAND bash ${PROJECT_SOURCE_DIR}/fuzz/run_all_test.sh ${PROJECT_SOURCE_DIR}/fuzz/run-all)

@@ -15,11 +15,11 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "books/memory_book.h"
-#include "books/menu_layout.h"
-#include "books/text_book.h"
+#include "openbook/memory_book.h"
+#include "book/menu_layout.h"
+#include "textbook/text_book.h"
 #include "fuzz/laid_out_checks.h"
-#include "text/utf8_decode.h"
+#include "charset/utf8_decode.h"
 
 namespace {
 
@@ -28,10 +28,10 @@ void require(bool holds) {
 }
 
 bool valid_utf8_line(std::string_view text) {
-  text::Utf8Decoder decoder;
+  charset::Utf8Decoder decoder;
   for (char c : text) {
     if (c == '\n' || c == '\r') return false;
-    if (decoder.feed(static_cast<std::uint8_t>(c)) == text::Utf8Decoder::Step::kInvalid) return false;
+    if (decoder.feed(static_cast<std::uint8_t>(c)) == charset::Utf8Decoder::Step::kInvalid) return false;
   }
   return !decoder.mid_sequence();
 }

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "books/open_book.h"
+#include "openbook/open_book.h"
 
 namespace reader {
 

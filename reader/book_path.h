@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "books/book_files.h"
+#include "book/book_files.h"
 #include "reader/command_line.h"
 
 namespace reader {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "books/book_files.h"
+#include "book/book_files.h"
 #include "places/fingerprint.h"
 #include "places/place_store.h"
 

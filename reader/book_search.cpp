@@ -4,12 +4,12 @@
 // the line ends of a paragraph. A search that finds nothing more returns to
 // the page it began on.
 
-#include "books/book_config.h"
+#include "book/book_config.h"
 #include "console/pc_key.h"
 #include "reader/match_scan.h"
 #include "reader/reader.h"
 #include "text/blanks.h"
-#include "text/utf8_decode.h"
+#include "charset/utf8_decode.h"
 
 namespace reader {
 
@@ -22,7 +22,7 @@ std::vector<Reader::ReadingChapter> Reader::reading_order() const {
       std::int16_t entry = 0;
       for (std::size_t i = 0; i < menu_level_->size(); ++i)
         if (&(*menu_level_)[i] == chapter) entry = static_cast<std::int16_t>(i + 1);
-      chapters.push_back({entry, text::pc_text_of_line(chapter->title), chapter->file});
+      chapters.push_back({entry, charset::pc_text_of_line(chapter->title), chapter->file});
     }
     return chapters;
   }

@@ -1,7 +1,7 @@
 #include <cerrno>
 
 #include "reader/reader.h"
-#include "text/utf8_decode.h"
+#include "charset/utf8_decode.h"
 
 namespace reader {
 namespace {
@@ -31,7 +31,7 @@ bool Reader::CHECKFILE() {
 
   // Names are kept as the file system's bytes; the screen shows them as the
   // PC characters they stand for.
-  const std::string shown = text::pc_text_of_line(long_name ? full_name[CC].view() : name);
+  const std::string shown = charset::pc_text_of_line(long_name ? full_name[CC].view() : name);
   // The messages fill the top rows only.
   use_composition_screen(console::ScreenModel::kRows);
   kit_.WHOLEWINDOW();

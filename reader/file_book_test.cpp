@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "books/open_book.h"
+#include "openbook/open_book.h"
 #include "reader/testing/reader_fixture.h"
 
 namespace reader {

@@ -7,7 +7,7 @@
 
 #include "console/pc_key.h"
 #include "reader/reader.h"
-#include "text/utf8_decode.h"
+#include "charset/utf8_decode.h"
 
 namespace reader {
 namespace {
@@ -65,14 +65,14 @@ void Reader::part_menu(const books::OutlineEntry& part) {
   menu_level_ = &part.entries;
 
   const auto box = books::part_title_box(outline_ ? outline_->title : std::string(), part.title);
-  for (int i = 1; i <= books::config::kTitleLines; ++i) TITLESTR[i] = text::pc_text_of_line(box[i - 1]);
+  for (int i = 1; i <= books::config::kTitleLines; ++i) TITLESTR[i] = charset::pc_text_of_line(box[i - 1]);
   MAXLENGTH = 4;
   centre_title();
   TOTAL = 0;
   for (const books::OutlineEntry& entry : part.entries) {
     if (TOTAL == books::config::kChapters) break;  // the outline holds no more; the screen could not
     ++TOTAL;
-    kit_.MENUSTR[TOTAL] = text::pc_text_of_line(entry.title);
+    kit_.MENUSTR[TOTAL] = charset::pc_text_of_line(entry.title);
     MAXLENGTH = std::max<std::uint8_t>(MAXLENGTH, static_cast<std::uint8_t>(kit_.MENUSTR[TOTAL].size()));
     full_name[TOTAL] = entry.file;
     FILENAME[TOTAL] = full_name[TOTAL].view();

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "books/epub_test_maker.h"
-#include "books/open_book.h"
-#include "books/outline.h"
+#include "epub/epub_test_maker.h"
+#include "openbook/open_book.h"
+#include "book/outline.h"
 #include "reader/testing/reader_fixture.h"
 #include "testkit/corpus_novel.h"
 #include "testkit/temp_dir.h"

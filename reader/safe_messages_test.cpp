@@ -38,7 +38,7 @@ bool own_words(const std::string& file, const std::string& line) {
 // The program's sources (tests left out) in the modules that print.
 std::vector<fs::path> program_sources() {
   std::vector<fs::path> sources;
-  for (const char* module : {"reader", "books", "text", "printing"})
+  for (const char* module : {"reader", "base", "charset", "book", "textbook", "epub", "openbook", "text", "printing"})
     for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(READER_SOURCE_DIR) / module)) {
       const std::string name = entry.path().filename().string();
       if (name.ends_with(".cpp") && !name.ends_with("_test.cpp")) sources.push_back(entry.path());

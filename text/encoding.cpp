@@ -10,19 +10,19 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/pc_text.h"
-#include "console/pc_utf8.h"
-#include "text/read_fully.h"
-#include "text/utf8_decode.h"
+#include "charset/pc_text.h"
+#include "charset/pc_utf8.h"
+#include "base/read_fully.h"
+#include "charset/utf8_decode.h"
 
 namespace text {
 namespace {
 
 // True when the sample is UTF-8, allowing a sequence cut off by its end.
 bool is_utf8(std::string_view sample) {
-  Utf8Decoder decoder;
+  charset::Utf8Decoder decoder;
   for (char c : sample) {
-    if (decoder.feed(static_cast<std::uint8_t>(c)) == Utf8Decoder::Step::kInvalid) return false;
+    if (decoder.feed(static_cast<std::uint8_t>(c)) == charset::Utf8Decoder::Step::kInvalid) return false;
   }
   return true;
 }
@@ -101,7 +101,7 @@ Reading read_in(std::string_view sample, const ByteCodeTable& table) {
                               std::islower(static_cast<unsigned char>(sample[i + 1]));
     if (is_typographic_punctuation(code_point)) {
       reading.score += 2;
-    } else if (!console::is_letter(code_point)) {
+    } else if (!charset::is_letter(code_point)) {
       reading.score -= 2;
     } else if (small_around && utf8proc_category(static_cast<utf8proc_int32_t>(code_point)) == UTF8PROC_CATEGORY_LU) {
       reading.score -= 1;
@@ -282,7 +282,7 @@ int convert_wide_text(int from, const WideText& wide, int to) {
   std::string out;
   int error = 0;
   for (;;) {
-    const ssize_t got = read_fully(from, chunk.data() + held, kChunk - held, at);
+    const ssize_t got = base::read_fully(from, chunk.data() + held, kChunk - held, at);
     if (got < 0) {
       error = errno;
       break;
@@ -309,12 +309,12 @@ void apply_encoding(const Encoding& encoding, LineRules& rules) {
 std::string utf8_of_line(std::string_view line, const LineRules& rules) {
   if (!rules.code) {
     if (!rules.pc_bytes) {
-      Utf8Decoder decoder;
+      charset::Utf8Decoder decoder;
       bool valid = true;
-      for (char c : line) valid = valid && decoder.feed(static_cast<std::uint8_t>(c)) != Utf8Decoder::Step::kInvalid;
+      for (char c : line) valid = valid && decoder.feed(static_cast<std::uint8_t>(c)) != charset::Utf8Decoder::Step::kInvalid;
       if (valid && !decoder.mid_sequence()) return std::string(line);
     }
-    return console::utf8_of_pc_text(line);
+    return charset::utf8_of_pc_text(line);
   }
   std::string out;
   for (char c : line) {

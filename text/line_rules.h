@@ -9,12 +9,14 @@
 #include <limits>
 #include <memory>
 
+#include "charset/screen_columns.h"
+
 namespace text {
 
 // The code point each byte of a single-byte encoding stands for.
 using ByteCodeTable = std::array<char32_t, 256>;
 
-inline constexpr std::size_t kWrapColumns = 79;  // a line of 80 would push a page row off
+inline constexpr std::size_t kWrapColumns = charset::kLongestLine;
 inline constexpr std::size_t kTabStop = 8;
 
 struct LineRules {

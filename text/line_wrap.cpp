@@ -5,8 +5,8 @@
 
 #include "text/blanks.h"
 #include "text/line_scan.h"
-#include "text/pc_line.h"
-#include "text/utf8_decode.h"
+#include "charset/pc_line.h"
+#include "charset/utf8_decode.h"
 
 namespace text {
 namespace {
@@ -111,15 +111,15 @@ class PieceBuilder {
   // none, with the cursor just past the lead, when the bytes are not UTF-8.
   std::optional<char32_t> utf8_sequence(int lead) {
     const std::uint64_t after_lead = in_.offset();
-    Utf8Decoder decoder;
-    Utf8Decoder::Step step = decoder.feed(static_cast<std::uint8_t>(lead));
-    while (step == Utf8Decoder::Step::kPending) {
+    charset::Utf8Decoder decoder;
+    charset::Utf8Decoder::Step step = decoder.feed(static_cast<std::uint8_t>(lead));
+    while (step == charset::Utf8Decoder::Step::kPending) {
       const int byte = in_.peek();
       if (byte < 0) break;
       step = decoder.feed(static_cast<std::uint8_t>(byte));
-      if (step != Utf8Decoder::Step::kInvalid) in_.next();
+      if (step != charset::Utf8Decoder::Step::kInvalid) in_.next();
     }
-    if (step == Utf8Decoder::Step::kCodePoint) return decoder.code_point();
+    if (step == charset::Utf8Decoder::Step::kCodePoint) return decoder.code_point();
     in_.go_to(after_lead);
     return std::nullopt;
   }
@@ -140,7 +140,7 @@ class PieceBuilder {
   ByteCursor& in_;
   const LineRules& rules_;
   std::string& piece_;
-  PcLineBuilder line_;
+  charset::PcLineBuilder line_;
   std::optional<Break> brk_;  // the last blank passed, where the piece may wrap
 };
 

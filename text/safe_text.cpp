@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "text/utf8_decode.h"
+#include "charset/utf8_decode.h"
 
 namespace text {
 namespace {
@@ -33,15 +33,15 @@ void add_character(std::string& out, char32_t code, std::string_view bytes, Tab 
 std::string safe_to_print(std::string_view outside, Tab tab) {
   std::string out;
   out.reserve(outside.size());
-  Utf8Decoder decoder;
+  charset::Utf8Decoder decoder;
   std::size_t start = 0;  // where the next character begins
   while (start < outside.size()) {
     decoder.reset();
     std::size_t at = start;
-    Utf8Decoder::Step step = Utf8Decoder::Step::kPending;
-    while (at < outside.size() && step == Utf8Decoder::Step::kPending)
+    charset::Utf8Decoder::Step step = charset::Utf8Decoder::Step::kPending;
+    while (at < outside.size() && step == charset::Utf8Decoder::Step::kPending)
       step = decoder.feed(static_cast<std::uint8_t>(outside[at++]));
-    if (step == Utf8Decoder::Step::kCodePoint) {
+    if (step == charset::Utf8Decoder::Step::kCodePoint) {
       add_character(out, decoder.code_point(), outside.substr(start, at - start), tab);
       start = at;
     } else {

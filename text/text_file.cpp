@@ -11,9 +11,9 @@
 #include "text/line_index.h"
 #include "text/line_scan.h"
 #include "text/line_wrap.h"
-#include "text/pc_line.h"
-#include "console/pc_text.h"
-#include "text/utf8_decode.h"
+#include "charset/pc_line.h"
+#include "charset/pc_text.h"
+#include "charset/utf8_decode.h"
 
 namespace text {
 namespace {
@@ -47,9 +47,9 @@ struct TextFile::Impl {
   std::uint64_t first_line_offset = 0;  // past a byte-order mark
   int error = 0;
   LineIndex index;
-  Utf8Decoder decoder;
+  charset::Utf8Decoder decoder;
   std::string decoded;  // the decoded prefix of the line being read
-  PcLineBuilder decoded_line{decoded};  // builds `decoded`, composing accents
+  charset::PcLineBuilder decoded_line{decoded};  // builds `decoded`, composing accents
   LineRules rules;      // which bytes are the file, and how its lines are read
 
   void reset();
@@ -178,8 +178,8 @@ void TextFile::Impl::read_line(std::string& out, std::size_t capacity, bool utf8
 bool TextFile::Impl::decode(const char* from, const char* to, std::size_t capacity) {
   for (const char* p = from; p < to; ++p) {
     const auto step = decoder.feed(static_cast<std::uint8_t>(*p));
-    if (step == Utf8Decoder::Step::kInvalid) return false;
-    if (step == Utf8Decoder::Step::kCodePoint) decoded_line.add(decoder.code_point(), capacity);
+    if (step == charset::Utf8Decoder::Step::kInvalid) return false;
+    if (step == charset::Utf8Decoder::Step::kCodePoint) decoded_line.add(decoder.code_point(), capacity);
   }
   return true;
 }

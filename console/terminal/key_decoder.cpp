@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "console/pc_text.h"
+#include "charset/pc_text.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -97,7 +97,7 @@ bool is_control_byte(char byte) {
 // typed U+263A would be Ctrl-A): no typed symbol turns into a command.
 DecodedInput decode_typed_text(std::uint32_t c) {
   if (c <= 0x9F || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {};
-  const PcText text = pc_text_for(static_cast<char32_t>(c));
+  const charset::PcText text = charset::pc_text_for(static_cast<char32_t>(c));
   if (text.size == 0) return {};
   for (std::uint8_t i = 0; i < text.size; ++i) {
     if (is_control_byte(text.bytes[i])) return {};

@@ -9,7 +9,7 @@
 #include <span>
 
 #include "console/pc_key.h"
-#include "console/pc_text.h"
+#include "charset/pc_text.h"
 
 namespace console {
 
@@ -26,7 +26,7 @@ struct DecodedInput {
   // A typed character whose PC text is several characters (an em dash is
   // "--", an ellipsis "...") types them all: the keys after `key`.
   std::uint8_t more_count = 0;
-  std::array<PcKey, kLongestPcText - 1> more{};
+  std::array<PcKey, charset::kLongestPcText - 1> more{};
   friend bool operator==(const DecodedInput&, const DecodedInput&) = default;
 };
 

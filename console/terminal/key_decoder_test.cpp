@@ -1,6 +1,6 @@
 #include "console/terminal/key_decoder.h"
 
-#include "console/pc_text.h"
+#include "charset/pc_text.h"
 
 #include <gtest/gtest.h>
 
@@ -131,11 +131,11 @@ TEST(KeyDecoder, NoInputTurnsIntoCtrlZOrAStrayControlCode) {
     if (in.kind != InputKind::kKey) continue;
     ASSERT_NE(in.key, PcKey::character(26)) << c;
     if (c >= 128) {
-      ASSERT_LE(in.more_count, console::kLongestPcText - 1) << c;
+      ASSERT_LE(in.more_count, charset::kLongestPcText - 1) << c;
       ASSERT_GE(in.key.code, 32) << c;
       ASSERT_NE(in.key.code, 127) << c;
       for (std::uint8_t i = 0; i < in.more_count; ++i) ASSERT_GE(in.more[i].code, 32) << c;
-      const console::PcText text = console::pc_text_for(static_cast<char32_t>(c));
+      const charset::PcText text = charset::pc_text_for(static_cast<char32_t>(c));
       ASSERT_EQ(in.more_count + 1, text.size) << c;
       ASSERT_EQ(in.key.code, static_cast<std::uint8_t>(text.bytes[0])) << c << ": the chapter text's byte";
     } else {

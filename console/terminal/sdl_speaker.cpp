@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/loaded_library.h"
+#include "base/loaded_library.h"
 #include "console/terminal/audio_drivers.h"
 
 namespace console {
@@ -35,7 +35,7 @@ class SdlFunctions {
     return library_.find<Function>(name);
   }
 
-  LoadedLibrary library_;  // the loaded library
+  base::LoadedLibrary library_;  // the loaded library
 
  public:
   // Each looked up as the object is made (declared after library_, so
@@ -77,7 +77,7 @@ extern "C" void ignore_sdl_log(void*, int, SDL_LogPriority, const char*) {}
 void quiet_audio_libraries(const SdlFunctions& sdl) {
   sdl.LogSetOutputFunction(ignore_sdl_log, nullptr);
   // Loaded for good: unloading would leave alsa-lib's handler dangling.
-  LoadedLibrary alsa("libasound.so.2");
+  base::LoadedLibrary alsa("libasound.so.2");
   using SetHandler = int (*)(AlsaErrorHandler);
   if (auto set_handler = alsa.find<SetHandler>("snd_lib_error_set_handler")) set_handler(ignore_alsa_error);
 }

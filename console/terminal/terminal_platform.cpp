@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/cp437.h"
+#include "charset/cp437.h"
 #include "console/terminal/colour_map.h"
 #include "console/terminal/key_decoder.h"
 #include "console/terminal/terminal_signals.h"
@@ -104,7 +104,7 @@ TerminalPlatform::TerminalPlatform(Speaker& speaker, ScreenFit fit) : speaker_(s
   arm_terminal_restore(fileno(tty_), saved_termios_, reset_sequence());
   take_over();
   for (int b = 0; b < 256; ++b) {
-    wchar_t glyph = static_cast<wchar_t>(cp437_to_unicode(static_cast<std::uint8_t>(b)));
+    wchar_t glyph = static_cast<wchar_t>(charset::cp437_to_unicode(static_cast<std::uint8_t>(b)));
     // A glyph the terminal's locale would not draw one column wide would
     // shift the rest of its row.
     glyphs_[b] = wcwidth(glyph) == 1 ? glyph : L'?';

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/headless_platform.h"
-#include "books/book_files.h"
+#include "book/book_files.h"
 #include "reader/reader.h"
 #include "printing/recording_printer.h"
 #include "reader/testing/reader_fixture.h"

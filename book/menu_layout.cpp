@@ -1,0 +1,166 @@
+#include "book/menu_layout.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "charset/pc_text.h"
+#include "text/blanks.h"
+#include "charset/utf8_decode.h"
+
+namespace books {
+namespace {
+
+using text::trim_padding;
+
+// Calls `each(end, width)` for each character of `utf8`: the byte offset
+// past it and the columns it takes. A byte that is not UTF-8 takes one.
+template <typename Each>
+void for_each_character(std::string_view utf8, Each each) {
+  charset::Utf8Decoder decoder;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto step = decoder.feed(static_cast<std::uint8_t>(utf8[i]));
+    if (step == charset::Utf8Decoder::Step::kCodePoint) {
+      if (!each(i + 1, charset::pc_text_for(decoder.code_point()).size)) return;
+    } else if (step == charset::Utf8Decoder::Step::kInvalid) {
+      decoder.reset();
+      if (!each(i + 1, std::size_t{1})) return;
+    }
+  }
+}
+
+// The text as one line: line ends and other control codes become blanks.
+std::string one_line(std::string_view text) {
+  std::string line(text);
+  for (char& c : line) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  }
+  return line;
+}
+
+// The longest start of `text` of at most `columns` that ends at a word
+// boundary; a first word too long for a line is cut.
+std::string_view line_at_word(std::string_view text, std::size_t columns) {
+  const std::string fits = cut_to_columns(text, columns);
+  if (fits.size() == text.size() || text[fits.size()] == ' ') return text.substr(0, fits.size());
+  const std::size_t blank = fits.rfind(' ');
+  return text.substr(0, blank == std::string::npos ? fits.size() : blank);
+}
+
+// A chapter title as an entry: one line, cut to the entry width.
+std::string entry_title(std::string_view title, std::size_t columns) {
+  return std::string(trim_padding(cut_to_columns(trim_padding(one_line(title)), columns)));
+}
+
+}  // namespace
+
+std::size_t pc_columns(std::string_view utf8) {
+  std::size_t columns = 0;
+  for_each_character(utf8, [&](std::size_t, std::size_t width) {
+    columns += width;
+    return true;
+  });
+  return columns;
+}
+
+std::string cut_to_columns(std::string_view utf8, std::size_t columns) {
+  std::size_t used = 0;
+  std::size_t keep = 0;
+  for_each_character(utf8, [&](std::size_t end, std::size_t width) {
+    if (used + width > columns) return false;
+    used += width;
+    keep = end;
+    return true;
+  });
+  return std::string(utf8.substr(0, keep));
+}
+
+std::vector<std::string> title_lines(std::string_view text, std::size_t most) {
+  std::vector<std::string> lines;
+  const std::string whole = one_line(text);
+  std::string_view rest = trim_padding(whole);
+  while (!rest.empty() && lines.size() < most) {
+    const std::string_view line = line_at_word(rest, kTitleBoxColumns);
+    lines.emplace_back(trim_padding(line));
+    rest = trim_padding(rest.substr(line.size()));
+  }
+  return lines;
+}
+
+std::array<std::string, kTitleBoxLines> centred_title_box(const std::vector<std::string>& lines) {
+  // The block sits in the middle of the five lines.
+  std::array<std::string, kTitleBoxLines> box;
+  const std::size_t top = (kTitleBoxLines - std::min(lines.size(), kTitleBoxLines)) / 2;
+  for (std::size_t i = 0; i < lines.size() && top + i < kTitleBoxLines; ++i) box[top + i] = lines[i];
+  return box;
+}
+
+std::array<std::string, kTitleBoxLines> title_box(std::string_view title, std::string_view author) {
+  std::vector<std::string> lines = title_lines(title, 3);
+  const std::string by_line = "by " + std::string(trim_padding(one_line(author)));
+  if (by_line.size() > 3) {
+    if (!lines.empty()) lines.emplace_back();
+    lines.push_back(cut_to_columns(by_line, kTitleBoxColumns));
+  }
+  return centred_title_box(lines);
+}
+
+std::string menu_title(std::string_view title) { return entry_title(title, kEntryColumns); }
+
+std::string group_title(std::string_view first, std::string_view last) {
+  // Both ends stay readable: each gets its share of the width.
+  constexpr std::size_t kJoin = 3;  // " - "
+  std::string joined = menu_title(first) + " - " + menu_title(last);
+  if (pc_columns(joined) > kEntryColumns) {
+    const std::size_t half = (kEntryColumns - kJoin) / 2;
+    joined = entry_title(first, half) + " - " + entry_title(last, half);
+  }
+  return joined;
+}
+
+std::vector<MenuEntry> menu_entries(const std::vector<std::string>& chapter_titles) {
+  const std::size_t n = chapter_titles.size();
+  const std::size_t per_entry = std::max<std::size_t>(1, (n + kMaxEntries - 1) / kMaxEntries);
+  std::vector<MenuEntry> entries;
+  for (std::size_t first = 0; first < n; first += per_entry) {
+    const std::size_t last = std::min(n, first + per_entry) - 1;
+    std::string title =
+        last == first ? menu_title(chapter_titles[first]) : group_title(chapter_titles[first], chapter_titles[last]);
+    // An empty line in the title lines is skipped, so an entry never is empty.
+    if (title.empty()) title = "Chapter " + std::to_string(first + 1);
+    entries.push_back({title, first, last});
+  }
+  return entries;
+}
+
+std::string entry_file_name(std::size_t entry) {
+  // "chapter" and the number, of two digits at least: made for every
+  // chapter of a book of many, so without a format parse.
+  char digits[24];
+  const std::size_t number = entry + 1;
+  char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  std::string name = "chapter";
+  if (number < 10) name += '0';
+  name.append(digits, end);
+  return name;
+}
+
+std::string config_text(const std::array<std::string, kTitleBoxLines>& box, const std::vector<MenuEntry>& entries) {
+  std::vector<std::string> titles, files;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    titles.push_back(entries[i].title);
+    files.push_back(entry_file_name(i));
+  }
+  return config_text(box, titles, files);
+}
+
+std::string config_text(const std::array<std::string, kTitleBoxLines>& box, const std::vector<std::string>& titles,
+                        const std::vector<std::string>& files) {
+  std::string text;
+  for (const std::string& line : box) text += line + "\n";
+  text += "\n\n";  // sound on, entries left-aligned
+  for (std::size_t i = 0; i < kMaxEntries; ++i) text += (i < titles.size() ? titles[i] : "") + "\n";
+  for (std::size_t i = 0; i < files.size() && i < kMaxEntries; ++i) text += files[i] + "\n";
+  return text;
+}
+
+}  // namespace books

@@ -1,0 +1,64 @@
+#pragma once
+// What the chapter menu of a book made in memory shows, laid out the way a
+// book.cfg gives it: the five lines of the title box (the title over up to
+// three centred lines cut at word boundaries, "by AUTHOR" below), and at most
+// twenty entries, consecutive chapters grouped into entries of equal size
+// when a book has more, each title cut to fit the right half of the screen.
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "book/book_config.h"
+
+namespace books {
+
+inline constexpr std::size_t kTitleBoxColumns = config::kTitleColumns;  // a title line's capacity
+inline constexpr std::size_t kTitleBoxLines = config::kTitleLines;
+inline constexpr std::size_t kMaxEntries = config::kChapters;  // the menu's chapter entries
+// The widest entry whose menu box and its shadow stand centred in the right
+// half of the screen.
+inline constexpr std::size_t kEntryColumns = config::kCentredTitle;
+
+// The columns a UTF-8 text takes on the PC screen.
+std::size_t pc_columns(std::string_view utf8);
+// The longest start of `utf8` that takes at most `columns`.
+std::string cut_to_columns(std::string_view utf8, std::size_t columns);
+
+// The title box: title and author may be empty.
+std::array<std::string, kTitleBoxLines> title_box(std::string_view title, std::string_view author);
+// Up to `most` lines of a title box holding `text`, cut at word boundaries.
+std::vector<std::string> title_lines(std::string_view text, std::size_t most);
+// The five lines of a title box with `lines` in their middle.
+std::array<std::string, kTitleBoxLines> centred_title_box(const std::vector<std::string>& lines);
+
+// A title as a menu entry shows it: one line, cut to the entry width.
+std::string menu_title(std::string_view title);
+// The entry of a group of chapters, "FIRST - LAST", each end cut to its
+// share of the width when both do not fit.
+std::string group_title(std::string_view first, std::string_view last);
+
+struct MenuEntry {
+  std::string title;  // as the menu shows it
+  std::size_t first;  // the first chapter it opens (index into the book's chapters)
+  std::size_t last;   // the last one, inclusive
+};
+
+// One entry per chapter for up to twenty; otherwise groups of equal size
+// (the last may be smaller), titled "FIRST - LAST".
+std::vector<MenuEntry> menu_entries(const std::vector<std::string>& chapter_titles);
+
+// The name an entry's chapter file is opened by (never config::kConfigName).
+std::string entry_file_name(std::size_t entry);
+
+// The book.cfg text for the title box and the entries: lines 1-5 the box,
+// 6 and 7 the options (sound on, entries left-aligned), 8-27 the titles and
+// from 28 the file names.
+std::string config_text(const std::array<std::string, kTitleBoxLines>& box, const std::vector<MenuEntry>& entries);
+// The same for entry titles and their file names, one name per title.
+std::string config_text(const std::array<std::string, kTitleBoxLines>& box, const std::vector<std::string>& titles,
+                        const std::vector<std::string>& files);
+
+}  // namespace books

@@ -1,0 +1,83 @@
+// EPUBs written by pandoc (epub/testdata, made once from text written for
+// these tests): a manual with tables, footnotes, a definition list, a long
+// command line and its contents page in the spine; a book made from a
+// Project Gutenberg text.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "epub/epub_fill.h"
+#include "epub/epub_test_maker.h"
+
+namespace books {
+namespace {
+
+LaidOutBook read_fixture(const std::string& name) {
+  const EpubResult result =
+      testing::read_epub_file(std::filesystem::path(READER_SOURCE_DIR) / "epub/testdata" / name);
+  EXPECT_TRUE(result.book) << result.error;
+  return result.book ? *result.book : LaidOutBook{};
+}
+
+std::vector<std::string> titles(const LaidOutBook& book) {
+  std::vector<std::string> names;
+  for (const LaidOutChapter& chapter : book.chapters) names.push_back(chapter.title);
+  return names;
+}
+
+void expect_lines_fit(const LaidOutBook& book) {
+  for (const LaidOutChapter& chapter : book.chapters) {
+    std::istringstream in(chapter.text);
+    for (std::string line; std::getline(in, line);) EXPECT_LE(text_columns(line), max_line_columns) << line;
+  }
+}
+
+TEST(PandocEpub, AManualReadsCleanly) {
+  const LaidOutBook book = read_fixture("pandoc-manual.epub");
+  expect_lines_fit(book);
+  EXPECT_EQ(book.title, "The Pump Station Manual");
+  ASSERT_EQ(titles(book), (std::vector<std::string>{"Starting the pump", "Words used here", "Parts list"}));
+  const std::string& first = book.chapters[0].text;
+  // The contents page pandoc puts in the spine (--toc) is not text.
+  EXPECT_EQ(first.find("Words used here"), std::string::npos) << first;
+  for (const char* shown : {
+           // A table that fits: aligned under its header, its caption before it.
+           "Settings of the pump\n\n"
+           "Setting  Default  Meaning\n"
+           "-------  -------  --------------------\n"
+           "rate     40       litres a minute\n"
+           "delay    5        seconds before start\n",
+           // A command line too wide: continued after a marker, nothing lost.
+           "pumpctl --station=north-basin --rate=40 --delay=5 --log-file=/var/log/pump/nor\\\n"
+           "th-basin-manual-start.log\npumpctl --status\n",
+           // Footnotes: the references as [1], each note starting with it, no back-link arrow.
+           "from one file.[1] Each setting stands on a line of\nits own.[2]\n",
+           "\n[1] The file is called pump.cfg and lives beside the program.\n\n"
+           "[2] Blank lines and lines starting with # are ignored.\n"})
+    EXPECT_NE(first.find(shown), std::string::npos) << shown << "\nnot in\n" << first;
+  EXPECT_EQ(first.find("\u21a9"), std::string::npos);
+  EXPECT_EQ(book.chapters[1].text,
+            "Words used here\n===============\n\n"
+            "Basin\n    The tank the pump draws its water from.\n\n"
+            "Head\n    The height the pump lifts the water.\n\n    It is measured in metres.\n");
+  // A table that cannot fit: one block of "header: value" lines per row.
+  EXPECT_EQ(book.chapters[2].text,
+            "Parts list\n==========\n\n"
+            "Part number: PX-2201-NORTHERN-BASIN-IMPELLER-ASSEMBLY\n"
+            "Description of the part: impeller\n"
+            "Supplier and address: Harbour Engineering, Quay Street\n"
+            "Notes on fitting: fit-with-the-arrow-pointing-towards-the-outlet-side\n\n"
+            "Part number: PX-2202\nDescription of the part: seal\n"
+            "Supplier and address: Harbour Engineering\nNotes on fitting: replace yearly\n");
+}
+
+TEST(PandocEpub, AGutenbergTextMadeIntoAnEpubLosesItsHeaderAndLicence) {
+  const LaidOutBook book = read_fixture("pandoc-gutenberg.epub");
+  ASSERT_EQ(titles(book), (std::vector<std::string>{"Chapter I", "Chapter II"}));
+  EXPECT_EQ(book.chapters[0].text, "Chapter I\n=========\n\nThe apple trees stood in rows of seven along the wall.\n");
+  EXPECT_EQ(book.chapters[1].text,
+            "Chapter II\n==========\n\nIn autumn the pears came first and the apples after them.\n");
+}
+
+}  // namespace
+}  // namespace books

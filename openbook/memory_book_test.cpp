@@ -1,0 +1,199 @@
+// Books made in memory, served as files: book.cfg, the chapters of an
+// EPUB's laid-out text and the byte ranges of a text file.
+
+#include "openbook/memory_book.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/memory_file.h"
+#include "base/unique_fd.h"
+#include "text/text_file.h"
+
+namespace books {
+namespace {
+
+// What reading an opened file line by line gives, as the reader reads it.
+std::string lines_of(const OpenedFile& file) {
+  text::TextFile reader;
+  reader.attach(file.fd, file.rules);
+  std::string all;
+  std::string line;
+  while (!reader.eof()) {
+    reader.read_line(line, 255);
+    all += line + "|";
+  }
+  return all;
+}
+
+LaidOutBook laid_out(int chapters) {
+  LaidOutBook book{"A Title", "An Author", {}, {}};
+  for (int i = 1; i <= chapters; ++i) {
+    book.chapters.push_back({"Story " + std::to_string(i), "Story " + std::to_string(i) + "\n=====\n\nText.\n"});
+  }
+  return book;
+}
+
+TEST(MemoryBookTest, ServesBookCfgAndEachChapterByItsName) {
+  std::string error;
+  const auto book = MemoryBook::from_laid_out(laid_out(2), error);
+  ASSERT_NE(book, nullptr) << error;
+  const OpenedFile config = book->open("book.cfg");
+  ASSERT_TRUE(config.ok());
+  EXPECT_EQ(lines_of(config).substr(0, 20), "|A Title||by An Auth");
+  EXPECT_EQ(lines_of(book->open(entry_file_name(1))), "Story 2|=====||Text.|");
+  EXPECT_EQ(book->open("chapter99").error, ENOENT);
+  EXPECT_EQ(book->open("").error, ENOENT);
+}
+
+TEST(MemoryBookTest, TheChapterNamesOpenEveryChapterInReadingOrder) {
+  std::string error;
+  const auto book = MemoryBook::from_laid_out(laid_out(3), error);
+  ASSERT_NE(book, nullptr) << error;
+  const std::vector<std::string> names = book->chapter_names();
+  ASSERT_EQ(names.size(), 3u);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(lines_of(book->open(names[i])), "Story " + std::to_string(i + 1) + "|=====||Text.|") << names[i];
+  }
+  EXPECT_TRUE(BookDirectory("/").chapter_names().empty()) << "a book directory's book.cfg names its files";
+}
+
+TEST(MemoryBookTest, EveryOpenReadsFromTheStartAndTheFilesCannotBeChanged) {
+  std::string error;
+  const auto book = MemoryBook::from_laid_out(laid_out(1), error);
+  const OpenedFile first = book->open(entry_file_name(0));
+  EXPECT_EQ(lines_of(first), "Story 1|=====||Text.|");
+  const OpenedFile again = book->open(entry_file_name(0));
+  EXPECT_EQ(::write(again.fd, "x", 1), -1);
+  EXPECT_EQ(lines_of(again), "Story 1|=====||Text.|");
+}
+
+TEST(MemoryBookTest, EveryChapterOpensAloneAndBookCfgListsTheOutlinesTopLevel) {
+  std::string error;
+  const auto book = MemoryBook::from_laid_out(laid_out(21), error);
+  ASSERT_NE(book, nullptr) << error;
+  EXPECT_EQ(lines_of(book->open(entry_file_name(0))), "Story 1|=====||Text.|");
+  EXPECT_EQ(lines_of(book->open(entry_file_name(20))), "Story 21|=====||Text.|");
+  EXPECT_FALSE(book->open(entry_file_name(21)).ok());
+  EXPECT_FALSE(book->open("chapter1").ok()) << "only the name entry_file_name gives";
+  // 21 chapters: eleven groups, the last of one chapter.
+  ASSERT_NE(book->outline(), nullptr);
+  EXPECT_EQ(book->outline()->entries.size(), 11u);
+  const std::string config = lines_of(book->open("book.cfg"));
+  EXPECT_NE(config.find("|Story 1 - Story 2|"), std::string::npos) << config;
+  EXPECT_NE(config.find("|Story 21|"), std::string::npos) << config;
+  EXPECT_NE(config.find("|chapter01|chapter03|"), std::string::npos) << config;
+}
+
+// Chapters that end without a line end, or are empty, lie side by side in
+// one file: each reads its own bytes and no more.
+TEST(MemoryBookTest, ChaptersWithoutLineEndsReadOnlyTheirOwnBytes) {
+  LaidOutBook book = laid_out(4);
+  const char* texts[] = {"A", "", "B\n", "C"};
+  for (std::size_t i = 0; i < std::size(texts); ++i) book.chapters[i].text = texts[i];
+  std::string error;
+  const auto made = MemoryBook::from_laid_out(book, error);
+  ASSERT_NE(made, nullptr) << error;
+  EXPECT_EQ(lines_of(made->open(entry_file_name(0))), "A|");
+  EXPECT_EQ(lines_of(made->open(entry_file_name(1))), "");
+  EXPECT_EQ(lines_of(made->open(entry_file_name(2))), "B|");
+  EXPECT_EQ(lines_of(made->open(entry_file_name(3))), "C|");
+}
+
+TEST(MemoryBookTest, ALaidOutChapterWithAnOverlongLineIsWrapped) {
+  LaidOutBook book = laid_out(1);
+  book.chapters[0].text = std::string(100, 'x') + "\n";
+  std::string error;
+  EXPECT_EQ(lines_of(MemoryBook::from_laid_out(book, error)->open(entry_file_name(0))),
+            std::string(79, 'x') + "|" + std::string(21, 'x') + "|");
+}
+
+// The chapters of `book` written into one file, chapter i followed by
+// gaps[i % gaps.size()] line ends, as the EPUB reader lays a book out.
+LaidOutFileBook in_one_file(const LaidOutBook& book, const std::vector<int>& gaps) {
+  base::MemoryFileWriter file("memory_book_test");
+  std::vector<ChapterRange> ranges;
+  for (std::size_t i = 0; i < book.chapters.size(); ++i) {
+    const std::uint64_t begin = file.size();
+    file.write(book.chapters[i].text);
+    ranges.push_back({book.chapters[i].title, begin, file.size(), false});
+    file.write(std::string(static_cast<std::size_t>(gaps[i % gaps.size()]), '\n'));
+  }
+  return {book.title, book.author, file.seal(), std::move(ranges)};
+}
+
+ino_t inode_of(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 ? info.st_ino : 0;
+}
+
+// Served from the file the chapters were laid out into, each chapter is
+// its byte range there, in place, and reads exactly as it reads from the
+// chapters laid out in memory, whatever line ends stand between them.
+TEST(MemoryBookTest, ChaptersInOneFileReadAsLaidOutChapters) {
+  LaidOutBook book = laid_out(41);
+  const char* texts[] = {"A\n", "\n", "B\n", "A", "", "B\n", "", "A", "B"};
+  for (std::size_t i = 0; i < std::size(texts); ++i) book.chapters[i].text = texts[i];
+  for (const std::vector<int>& gaps : {std::vector<int>{1}, {0}, {2}, {1, 0, 1, 2}}) {
+    std::string error;
+    const auto own_files = MemoryBook::from_laid_out(book, error);
+    const LaidOutFileBook file_book = in_one_file(book, gaps);
+    const auto one_file = MemoryBook::from_laid_out_file(file_book, error);
+    ASSERT_NE(one_file, nullptr) << error;
+    EXPECT_EQ(lines_of(one_file->open("book.cfg")), lines_of(own_files->open("book.cfg")));
+    for (std::size_t chapter = 0; chapter < book.chapters.size(); ++chapter) {
+      const OpenedFile opened = one_file->open(entry_file_name(chapter));
+      ASSERT_TRUE(opened.ok()) << chapter;
+      EXPECT_EQ(inode_of(opened.fd), inode_of(file_book.text.get())) << "chapter " << chapter;
+      // (Reading hands the descriptor to the reader, which closes it.)
+      EXPECT_EQ(lines_of(opened), lines_of(own_files->open(entry_file_name(chapter))))
+          << "chapter " << chapter << ", gap " << gaps[0];
+    }
+    EXPECT_FALSE(one_file->open(entry_file_name(book.chapters.size())).ok());
+  }
+}
+
+// A chapter whose file holds text between its parts that it does not read
+// (a document left out of the reading order) is served as its parts
+// joined, one line end before each further part.
+TEST(MemoryBookTest, AChapterInPartsIsServedAsItsPartsJoined) {
+  base::MemoryFileWriter file("memory_book_test");
+  file.write("One.\nLeft out.\nTwo.\n\nLeft out.\nThree.\n");
+  LaidOutFileBook book{"T", "", file.seal(), {}};
+  book.chapters.push_back({"First", 0, 5, false, {{15, 21}, {31, 38}}});
+  book.chapters.push_back({"Second", 31, 38, false});
+  EXPECT_EQ(chapter_text(book, book.chapters[0]), "One.\n\nTwo.\n\n\nThree.\n");
+  std::string error;
+  const auto made = MemoryBook::from_laid_out_file(book, error);
+  ASSERT_NE(made, nullptr) << error;
+  EXPECT_EQ(lines_of(made->open(entry_file_name(0))), "One.||Two.|||Three.|");
+  EXPECT_EQ(lines_of(made->open(entry_file_name(1))), "Three.|");
+}
+
+base::UniqueFd file_holding(const std::string& bytes) {
+  const int fd = memfd_create("memory_book_test", MFD_CLOEXEC);
+  if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+  return base::UniqueFd(fd);
+}
+
+TEST(MemoryBookTest, ATextFilesChaptersAreItsByteRanges) {
+  std::string file;
+  for (int i = 1; i <= 25; ++i) file += "Chapter " + std::to_string(i) + "\n\nline " + std::to_string(i) + "\n\n";
+  const TextBookLayout layout = lay_out_text_book(file, "novel.txt");
+  std::string error;
+  const auto book = MemoryBook::from_text_file(file_holding(file), layout, error);
+  ASSERT_NE(book, nullptr) << error;
+  EXPECT_NE(lines_of(book->open("book.cfg")).find("|Chapter 1 - Chapter 2|"), std::string::npos);
+  EXPECT_EQ(lines_of(book->open(entry_file_name(0))), "Chapter 1||line 1||");
+  EXPECT_EQ(lines_of(book->open(entry_file_name(24))), "Chapter 25||line 25||");
+}
+
+}  // namespace
+}  // namespace books

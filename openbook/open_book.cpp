@@ -1,0 +1,105 @@
+#include "openbook/open_book.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string_view>
+
+#include "base/binary_probe.h"
+#include "epub/epub_book.h"
+#include "openbook/memory_book.h"
+#include "textbook/text_book.h"
+#include "base/unique_fd.h"
+#include "text/encoding.h"
+#include "base/read_fully.h"
+
+namespace books {
+namespace {
+
+FileBook failed(const std::string& path, int exit_code, const std::string& why) {
+  return {nullptr, exit_code, path + ": " + why};
+}
+
+// The file's first bytes, by which its form is judged.
+std::string read_head(int fd, int& error) {
+  std::string head(base::kBinaryProbe, '\0');
+  const ssize_t got = base::read_fully(fd, head.data(), head.size(), 0);
+  if (got < 0) error = errno;
+  head.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+  return head;
+}
+
+FileBook open_epub(ZipArchive& zip, const std::string& path) {
+  const EpubFileResult read = read_epub_into_file(zip, EpubLimits{});
+  if (!read.book) return failed(path, 1, read.error);
+  std::string error;
+  auto book = MemoryBook::from_laid_out_file(*read.book, error);
+  if (!book) return failed(path, 1, error);
+  return {std::move(book), 0, {}};
+}
+
+FileBook open_text(base::UniqueFd fd, const std::string& path) {
+  // The chapters are found by one scan of the file, read a chunk at a time;
+  // they are read from the file itself afterwards.
+  int error = 0;
+  const std::optional<TextBookLayout> layout = lay_out_text_file(fd.get(), path, error);
+  if (!layout) return failed(path, 1, std::strerror(error));
+  std::string why;
+  auto book = MemoryBook::from_text_file(std::move(fd), *layout, why);
+  if (!book) return failed(path, 1, why);
+  return {std::move(book), 0, {}};
+}
+
+// A UTF-16 or UTF-32 text: converted to UTF-8 in memory, then read as any
+// text file is.
+FileBook open_wide_text(base::UniqueFd fd, const std::string& path, const text::WideText& wide) {
+  base::UniqueFd utf8(memfd_create("reader-text", MFD_CLOEXEC));
+  if (!utf8.ok()) return failed(path, 1, std::strerror(errno));
+  if (const int error = text::convert_wide_text(fd.get(), wide, utf8.get()); error != 0)
+    return failed(path, 1, std::strerror(error));
+  return open_text(std::move(utf8), path);
+}
+
+FileBook open_any_file_book(const std::string& path) {
+  base::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd.ok()) return failed(path, 1, std::strerror(errno));
+  struct stat info {};
+  if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return failed(path, 1, "not a regular file");
+  const int flags = fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  if (starts_like_zip(fd.get())) {
+    // The archive is opened once: what tells its kind also reads it.
+    ZipArchive zip(fd.get(), EpubLimits{}.zip);
+    const ZipKind kind = zip_kind(zip, fd.get());
+    switch (kind.kind) {
+      case ZipKind::Kind::kEpub: return open_epub(zip, path);
+      case ZipKind::Kind::kDamagedEpub: return failed(path, 1, kind.reason);
+      case ZipKind::Kind::kOtherZip: return failed(path, 2, "a ZIP archive, not an EPUB");
+    }
+  }
+  int error = 0;
+  const std::string head = read_head(fd.get(), error);
+  if (error != 0) return failed(path, 1, std::strerror(error));
+  if (const std::optional<text::WideText> wide = text::wide_text(head))
+    return open_wide_text(std::move(fd), path, *wide);
+  if (base::looks_binary(head)) return failed(path, 2, "binary data: neither a text file nor an EPUB");
+  return open_text(std::move(fd), path);
+}
+
+}  // namespace
+
+FileBook open_file_book(const std::string& path) {
+  try {
+    return open_any_file_book(path);
+  } catch (const std::bad_alloc&) {
+    return failed(path, 1, "out of memory");
+  }
+}
+
+}  // namespace books

@@ -1,0 +1,31 @@
+#include "textbook/heading_list.h"
+
+#include <utility>
+
+namespace books {
+
+void HeadingList::offer(Heading heading) {
+  const int roman = heading.roman;
+  // A Roman numeral alone counts when it goes on from the last one, or
+  // starts again at I.
+  if (roman != 0 && roman != 1 && roman != last_roman_ + 1) return;
+  if (kept_.size() >= kMaxTextChapters) {
+    last_past_cap_ = std::move(heading);
+    return;
+  }
+  kept_.push_back(std::move(heading));
+  if (roman != 0) {
+    last_roman_ = roman;
+    ++roman_headings_;
+  }
+}
+
+std::vector<Heading> HeadingList::take_headings() {
+  std::vector<Heading> kept = std::move(kept_);
+  kept_.clear();
+  if (roman_headings_ < 2) std::erase_if(kept, [](const Heading& h) { return h.roman != 0; });
+  roman_headings_ = last_roman_ = 0;
+  return kept;
+}
+
+}  // namespace books
