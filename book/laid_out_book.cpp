@@ -3,7 +3,7 @@
 #include <sys/types.h>
 
 #include "base/read_fully.h"
-#include "book/menu_layout.h"
+#include "charset/columns.h"
 #include "text/line_rules.h"
 
 namespace books {
@@ -13,7 +13,7 @@ bool has_long_line(std::string_view text) {
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    if (end - start > text::kWrapColumns && pc_columns(text.substr(start, end - start)) > text::kWrapColumns)
+    if (end - start > text::kWrapColumns && charset::wider_than(text.substr(start, end - start), text::kWrapColumns))
       return true;
     start = end + 1;
   }

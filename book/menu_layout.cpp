@@ -3,30 +3,13 @@
 #include <algorithm>
 #include <charconv>
 
-#include "charset/pc_text.h"
+#include "charset/columns.h"
 #include "text/blanks.h"
-#include "charset/utf8_decode.h"
 
 namespace books {
 namespace {
 
 using text::trim_padding;
-
-// Calls `each(end, width)` for each character of `utf8`: the byte offset
-// past it and the columns it takes. A byte that is not UTF-8 takes one.
-template <typename Each>
-void for_each_character(std::string_view utf8, Each each) {
-  charset::Utf8Decoder decoder;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto step = decoder.feed(static_cast<std::uint8_t>(utf8[i]));
-    if (step == charset::Utf8Decoder::Step::kCodePoint) {
-      if (!each(i + 1, charset::pc_text_for(decoder.code_point()).size)) return;
-    } else if (step == charset::Utf8Decoder::Step::kInvalid) {
-      decoder.reset();
-      if (!each(i + 1, std::size_t{1})) return;
-    }
-  }
-}
 
 // The text as one line: line ends and other control codes become blanks.
 std::string one_line(std::string_view text) {
@@ -40,7 +23,7 @@ std::string one_line(std::string_view text) {
 // The longest start of `text` of at most `columns` that ends at a word
 // boundary; a first word too long for a line is cut.
 std::string_view line_at_word(std::string_view text, std::size_t columns) {
-  const std::string fits = cut_to_columns(text, columns);
+  const std::string_view fits = charset::cut_to_columns(text, columns);
   if (fits.size() == text.size() || text[fits.size()] == ' ') return text.substr(0, fits.size());
   const std::size_t blank = fits.rfind(' ');
   return text.substr(0, blank == std::string::npos ? fits.size() : blank);
@@ -48,31 +31,10 @@ std::string_view line_at_word(std::string_view text, std::size_t columns) {
 
 // A chapter title as an entry: one line, cut to the entry width.
 std::string entry_title(std::string_view title, std::size_t columns) {
-  return std::string(trim_padding(cut_to_columns(trim_padding(one_line(title)), columns)));
+  return std::string(trim_padding(charset::cut_to_columns(trim_padding(one_line(title)), columns)));
 }
 
 }  // namespace
-
-std::size_t pc_columns(std::string_view utf8) {
-  std::size_t columns = 0;
-  for_each_character(utf8, [&](std::size_t, std::size_t width) {
-    columns += width;
-    return true;
-  });
-  return columns;
-}
-
-std::string cut_to_columns(std::string_view utf8, std::size_t columns) {
-  std::size_t used = 0;
-  std::size_t keep = 0;
-  for_each_character(utf8, [&](std::size_t end, std::size_t width) {
-    if (used + width > columns) return false;
-    used += width;
-    keep = end;
-    return true;
-  });
-  return std::string(utf8.substr(0, keep));
-}
 
 std::vector<std::string> title_lines(std::string_view text, std::size_t most) {
   std::vector<std::string> lines;
@@ -99,7 +61,7 @@ std::array<std::string, kTitleBoxLines> title_box(std::string_view title, std::s
   const std::string by_line = "by " + std::string(trim_padding(one_line(author)));
   if (by_line.size() > 3) {
     if (!lines.empty()) lines.emplace_back();
-    lines.push_back(cut_to_columns(by_line, kTitleBoxColumns));
+    lines.push_back(std::string(charset::cut_to_columns(by_line, kTitleBoxColumns)));
   }
   return centred_title_box(lines);
 }
@@ -110,7 +72,7 @@ std::string group_title(std::string_view first, std::string_view last) {
   // Both ends stay readable: each gets its share of the width.
   constexpr std::size_t kJoin = 3;  // " - "
   std::string joined = menu_title(first) + " - " + menu_title(last);
-  if (pc_columns(joined) > kEntryColumns) {
+  if (charset::pc_columns(joined) > kEntryColumns) {
     const std::size_t half = (kEntryColumns - kJoin) / 2;
     joined = entry_title(first, half) + " - " + entry_title(last, half);
   }

@@ -1,9 +1,10 @@
 #pragma once
-// What the chapter menu of a book made in memory shows, laid out the way a
-// book.cfg gives it: the five lines of the title box (the title over up to
-// three centred lines cut at word boundaries, "by AUTHOR" below), and at most
-// twenty entries, consecutive chapters grouped into entries of equal size
-// when a book has more, each title cut to fit the right half of the screen.
+// What the menus of a book made from a file show, in the measures of a
+// book.cfg: the five lines of the title box (the title over up to three
+// centred lines cut at word boundaries, "by AUTHOR" below), each entry's
+// title as one line cut to fit the right half of the screen, and the
+// "FIRST - LAST" title of an entry that stands for a group of chapters.
+// Every width is measured in screen columns (charset/columns.h).
 
 #include <array>
 #include <cstddef>
@@ -21,11 +22,6 @@ inline constexpr std::size_t kMaxEntries = config::kChapters;  // the menu's cha
 // The widest entry whose menu box and its shadow stand centred in the right
 // half of the screen.
 inline constexpr std::size_t kEntryColumns = config::kCentredTitle;
-
-// The columns a UTF-8 text takes on the PC screen.
-std::size_t pc_columns(std::string_view utf8);
-// The longest start of `utf8` that takes at most `columns`.
-std::string cut_to_columns(std::string_view utf8, std::size_t columns);
 
 // The title box: title and author may be empty.
 std::array<std::string, kTitleBoxLines> title_box(std::string_view title, std::string_view author);

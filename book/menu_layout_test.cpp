@@ -2,6 +2,7 @@
 // chapters into twenty entries, and the book.cfg line layout.
 
 #include "book/menu_layout.h"
+#include "charset/columns.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,7 @@ TEST(GroupingTest, TitlesAreCutToFitTheRightHalfKeepingBothEnds) {
   titles[1] = "CHAPTER II. The Second";
   const std::vector<MenuEntry> entries = menu_entries(titles);
   EXPECT_EQ(entries[0].title, "CHAPTER XXXVIII. - CHAPTER II. The");
-  for (const MenuEntry& entry : entries) EXPECT_LE(pc_columns(entry.title), kEntryColumns) << entry.title;
+  for (const MenuEntry& entry : entries) EXPECT_LE(charset::pc_columns(entry.title), kEntryColumns) << entry.title;
   EXPECT_EQ(menu_entries({titles[0]})[0].title, "CHAPTER XXXVIII. In Which Much Happ");
 }
 

@@ -1,3 +1,4 @@
+#include "charset/columns.h"
 #include "epub/epub_book.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ void expect_lines_fit(const LaidOutBook& book) {
     }
     std::istringstream in(chapter.text);
     for (std::string line; std::getline(in, line);)
-      ASSERT_LE(text_columns(line), max_line_columns) << line;
+      ASSERT_LE(charset::pc_columns(line), max_line_columns) << line;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "charset/columns.h"
 #include "epub/eight_bytes.h"
 #include "charset/pc_text.h"
 #include "charset/utf8_decode.h"
@@ -15,16 +16,8 @@ constexpr std::string_view no_break_space = "\xC2\xA0";
 constexpr std::size_t tab_stop = 8;
 
 // One code point: its bytes and the columns it takes.
-struct Glyph {
-  std::size_t size;     // bytes in the UTF-8 text
-  std::size_t columns;  // screen columns
-};
-
-Glyph glyph_at(std::string_view text, std::size_t at) {
-  const charset::DecodedCharacter decoded = charset::decode_at(text, at);
-  if (decoded.size == 0) return {1, 1};
-  return {decoded.size, charset::pc_text_for(decoded.code_point).size};
-}
+using charset::Glyph;
+using charset::glyph_at;
 
 void end_line(std::string& out, std::size_t line_start) {
   std::size_t end = out.size();
@@ -160,7 +153,7 @@ class LineFiller {
       while (cut > at && text[cut] != ' ') --cut;
       if (cut == at) return at;
       out_.append(text.substr(at, cut - at));
-      used_ = columns - text_columns(text.substr(cut, over - cut));
+      used_ = columns - charset::pc_columns(text.substr(cut, over - cut));
       next_line();
       at = cut + 1;
     }
@@ -197,7 +190,7 @@ class LineFiller {
   void start_line(std::string_view prefix) {
     line_start_ = out_.size();
     out_.append(prefix);
-    const std::size_t prefix_columns = text_columns(prefix);
+    const std::size_t prefix_columns = charset::pc_columns(prefix);
     room_ = prefix_columns < width_ ? width_ - prefix_columns : 1;
     used_ = 0;
   }
@@ -223,21 +216,6 @@ class LineFiller {
 };
 
 }  // namespace
-
-std::size_t text_columns(std::string_view utf8) {
-  std::size_t columns = 0;
-  // Plain ASCII is one column a byte; only the rest needs decoding.
-  for (std::size_t at = 0; at < utf8.size();) {
-    if (static_cast<unsigned char>(utf8[at]) < 0x80) {
-      ++columns, ++at;
-      continue;
-    }
-    const Glyph glyph = glyph_at(utf8, at);
-    columns += glyph.columns;
-    at += glyph.size;
-  }
-  return columns;
-}
 
 std::size_t fill_paragraph(std::string_view paragraph, std::string_view first_prefix,
                            std::string_view rest_prefix, std::string& out, std::size_t width) {
@@ -287,7 +265,7 @@ std::size_t preformatted_columns(std::string_view line) {
 
 void cut_preformatted(std::string_view text, std::string_view prefix, std::string& out,
                       std::size_t width) {
-  const std::size_t prefix_columns = text_columns(prefix);
+  const std::size_t prefix_columns = charset::pc_columns(prefix);
   const std::size_t room = prefix_columns < width ? width - prefix_columns : 1;
   std::size_t at = 0;
   while (at <= text.size()) {

@@ -15,8 +15,6 @@ namespace books {
 // The widest line the viewer can show without pushing a row off the screen.
 constexpr std::size_t max_line_columns = text::kWrapColumns;
 
-// Screen columns of UTF-8 text (bytes that are not UTF-8 count one each).
-std::size_t text_columns(std::string_view utf8);
 
 // Appends `paragraph` to `out` as LF-ended lines: the first starts with
 // `first_prefix`, the rest with `rest_prefix`, and none is wider than

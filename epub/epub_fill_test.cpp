@@ -1,3 +1,4 @@
+#include "charset/columns.h"
 #include "epub/epub_fill.h"
 
 #include <gtest/gtest.h>
@@ -22,24 +23,6 @@ std::string repeated(std::string_view piece, int times) {
   for (int i = 0; i < times; ++i) text += piece;
   return text;
 }
-
-struct ColumnCase {
-  const char* text;
-  std::size_t columns;
-};
-
-class TextColumnsTest : public ::testing::TestWithParam<ColumnCase> {};
-
-TEST_P(TextColumnsTest, CountsWhatTheScreenShows) {
-  EXPECT_EQ(text_columns(GetParam().text), GetParam().columns) << GetParam().text;
-}
-
-INSTANTIATE_TEST_SUITE_P(Characters, TextColumnsTest,
-                         ::testing::Values(ColumnCase{"plain", 5}, ColumnCase{"caf\u00e9", 4},
-                                           ColumnCase{"a\u2014b", 4},  // em dash shows as "--"
-                                           ColumnCase{"\u2026", 3},    // ellipsis shows as "..."
-                                           ColumnCase{"\xff", 1},      // not UTF-8: one '?'
-                                           ColumnCase{"", 0}));
 
 TEST(FillParagraph, BreaksAtBlanksWithinTheWidth) {
   const std::string words = repeated("word ", 40);
@@ -71,8 +54,8 @@ TEST(FillParagraph, MeasuresWideStandInsByTheirColumns) {
   fill_paragraph(repeated("\u2014", 50), "", "", out);  // 100 columns of "--"
   const std::vector<std::string> lines = lines_of(out);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(text_columns(lines[0]), 78u);  // a 40th dash would make 80
-  EXPECT_EQ(text_columns(lines[1]), 22u);
+  EXPECT_EQ(charset::pc_columns(lines[0]), 78u);  // a 40th dash would make 80
+  EXPECT_EQ(charset::pc_columns(lines[1]), 22u);
 }
 
 TEST(FillParagraph, HangsTheRestUnderTheFirstLinesPrefix) {
@@ -126,16 +109,16 @@ TEST(FillParagraph, EveryLineTakesTheMostWordsThatFit) {
       const std::string text = lines[i].substr(prefix.size());
       const std::size_t room = width - prefix.size();
       ASSERT_FALSE(text.empty());
-      EXPECT_LE(text_columns(text), room) << text;
+      EXPECT_LE(charset::pc_columns(text), room) << text;
       EXPECT_NE(text.front(), ' ');
       EXPECT_NE(text.back(), ' ');
       if (i + 1 < lines.size()) {
         const std::string next = lines[i + 1].substr(rest_prefix.size());
-        const std::size_t next_word = text_columns(next.substr(0, std::min(next.find(' '), next.size())));
-        EXPECT_GT(text_columns(text) + 1 + next_word, room)
+        const std::size_t next_word = charset::pc_columns(next.substr(0, std::min(next.find(' '), next.size())));
+        EXPECT_GT(charset::pc_columns(text) + 1 + next_word, room)
             << "the next line's first word would have fitted after: " << text;
       }
-      longest = std::max(longest, text_columns(text));
+      longest = std::max(longest, charset::pc_columns(text));
       joined += (joined.empty() ? "" : " ") + text;
     }
     EXPECT_EQ(joined, paragraph);
@@ -174,7 +157,7 @@ TEST(CutPreformatted, TheMarkerStaysInTheLastColumnAfterAMarginAndWideCharacters
   for (int i = 0; i < 40; ++i) dashes += "\u2014";
   cut_preformatted(dashes, "     ", out);
   const std::string first = out.substr(0, out.find('\n'));
-  EXPECT_EQ(text_columns(first), max_line_columns) << first;
+  EXPECT_EQ(charset::pc_columns(first), max_line_columns) << first;
   EXPECT_TRUE(first.starts_with("     \u2014")) << first;
   // 36 dashes take 72 of the row's 73 columns: one blank pads to the marker.
   EXPECT_TRUE(first.ends_with("\u2014 \\")) << first;

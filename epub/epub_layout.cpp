@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "charset/columns.h"
 #include "epub/eight_bytes.h"
 #include "epub/epub_fill.h"
 #include "epub/epub_notes.h"
@@ -583,7 +584,7 @@ void DocumentLayout::enter_note(xmlNode* node, const std::string& name) {
   }
   const std::string marker = label.empty() ? "" : "[" + label + "] ";
   item_prefix_ = indent() + marker;
-  push_indent(text_columns(marker));  // a label may hold letters above ASCII
+  push_indent(charset::pc_columns(marker));  // a label may hold letters above ASCII
 }
 
 void DocumentLayout::leave_note(const std::string& name) {

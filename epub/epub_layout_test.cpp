@@ -1,3 +1,4 @@
+#include "charset/columns.h"
 #include "epub/epub_layout.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ std::string text_of_body(const std::string& body) { return lay_out(testing::xhtm
 void expect_lines_fit(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);)
-    ASSERT_LE(text_columns(line), max_line_columns) << line;
+    ASSERT_LE(charset::pc_columns(line), max_line_columns) << line;
 }
 
 struct LayoutCase {
@@ -178,7 +179,7 @@ TEST(Layout, LongParagraphsAndHeadingsFitTheScreen) {
       EXPECT_EQ(line, std::string(widest, '='));
       return;
     }
-    widest = std::max(widest, text_columns(line));
+    widest = std::max(widest, charset::pc_columns(line));
   }
   ADD_FAILURE() << "no underline in " << document.text;
 }

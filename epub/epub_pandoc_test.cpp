@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "charset/columns.h"
 #include "epub/epub_fill.h"
 #include "epub/epub_test_maker.h"
 
@@ -28,7 +29,7 @@ std::vector<std::string> titles(const LaidOutBook& book) {
 void expect_lines_fit(const LaidOutBook& book) {
   for (const LaidOutChapter& chapter : book.chapters) {
     std::istringstream in(chapter.text);
-    for (std::string line; std::getline(in, line);) EXPECT_LE(text_columns(line), max_line_columns) << line;
+    for (std::string line; std::getline(in, line);) EXPECT_LE(charset::pc_columns(line), max_line_columns) << line;
   }
 }
 

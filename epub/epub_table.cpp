@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "charset/columns.h"
+
 namespace books {
 namespace {
 
@@ -20,7 +22,7 @@ std::size_t longest_word(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     std::size_t end = text.find(' ', at);
     if (end == std::string_view::npos) end = text.size();
-    longest = std::max(longest, text_columns(text.substr(at, end - at)));
+    longest = std::max(longest, charset::pc_columns(text.substr(at, end - at)));
     at = end + 1;
   }
   return longest;
@@ -31,7 +33,7 @@ std::vector<ColumnNeed> column_needs(const std::vector<TableRow>& rows) {
   for (const TableRow& row : rows) {
     if (row.cells.size() > needs.size()) needs.resize(row.cells.size());
     for (std::size_t c = 0; c < row.cells.size(); ++c) {
-      needs[c].natural = std::max(needs[c].natural, text_columns(row.cells[c]));
+      needs[c].natural = std::max(needs[c].natural, charset::pc_columns(row.cells[c]));
       needs[c].least = std::max(needs[c].least, longest_word(row.cells[c]));
     }
   }
@@ -125,7 +127,7 @@ void aligned_row(const TableRow& row, const std::vector<Column>& columns, std::s
       if (c > 0) out.append(column_gap, ' ');
       const std::string text = line < lines[c].size() ? lines[c][line] : "";
       out += text;
-      out.append(columns[c].width - std::min(columns[c].width, text_columns(text)), ' ');
+      out.append(columns[c].width - std::min(columns[c].width, charset::pc_columns(text)), ' ');
     }
     end_line(out);
   }
@@ -191,7 +193,7 @@ void block_table(const std::vector<TableRow>& rows, std::string_view indent, std
 
 void lay_out_table(const std::vector<TableRow>& rows, std::string_view indent, std::string& out,
                    std::size_t max_text, std::size_t width) {
-  const std::size_t indent_columns = text_columns(indent);
+  const std::size_t indent_columns = charset::pc_columns(indent);
   const std::size_t room = indent_columns < width ? width - indent_columns : 1;
   const std::vector<ColumnNeed> needs = column_needs(rows);
   std::vector<Column> columns = column_widths(needs, room);

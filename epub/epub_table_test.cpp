@@ -1,6 +1,7 @@
 // Tables laid out as text: aligned when they fit, wrapped within their
 // columns when that makes them fit, else a block of "header: value" lines
 // per row.
+#include "charset/columns.h"
 #include "epub/epub_table.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ TEST_P(TableTest, LaysOutTheRows) {
   const std::string text = table_text(GetParam().rows, GetParam().indent);
   EXPECT_EQ(text, GetParam().expected);
   std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) EXPECT_LE(text_columns(line), max_line_columns) << line;
+  for (std::string line; std::getline(in, line);) EXPECT_LE(charset::pc_columns(line), max_line_columns) << line;
 }
 
 const TableCase kTableCases[] = {

@@ -10,6 +10,7 @@
 #include "epub/epub_fill.h"
 #include "book/laid_out_book.h"
 #include "book/outline.h"
+#include "charset/columns.h"
 
 namespace fuzz {
 
@@ -22,7 +23,7 @@ inline void require_fits(std::string_view text) {
   require(text.empty() || text.back() == '\n');
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    require(books::text_columns(text.substr(0, end)) <= books::max_line_columns);
+    require(charset::pc_columns(text.substr(0, end)) <= books::max_line_columns);
     text.remove_prefix(end + 1);
   }
 }
@@ -35,7 +36,7 @@ inline void require_menus(const std::vector<books::OutlineEntry>& level, std::ve
                           std::size_t depth) {
   require(!level.empty() && level.size() <= books::kMaxEntries && depth <= 2 * books::kMaxOutlineDepth + 8);
   for (const books::OutlineEntry& entry : level) {
-    require(books::pc_columns(entry.title) <= books::kEntryColumns && !entry.file.empty());
+    require(charset::pc_columns(entry.title) <= books::kEntryColumns && !entry.file.empty());
     if (entry.is_part()) {
       require_menus(entry.entries, reached, depth + 1);
       continue;

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "charset/columns.h"
 #include "book/gutenberg.h"
 #include "textbook/heading_rules.h"
 #include "textbook/text_split.h"
@@ -37,28 +38,6 @@ constexpr std::size_t kLongestTitle = 60;       // an opening line longer than t
 std::size_t character_boundary(std::string_view text, std::size_t n) {
   for (int i = 0; i < 3 && n > 0 && n < text.size() && (static_cast<std::uint8_t>(text[n]) & 0xC0) == 0x80; ++i) --n;
   return n;
-}
-
-// True when a line of UTF-8 takes more than 79 columns: each character as
-// many as its PC text (a charset::transliterated letter may take several), a byte
-// that is not UTF-8 one.
-bool wider_than_screen(std::string_view line) {
-  std::size_t columns = 0;
-  charset::Utf8Decoder decoder;
-  for (char c : line) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (byte < 0x80) {
-      decoder.reset();
-      ++columns;
-    } else if (const auto step = decoder.feed(byte); step == charset::Utf8Decoder::Step::kCodePoint) {
-      columns += charset::pc_text_for(decoder.code_point()).size;
-    } else if (step == charset::Utf8Decoder::Step::kInvalid) {
-      decoder.reset();
-      ++columns;
-    }
-    if (columns > text::kWrapColumns) return true;
-  }
-  return false;
 }
 
 // Where a text starts and ends: past a Gutenberg licence header, before its footer.
@@ -333,7 +312,7 @@ class TextScan {
     // take up to charset::kLongestPcText a character.
     if (!wide_utf8_ && (whole.length > text::kWrapColumns ||
                         (whole.high && whole.length * charset::kLongestPcText > text::kWrapColumns)))
-      wide_utf8_ = wider_than_screen(line);
+      wide_utf8_ = charset::wider_than(line, text::kWrapColumns);
     if (lead == '*') {
       const bool start_mark = is_gutenberg_mark(line, kGutenbergStart);
       met_start_mark_ = met_start_mark_ || start_mark;
