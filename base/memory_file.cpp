@@ -29,10 +29,7 @@ bool MemoryFileWriter::write(std::string_view piece) {
 }
 
 std::string MemoryFileWriter::read(std::uint64_t at, std::size_t count) const {
-  std::string bytes(count, '\0');
-  const ssize_t got = base::read_fully(fd_.get(), bytes.data(), count, at);
-  bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  return bytes;
+  return read_string(fd_.get(), at, count);
 }
 
 UniqueFd MemoryFileWriter::seal() {

@@ -18,4 +18,12 @@ ssize_t read_fully(int fd, char* into, std::size_t n, std::uint64_t at) {
   return static_cast<ssize_t>(have);
 }
 
+std::string read_string(int fd, std::uint64_t at, std::size_t n, int* error) {
+  std::string bytes(n, '\0');
+  const ssize_t got = read_fully(fd, bytes.data(), n, at);
+  if (got < 0 && error != nullptr) *error = errno;
+  bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+  return bytes;
+}
+
 }  // namespace base

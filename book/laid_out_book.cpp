@@ -23,10 +23,7 @@ bool has_long_line(std::string_view text) {
 std::string chapter_text(const LaidOutFileBook& book, const ChapterRange& chapter) {
   std::string text;
   const auto append = [&](std::uint64_t begin, std::uint64_t end) {
-    const std::size_t at = text.size();
-    text.resize(at + (end - begin));
-    const ssize_t got = base::read_fully(book.text.get(), text.data() + at, end - begin, begin);
-    text.resize(at + (got > 0 ? static_cast<std::size_t>(got) : 0));
+    text += base::read_string(book.text.get(), begin, static_cast<std::size_t>(end - begin));
   };
   append(chapter.begin, chapter.end);
   for (const ByteRange& part : chapter.more) {

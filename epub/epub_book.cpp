@@ -21,6 +21,7 @@
 #include "epub/epub_workers.h"
 #include "epub/epub_xml.h"
 #include "epub/epub_zip.h"
+#include "base/file_stem.h"
 #include "base/memory_file.h"
 #include "book/laid_out_book.h"
 #include "base/read_fully.h"
@@ -85,13 +86,6 @@ bool spine_is_encrypted(ZipArchive& zip, const Package& package) {
   return well_formed && encrypted;
 }
 
-std::string file_stem(const std::string& path) {
-  std::string name = path.substr(path.rfind('/') + 1);
-  const std::size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.erase(dot);
-  return name;
-}
-
 // Where a table-of-contents entry points: its document and the offset of
 // its anchor there (0 without one); none when the spine lacks its document.
 std::optional<ChapterStart> toc_position(const TocEntry& entry,
@@ -129,7 +123,7 @@ std::vector<ChapterStart> toc_starts(const std::vector<TocEntry>& entries,
     const SpineDocument& document = documents[start->document];
     start->title = entry.title;
     if (start->title.empty()) start->title = document.document.first_heading;
-    if (start->title.empty()) start->title = file_stem(document.path);
+    if (start->title.empty()) start->title = base::file_stem(document.path);
     starts.push_back(std::move(*start));
   }
   std::stable_sort(starts.begin(), starts.end(), before);
@@ -181,7 +175,7 @@ std::vector<ChapterStart> heading_starts(const std::vector<SpineDocument>& docum
     if (!documents[i].had_text || !documents[i].linear) continue;
     std::string title = document.first_heading;
     if (title.empty()) title = document.title;
-    if (title.empty()) title = file_stem(documents[i].path);
+    if (title.empty()) title = base::file_stem(documents[i].path);
     starts.push_back({i, 0, title});
   }
   return starts;
@@ -285,7 +279,7 @@ void cut_to_kept(std::vector<SpineDocument>& documents, std::vector<ChapterStart
 // the starts).
 std::vector<ChapterRange> chapters_from(const base::MemoryFileWriter& file, std::vector<SpineDocument>& documents,
                                         std::vector<ChapterStart> starts) {
-  if (starts.empty()) starts.push_back({first_in_order(documents), 0, file_stem(documents.front().path)});
+  if (starts.empty()) starts.push_back({first_in_order(documents), 0, base::file_stem(documents.front().path)});
   // What comes before the first entry (a title page) opens the first
   // chapter; a cover left out of the reading order does not.
   starts.front().document = std::min(starts.front().document, first_in_order(documents));

@@ -28,11 +28,7 @@ FileBook failed(const std::string& path, int exit_code, const std::string& why) 
 
 // The file's first bytes, by which its form is judged.
 std::string read_head(int fd, int& error) {
-  std::string head(base::kBinaryProbe, '\0');
-  const ssize_t got = base::read_fully(fd, head.data(), head.size(), 0);
-  if (got < 0) error = errno;
-  head.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
-  return head;
+  return base::read_string(fd, 0, base::kBinaryProbe, &error);
 }
 
 FileBook open_epub(ZipArchive& zip, const std::string& path) {

@@ -21,6 +21,7 @@
 #include "text/blanks.h"
 #include "text/encoding.h"
 #include "text/line_scan.h"
+#include "base/file_stem.h"
 #include "base/read_fully.h"
 #include "charset/utf8_decode.h"
 
@@ -50,15 +51,6 @@ struct TextBounds {
 std::string_view header_value(std::string_view line, std::string_view name) {
   if (!line.starts_with(name)) return {};
   return trim_blanks(line.substr(name.size()));
-}
-
-// The last part of a path without its extension.
-std::string name_without_extension(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  const std::size_t dot = name.find_last_of('.');
-  if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
-  return std::string(name);
 }
 
 // The scan of the file's lines: one pass, keeping only what the menu needs.
@@ -461,11 +453,11 @@ TextBookLayout lay_out(TextScan& scan, std::uint64_t size, std::string_view file
   book.title = text::utf8_of_line(scan.title(), book.rules);
   book.author = text::utf8_of_line(scan.author(), book.rules);
   if (book.title.empty()) book.title = text::utf8_of_line(scan.opening_title(), book.rules);
-  if (book.title.empty()) book.title = name_without_extension(file_name);
+  if (book.title.empty()) book.title = base::file_stem(file_name);
 
   const std::vector<Heading> headings = scan.take_headings();
   if (headings.size() < 2) {
-    book.chapters.push_back({bounds.begin, bounds.end, name_without_extension(file_name)});
+    book.chapters.push_back({bounds.begin, bounds.end, base::file_stem(file_name)});
     return book;
   }
   for (std::size_t i = 0; i < headings.size(); ++i) {
@@ -480,16 +472,6 @@ TextBookLayout lay_out(TextScan& scan, std::uint64_t size, std::string_view file
   if (scan.last_past_cap() && !book.chapters.empty())
     book.chapters.back().title = text::utf8_of_line(scan.last_past_cap()->line, book.rules);
   return book;
-}
-
-// Reads `n` bytes of the file on `fd` from `at`: fewer at its end, and
-// none, with `*error` set when it is given, when the read fails.
-std::string read_at(int fd, std::uint64_t at, std::size_t n, int* error = nullptr) {
-  std::string bytes(n, '\0');
-  const ssize_t got = base::read_fully(fd, bytes.data(), n, at);
-  if (got < 0 && error != nullptr) *error = errno;
-  bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
-  return bytes;
 }
 
 // Where a scan over a stretch of a file stopped.
@@ -573,7 +555,7 @@ ScanEnd scan_file(TextScan& scan, int fd, const TextFileReading& how, TextScanTa
   const unsigned wanted = segment_count(size, how);
   std::vector<Cut> cuts;
   if (wanted > 1)
-    cuts = find_cuts([fd](std::uint64_t at, std::size_t n) { return read_at(fd, at, n); }, size, wanted,
+    cuts = find_cuts([fd](std::uint64_t at, std::size_t n) { return base::read_string(fd, at, n); }, size, wanted,
                      how.split_search_bytes);
   tally.segments = static_cast<unsigned>(cuts.size()) + 1;
   if (how.cuts_found) how.cuts_found();
@@ -635,7 +617,7 @@ std::optional<TextBookLayout> lay_out_text_file(int fd, std::string_view file_na
     error = scanned.error;
     return std::nullopt;
   }
-  const auto read = [&](std::uint64_t at, std::size_t n) { return read_at(fd, at, n, &error); };
+  const auto read = [&](std::uint64_t at, std::size_t n) { return base::read_string(fd, at, n, &error); };
   TextBookLayout book = lay_out(scan, scanned.reached, file_name, read);
   if (error != 0) return std::nullopt;
   return book;
