@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "book/book_config.h"
-#include "book/outline.h"
 #include "base/unique_fd.h"
 #include "text/encoding.h"
 #include "text/line_scan.h"

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # The libraries the program loads only when it needs them, read from the
 # running reader's /proc/PID/maps. SDL2 is loaded only when sound is on: the
 # program links none of it, so --version, --help and --check never map it,
