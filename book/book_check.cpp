@@ -7,7 +7,6 @@
 #include <set>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "book/book_config.h"
 #include "book/book_config_file.h"
@@ -16,7 +15,6 @@
 #include "text/blanks.h"
 #include "text/safe_text.h"
 #include "text/text_file.h"
-#include "charset/utf8_decode.h"
 
 namespace books {
 namespace {
