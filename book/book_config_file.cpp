@@ -1,6 +1,7 @@
 #include "book/book_config_file.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "book/book_files.h"
 
@@ -51,7 +52,9 @@ BookConfig read_book_config(text::TextFile& file, int lines_after) {
     const ConfigLine& title = read();
     if (!title.shown.empty()) config.chapters.push_back({title, {}});
   }
-  // The names follow in the titles' order, one line each, with no gaps.
+  // The names follow in the titles' order, one line each, with no gaps:
+  // the k-th chapter's name is line kFirstNameLine + k.
+  assert(static_cast<int>(config.lines.size()) + 1 == config::kFirstNameLine);
   for (ConfigChapter& chapter : config.chapters) chapter.name = read();
   for (int i = 0; i < lines_after; ++i) read();
   config.read_error = file.read_error();

@@ -53,10 +53,8 @@ void Reader::GETCFG() {
     ++TOTAL;
     kit_.MENUSTR[TOTAL] = chapter.title.shown;
     MAXLENGTH = std::max<std::uint8_t>(MAXLENGTH, static_cast<std::uint8_t>(kit_.MENUSTR[TOTAL].size()));
-  }
-  for (int i = 1; i <= TOTAL; ++i) {
-    full_name[i] = config.chapters[static_cast<std::size_t>(i - 1)].name.name();
-    FILENAME[i] = full_name[i].view();
+    full_name[TOTAL] = chapter.name.name();
+    FILENAME[TOTAL] = chapter.name.dos_name();
   }
 }
 
