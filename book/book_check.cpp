@@ -7,15 +7,14 @@
 #include <set>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "book/book_config.h"
+#include "book/book_config_file.h"
 #include "charset/screen_columns.h"
 #include "base/unique_fd.h"
 #include "text/blanks.h"
 #include "text/safe_text.h"
 #include "text/text_file.h"
-#include "charset/utf8_decode.h"
 
 namespace books {
 namespace {
@@ -33,11 +32,14 @@ using config::kTitleColumns;
 // left empty: the page loses a row.
 constexpr std::size_t kPageRowWidth = charset::kScreenColumns;
 // Far longer than any line worth reading whole; longer lines are measured
-// only this far.
-constexpr std::size_t kLongestMeasured = 1 << 16;
+// only this far, as book.cfg's lines are.
+constexpr std::size_t kLongestMeasured = kLineMeasured;
 // Lines are read one character past that: a line that long is longer than
 // measured.
-constexpr std::size_t kReadForMeasure = kLongestMeasured + 1;
+constexpr std::size_t kReadForMeasure = kLineKept;
+// The lines read past book.cfg's names: enough to find names that start
+// two lines late, however many chapters there are.
+constexpr int kLinesPastTheNames = config::kChapters + 2;
 
 // A line's length in characters as a message says it.
 std::string characters(std::size_t length) {
@@ -69,18 +71,6 @@ class Report {
   int count_ = 0;  // problems reported so far
 };
 
-// The lines of a file as its bytes, read as the reader reads them.
-std::vector<std::string> raw_lines(int fd, std::size_t most) {
-  text::TextFile file;
-  file.attach(fd);
-  std::vector<std::string> lines;
-  while (lines.size() < most && !file.eof()) {
-    lines.emplace_back();
-    file.read_raw_line(lines.back(), kReadForMeasure);
-  }
-  return lines;
-}
-
 std::string quoted(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);
@@ -106,28 +96,15 @@ void check_tabs(Report& report, const std::string& file, int line, std::string_v
     report.problem(file, line, "a tab, which shows as one odd character, not as blanks");
 }
 
-// book.cfg's lines as the check reads them: raw bytes, or as the screen
-// shows them; past its end every line is empty.
-class ConfigLines {
- public:
-  explicit ConfigLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
-  std::string raw(int n) const { return n <= count() ? lines_[n - 1] : std::string{}; }
-  std::string shown(int n) const { return charset::pc_text_of_line(raw(n)); }
-  int count() const { return static_cast<int>(lines_.size()); }
-
- private:
-  std::vector<std::string> lines_;  // line n is lines_[n - 1]
-};
-
-void check_options(Report& report, const ConfigLines& lines) {
-  const std::string sound = lines.raw(kSoundLine);
+void check_options(Report& report, const BookConfig& book_config) {
+  const std::string sound = book_config.line(kSoundLine).bytes;
   const std::string sound_word = trimmed_lower(sound);
-  if (sound != config::kNoSound && (sound_word == config::kNoSound || sound_word == "nosound"))
+  if (book_config.sound && (sound_word == config::kNoSound || sound_word == "nosound"))
     report.problem(std::string(kConfigName), kSoundLine,
                    quoted(sound) + " is not exactly \"no sound\": the sound stays on");
-  const std::string layout = lines.raw(kLayoutLine);
+  const std::string layout = book_config.line(kLayoutLine).bytes;
   const std::string layout_word = trimmed_lower(layout);
-  if (layout != config::kCenter && (layout_word == config::kCenter || layout_word == "centre"))
+  if (!book_config.centre && (layout_word == config::kCenter || layout_word == "centre"))
     report.problem(std::string(kConfigName), kLayoutLine,
                    quoted(layout) + " is not exactly \"center\": the entries stay left-aligned");
 }
@@ -150,55 +127,53 @@ void check_chapter_text(Report& report, const std::string& name, int fd) {
 }
 
 // The title box, the options and the chapter titles, each line as the menu
-// shows it; the line numbers of the titles given, in order.
-std::vector<int> check_config_lines(Report& report, const ConfigLines& lines) {
+// shows it, and the tabs of every line the reader reads.
+void check_config_lines(Report& report, const BookConfig& book_config) {
   const std::string config_name(kConfigName);
-  for (int n = 1; n <= config::kTitleLines; ++n) {
-    const std::size_t width = lines.shown(n).size();
+  for (const ConfigLine& line : book_config.title_box) {
+    const std::size_t width = line.shown.size();
     if (width > kTitleColumns)
-      report.problem(config_name, n,
+      report.problem(config_name, line.number,
                      "a title line of " + characters(width) + ": only the first " +
                          std::to_string(kTitleColumns) + " show");
   }
-  check_options(report, lines);
+  check_options(report, book_config);
 
-  std::vector<int> title_lines;
-  for (int n = kFirstTitleLine; n <= kLastTitleLine; ++n) {
-    const std::string title = lines.shown(n);
-    if (title.empty()) continue;
-    title_lines.push_back(n);
-    if (title.size() > kRightHalfTitle) {
-      std::string message = "a chapter title of " + characters(title.size()) +
+  for (const ConfigChapter& chapter : book_config.chapters) {
+    const std::size_t width = chapter.title.shown.size();
+    if (width > kRightHalfTitle) {
+      std::string message = "a chapter title of " + characters(width) +
                             " is wider than the menu's right half (" +
                             std::to_string(kRightHalfTitle) + " at most)";
-      if (title.size() > kChapterTitleKept)
+      if (width > kChapterTitleKept)
         message += "; only its first " + std::to_string(kChapterTitleKept) + " are kept";
-      report.problem(config_name, n, message);
+      report.problem(config_name, chapter.title.number, message);
     }
   }
-  const int last_read = kFirstNameLine + static_cast<int>(title_lines.size());
-  for (int n = 1; n <= lines.count() && n < last_read; ++n) check_tabs(report, config_name, n, lines.raw(n));
-  return title_lines;
+  const int last_read = kLastTitleLine + static_cast<int>(book_config.chapters.size());
+  for (int n = 1; n <= last_read; ++n) check_tabs(report, config_name, n, book_config.line(n).bytes);
 }
 
 // Where the file names really start: the first line from the titles on
 // that names a file of the book, against the line they are read from.
-void check_name_lines(Report& report, const BookFiles& book, const ConfigLines& lines, int names) {
+void check_name_lines(Report& report, const BookFiles& book, const BookConfig& book_config) {
+  const auto opens_at = [&](int n) { return opens(book, book_config.line(n).name()); };
+  const int names = static_cast<int>(book_config.chapters.size());
   int first_naming = 0;
   for (int n = kFirstTitleLine; n <= kFirstNameLine + names + 2 && first_naming == 0; ++n)
-    if (opens(book, lines.raw(n))) first_naming = n;
+    if (opens_at(n)) first_naming = n;
   if (first_naming != 0 && first_naming < kFirstNameLine)
     report.problem(std::string(kConfigName), first_naming,
-                   "names the file " + quoted(lines.raw(first_naming)) +
+                   "names the file " + quoted(book_config.line(first_naming).name()) +
                        " among the chapter titles: file names belong on lines " +
                        std::to_string(kFirstNameLine) + " on");
   // Names read from a later line are a slip when more of them open there.
   auto opening_from = [&](int first) {
     int count = 0;
-    for (int i = 0; i < names; ++i) count += opens(book, lines.raw(first + i)) ? 1 : 0;
+    for (int i = 0; i < names; ++i) count += opens_at(first + i) ? 1 : 0;
     return count;
   };
-  if (names > 0 && first_naming > kFirstNameLine && !opens(book, lines.raw(kFirstNameLine)) &&
+  if (names > 0 && first_naming > kFirstNameLine && !opens_at(kFirstNameLine) &&
       opening_from(first_naming) > opening_from(kFirstNameLine))
     report.problem(std::string(kConfigName), first_naming,
                    "the file names start on line " + std::to_string(first_naming) + ", but they are read from line " +
@@ -207,16 +182,15 @@ void check_name_lines(Report& report, const BookFiles& book, const ConfigLines& 
 
 // Each chapter's file: it opens, and its text shows as it is. A file is read
 // once, however many chapters name it.
-void check_chapter_files(Report& report, const BookFiles& book, const ConfigLines& lines,
-                         const std::vector<int>& title_lines) {
+void check_chapter_files(Report& report, const BookFiles& book, const BookConfig& book_config) {
   const std::string config_name(kConfigName);
   std::set<std::pair<dev_t, ino_t>> checked;
-  for (std::size_t i = 0; i < title_lines.size(); ++i) {
-    const int n = kFirstNameLine + static_cast<int>(i);
-    const std::string name = lines.raw(n);
-    const std::string title = quoted(lines.raw(title_lines[i]));
+  for (const ConfigChapter& chapter : book_config.chapters) {
+    const int n = chapter.name.number;
+    const std::string name(chapter.name.name());
+    const std::string title = quoted(chapter.title.bytes);
     if (name.empty()) {
-      report.problem(config_name, n, "the chapter " + title + " (line " + std::to_string(title_lines[i]) +
+      report.problem(config_name, n, "the chapter " + title + " (line " + std::to_string(chapter.title.number) +
                                         ") has no file name");
       continue;
     }
@@ -248,11 +222,17 @@ int check_book(const BookFiles& book, std::ostream& out) {
     report.summary(where);
     return report.count();
   }
-  // Enough lines for twenty names and a few past them.
-  const ConfigLines lines(raw_lines(config.fd, kLastTitleLine + config::kChapters + 8));
-  const std::vector<int> title_lines = check_config_lines(report, lines);
-  check_name_lines(report, book, lines, static_cast<int>(title_lines.size()));
-  check_chapter_files(report, book, lines, title_lines);
+  text::TextFile file;
+  file.attach(config.fd, config.rules);
+  const BookConfig book_config = read_book_config(file, kLinesPastTheNames);
+  if (book_config.read_error != 0) {
+    report.problem(std::string(kConfigName), 1, "cannot be read: " + refusal_text({-1, book_config.read_error}));
+    report.summary(where);
+    return report.count();
+  }
+  check_config_lines(report, book_config);
+  check_name_lines(report, book, book_config);
+  check_chapter_files(report, book, book_config);
 
   report.summary(where);
   return report.count();

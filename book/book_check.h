@@ -11,9 +11,10 @@
 namespace books {
 
 // Writes the problems of `book` to `out` and returns how many there were.
-// Three checks, one after the other: book.cfg's own lines (title box,
-// options, chapter titles, tabs), the line its file names start on, and the
-// text of every chapter file it names.
+// book.cfg is read as the program reads it (read_book_config); a read that
+// fails is the one problem. Then three checks, one after the other:
+// book.cfg's own lines (title box, options, chapter titles, tabs), the line
+// its file names start on, and the text of every chapter file it names.
 int check_book(const BookFiles& book, std::ostream& out);
 
 }  // namespace books

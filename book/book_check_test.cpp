@@ -3,10 +3,12 @@
 
 #include "book/book_check.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -107,6 +109,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"book.cfg:29: the file names start on line 29, but they are read from line 28: each chapter "
                   "would open the wrong file",
                   "book.cfg:28: the chapter 'One' (line 8) has no file name"}},
+        SlipCase{"names_paired_by_turn_across_empty_title_lines",
+                 [](const Book& b) {
+                   b.config({"One", "", "", "Two", "", "Three"}, {"one.txt", "", "three.txt"});
+                   b.chapter("one.txt");
+                 },
+                 {"book.cfg:29: the chapter 'Two' (line 11) has no file name",
+                  "book.cfg:30: the chapter file 'three.txt' cannot be opened: no such file"}},
         SlipCase{"only_the_first_file_missing_is_no_shift",
                  [](const Book& b) {
                    b.config({"One", "Two", "Three"}, {"one.txt", "two.txt", "three.txt"});
@@ -193,6 +202,20 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {"one.txt:1: a line of 80 characters: a line of 80 or more pushes a page row off the screen"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A book whose book.cfg opens but cannot be read: a directory opens for
+// reading, and every read of it fails.
+class UnreadableConfig : public BookFiles {
+ public:
+  OpenedFile open(std::string_view) const override { return {::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC), 0}; }
+};
+
+TEST(BookCheckTest, AnUnreadableBookCfgIsOneProblem) {
+  UnreadableConfig book;
+  std::ostringstream out;
+  EXPECT_EQ(check_book(book, out), 1);
+  EXPECT_EQ(out.str(), "book.cfg:1: cannot be read: " + refusal_text({-1, EISDIR}) + "\nthe book: 1 problem\n");
+}
 
 TEST(BookCheckTest, AMissingBookCfgIsOneProblem) {
   Book book;

@@ -1,7 +1,5 @@
 #include "book/book_text.h"
 
-#include "book/outline.h"
-
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +8,8 @@
 #include <vector>
 
 #include "book/book_config.h"
+#include "book/book_config_file.h"
+#include "book/outline.h"
 #include "base/unique_fd.h"
 #include "text/encoding.h"
 #include "text/line_scan.h"
@@ -69,29 +69,35 @@ bool open_in(const BookFiles& book, std::string_view name, OpenedFile& file, std
   return false;
 }
 
+// The chapters a book directory's book.cfg gives, as the menu pairs them:
+// each title (in UTF-8) with the file name of its turn. False, with
+// `error` set, when book.cfg cannot be read.
+bool config_chapters(const BookFiles& book, std::vector<std::pair<std::string, std::string>>& chapters,
+                     std::string& error) {
+  OpenedFile opened;
+  if (!open_in(book, config::kConfigName, opened, error)) return false;
+  text::TextFile file;
+  file.attach(opened.fd, opened.rules);
+  const BookConfig config = read_book_config(file);
+  if (config.read_error != 0) {
+    error = std::string(config::kConfigName) + ": " + std::strerror(config.read_error);
+    return false;
+  }
+  for (const ConfigChapter& chapter : config.chapters)
+    chapters.emplace_back(text::utf8_of_line(chapter.title.bytes, opened.rules), chapter.name.name());
+  return true;
+}
+
 }  // namespace
 
 bool write_book_text(const BookFiles& book, std::ostream& out, std::string& error) {
-  OpenedFile config;
-  if (!open_in(book, config::kConfigName, config, error)) return false;
-  const base::UniqueFd config_owner(config.fd);
-  std::vector<std::string> lines;
-  const bool read = for_each_line(config, [&](std::string line) { lines.push_back(std::move(line)); }, error);
-  if (!read) {
-    error = std::string(config::kConfigName) + ": " + error;
-    return false;
-  }
-  const auto line_at = [&](int number) {
-    return number <= static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(number - 1)] : std::string();
-  };
-  // A book with parts lists its chapters in its outline; book.cfg names
-  // only the first chapter of each part.
+  // A book with parts lists its chapters in its outline; its book.cfg
+  // would name only the first chapter of each part.
   std::vector<std::pair<std::string, std::string>> chapters;  // title, file name
   if (const Outline* outline = book.outline()) {
     for (const OutlineEntry* entry : chapters_of(*outline)) chapters.emplace_back(entry->title, entry->file);
-  } else {
-    for (int entry = 0; entry < config::kChapters; ++entry)
-      chapters.emplace_back(line_at(config::kFirstTitleLine + entry), line_at(config::kFirstNameLine + entry));
+  } else if (!config_chapters(book, chapters, error)) {
+    return false;
   }
   for (const auto& [title, name] : chapters) {
     if (name.empty()) continue;

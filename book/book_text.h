@@ -14,9 +14,11 @@
 namespace books {
 
 // Writes `book` to `out`: for each chapter of its outline (a book with
-// parts), else each entry of its book.cfg that names a chapter file, the
-// chapter's title on a line of its own, then the chapter's lines. False, with `error` set to one line ("NAME: why"), when book.cfg
-// or a chapter cannot be read; what came before it has been written.
+// parts), else each chapter of its book.cfg that names a file (a title
+// with the name line of its turn, as the menu pairs them), the chapter's
+// title on a line of its own, then the chapter's lines. False, with
+// `error` set to one line ("NAME: why"), when book.cfg or a chapter cannot
+// be read; what came before it has been written.
 bool write_book_text(const BookFiles& book, std::ostream& out, std::string& error);
 
 }  // namespace books

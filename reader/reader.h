@@ -384,21 +384,10 @@ class Reader {
   void read_into(BoundedString<N>& slot) {
     INFILE.read_line(slot.storage(), N);
   }
-  // Reads a line of book.cfg, stopping the program on a read error.
-  template <std::size_t N>
-  void read_config_line(BoundedString<N>& slot) {
-    read_into(slot);
-    check_config_read();
-  }
+  // Stops the program when a read of book.cfg in INFILE failed.
   void check_config_read();
   // Leaves the program as EXITPROC does, with the given code and message.
   [[noreturn]] void end_program(ProgramEnd end);
-  // Reads a file-name line of book.cfg as the bytes the file system knows.
-  template <std::size_t N>
-  void read_config_name(BoundedString<N>& slot) {
-    INFILE.read_raw_line(slot.storage(), N);
-    check_config_read();
-  }
   // Writes `text` on the status line over WINBACK and returns to the page
   // window in the page colours.
   void status_line(std::string_view text, int text_colour);

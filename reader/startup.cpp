@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "book/book_config_file.h"
 #include "reader/reader.h"
 
 namespace reader {
@@ -33,33 +34,27 @@ void Reader::GETCFG() {
   full_name[1] = books::config::kConfigName;
   CHECKFILE();  // returns only when book.cfg opened
 
-  for (int i = 1; i <= books::config::kTitleLines; ++i) read_config_line(TITLESTR[i]);
-  centre_title();
+  const books::BookConfig config = books::read_book_config(INFILE);
+  check_config_read();
 
-  BoundedString<70> TEMPSTR;  // an option line, its first 70 characters
-  read_config_line(TEMPSTR);
-  if (TEMPSTR == books::config::kNoSound) music_.MUSICON = false;
-  read_config_line(TEMPSTR);
-  CENTER = TEMPSTR == books::config::kCenter;
+  // Each line is cut to what its slot keeps: 34 characters of a title
+  // line, 68 of a chapter title (the book check's warning about long
+  // titles counts with the same width), the first 12 bytes of a name
+  // beside the whole name line.
+  static_assert(menumake::MenuEntry::capacity == books::config::kChapterTitleKept);
+  static_assert(decltype(full_name)::value_type::capacity == books::kNameKept);
+  for (int i = 1; i <= books::config::kTitleLines; ++i) TITLESTR[i] = config.title_box[i - 1].shown;
+  centre_title();
+  if (!config.sound) music_.MUSICON = false;
+  CENTER = config.centre;
 
   TOTAL = 0;
-  // A chapter title line is read into a menu entry: the book check's
-  // warning about long titles counts with the same width.
-  static_assert(menumake::MenuEntry::capacity == books::config::kChapterTitleKept);
-  menumake::MenuEntry title;
-  for (int line = 0; line < books::config::kChapters; ++line) {
-    read_config_line(title);
-    if (!title.empty()) {
-      ++TOTAL;
-      kit_.MENUSTR[TOTAL] = title;
-    }
-    if (TOTAL > 0)
-      MAXLENGTH = std::max<std::uint8_t>(MAXLENGTH, static_cast<std::uint8_t>(kit_.MENUSTR[TOTAL].size()));
-  }
-
-  for (int i = 1; i <= TOTAL; ++i) {
-    read_config_name(full_name[i]);
-    FILENAME[i] = full_name[i].view();
+  for (const books::ConfigChapter& chapter : config.chapters) {
+    ++TOTAL;
+    kit_.MENUSTR[TOTAL] = chapter.title.shown;
+    MAXLENGTH = std::max<std::uint8_t>(MAXLENGTH, static_cast<std::uint8_t>(kit_.MENUSTR[TOTAL].size()));
+    full_name[TOTAL] = chapter.name.name();
+    FILENAME[TOTAL] = chapter.name.dos_name();
   }
 }
 
