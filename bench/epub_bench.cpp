@@ -10,8 +10,9 @@
 // Opening a large EPUB as the reader does, to the menu: the novel copied
 // READER_BENCH_EPUB_COPIES times (default 30), a document per chapter, read
 // and written into the in-memory chapter files; beside it `unzip -p FILE |
-// wc -c` on the same file in the same run. Its counters give the chapter
-// files' size and the peak memory the opening added to the process.
+// wc -c` on the same file in the same run, each with the documents laid out
+// on threads as the reader does and with none. Its counters give the
+// chapter files' size and the peak memory the opening added to the process.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <malloc.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -273,8 +275,11 @@ bool reset_peak_memory() {
   return static_cast<bool>(clear);
 }
 
+// The second argument is the threads that lay out documents beside the
+// one reading the archive: the reader's own (EpubLimits' default), or none.
 void BM_LargeEpubToMenu(benchmark::State& state) {
   const fs::path epub = large_epub(state.range(0) == 1);
+  const books::FileBookThreads threads{.epub_layout = static_cast<std::size_t>(state.range(1))};
   std::size_t chapter_bytes = 0, entries = 0, peak_added = 0, memory_bytes = 0;
   bool peak_known = true;
   for (auto _ : state) {
@@ -285,7 +290,7 @@ void BM_LargeEpubToMenu(benchmark::State& state) {
     const std::size_t before = status_bytes("VmRSS");
     peak_known = peak_known && reset_peak_memory();
     state.ResumeTiming();
-    books::FileBook book = books::open_file_book(epub.string());
+    books::FileBook book = books::open_file_book(epub.string(), threads);
     if (!book.files) {
       state.SkipWithError(book.error.c_str());
       return;
@@ -325,7 +330,12 @@ void BM_LargeEpubToMenu(benchmark::State& state) {
 }
 // Its CPU time is the whole process's: the documents are laid out on
 // threads beside the one that opens the book.
-BENCHMARK(BM_LargeEpubToMenu)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_LargeEpubToMenu)
+    ->ArgNames({"typographic", "layout_threads"})
+    ->ArgsProduct({{0, 1}, {static_cast<std::int64_t>(books::EpubLimits{}.layout_threads), 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // The yardstick: every entry of the same file inflated and counted.
 void BM_LargeEpubUnzipToWc(benchmark::State& state) {

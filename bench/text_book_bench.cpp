@@ -2,9 +2,11 @@
 // file, finding its chapters, reading the made book.cfg) for the generated
 // 1 GB chapter saved as a text file, for the corpus novel repeated to the
 // same size, for a file of that size with a heading every 8 KiB, and for
-// the novel itself; and the End key and a search for an
-// absent phrase on the text file's chapter beside the same work on the
-// chapter read as a book directory's chapter file, in the same run.
+// the novel itself, each as the reader opens it (a large file scanned on
+// several threads) and in one scan from the start; and the End key and a
+// search for an absent phrase on the text file's chapter beside the same
+// work on the chapter read as a book directory's chapter file, in the same
+// run.
 //
 // The chapter is the generated one of generated_chapter.h (1 GB by default;
 // READER_BENCH_CHAPTER_BYTES sets another size); the novel is
@@ -13,6 +15,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +24,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <benchmark/benchmark.h>
 
@@ -29,6 +33,7 @@
 #include "bench/generated_chapter.h"
 #include "bench/repeated_novel.h"
 #include "openbook/open_book.h"
+#include "textbook/text_book.h"
 #include "console/headless_platform.h"
 #include "printing/recording_printer.h"
 #include "reader/reader.h"
@@ -89,17 +94,28 @@ const fs::path& headings_file() {
   return path;
 }
 
+// The scan's threads of a benchmark's argument: 0 as the reader opens a
+// file (one a hardware thread, up to books::kMaxScanThreads, for a file
+// long enough to cut), 1 one scan from the start.
+std::string scan_label(const benchmark::State& state) {
+  if (state.range(0) == 1) return "one scan";
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, books::kMaxScanThreads);
+  return "as the reader opens it (up to " + std::to_string(threads) + " threads)";
+}
+
 // Opening the file and starting the reader as far as its menu needs, with
 // `wc -l` on the same file in the same run (the best of three) beside it:
 // `wc_ms`, and `per_wc` the ratio (goal for the 1 GB files: at most 1.3).
+// The argument is the scan's threads (scan_label).
 void to_menu(benchmark::State& state, const fs::path& file) {
+  const books::FileBookThreads threads{.text_scan = static_cast<unsigned>(state.range(0))};
   console::HeadlessPlatform platform;
   printing::RecordingPrinter printer;
   std::size_t entries = 0;
   const auto [wc_seconds, wc_lines] = bench::best_time_of("wc -l < '" + file.string() + "'");
   const Clock::time_point start = Clock::now();
   for (auto _ : state) {
-    books::FileBook book = books::open_file_book(file.string());
+    books::FileBook book = books::open_file_book(file.string(), threads);
     if (!book.files) {
       state.SkipWithError(book.error.c_str());
       return;
@@ -110,6 +126,7 @@ void to_menu(benchmark::State& state, const fs::path& file) {
     entries = static_cast<std::size_t>(r.TOTAL);
   }
   const double seconds = bench::seconds_since(start) / static_cast<double>(state.iterations());
+  state.SetLabel(scan_label(state));
   state.counters["menu_entries"] = static_cast<double>(entries);
   state.counters["file_mb"] = static_cast<double>(fs::file_size(file)) / (1 << 20);
   state.counters["wc_ms"] = wc_seconds * 1e3;
@@ -117,20 +134,26 @@ void to_menu(benchmark::State& state, const fs::path& file) {
   state.counters["wc_lines"] = static_cast<double>(wc_lines);
 }
 
+// Each as the reader opens it (scan_threads 0) and in one scan (1), in
+// the same run.
+void menu_benchmark(benchmark::internal::Benchmark* b) {
+  b->ArgName("scan_threads")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 void BM_TextFileToMenu(benchmark::State& state) { to_menu(state, bench::generated_chapter()); }
-BENCHMARK(BM_TextFileToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TextFileToMenu)->Apply(menu_benchmark);
 
 void BM_RepeatedNovelToMenu(benchmark::State& state) { to_menu(state, bench::repeated_novel()); }
-BENCHMARK(BM_RepeatedNovelToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RepeatedNovelToMenu)->Apply(menu_benchmark);
 
 void BM_NovelToMenu(benchmark::State& state) { to_menu(state, bench::corpus_novel()); }
 
 void BM_HeadingsFileToMenu(benchmark::State& state) { to_menu(state, headings_file()); }
-BENCHMARK(BM_HeadingsFileToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HeadingsFileToMenu)->Apply(menu_benchmark);
 
 void BM_ParagraphFileToMenu(benchmark::State& state) { to_menu(state, paragraph_file()); }
-BENCHMARK(BM_ParagraphFileToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_NovelToMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParagraphFileToMenu)->Apply(menu_benchmark);
+BENCHMARK(BM_NovelToMenu)->Apply(menu_benchmark);
 
 // A reader with a chapter open: the generated chapter as a book
 // directory's chapter file (arg 0) or as the first entry of a text file's

@@ -31,8 +31,10 @@ std::string read_head(int fd, int& error) {
   return base::read_string(fd, 0, base::kBinaryProbe, &error);
 }
 
-FileBook open_epub(ZipArchive& zip, const std::string& path) {
-  const EpubFileResult read = read_epub_into_file(zip, EpubLimits{});
+FileBook open_epub(ZipArchive& zip, const std::string& path, const FileBookThreads& threads) {
+  EpubLimits limits;
+  if (threads.epub_layout) limits.layout_threads = *threads.epub_layout;
+  const EpubFileResult read = read_epub_into_file(zip, limits);
   if (!read.book) return failed(path, 1, read.error);
   std::string error;
   auto book = MemoryBook::from_laid_out_file(*read.book, error);
@@ -40,11 +42,12 @@ FileBook open_epub(ZipArchive& zip, const std::string& path) {
   return {std::move(book), 0, {}};
 }
 
-FileBook open_text(base::UniqueFd fd, const std::string& path) {
+FileBook open_text(base::UniqueFd fd, const std::string& path, const FileBookThreads& threads) {
   // The chapters are found by one scan of the file, read a chunk at a time;
   // they are read from the file itself afterwards.
   int error = 0;
-  const std::optional<TextBookLayout> layout = lay_out_text_file(fd.get(), path, error);
+  const std::optional<TextBookLayout> layout =
+      lay_out_text_file(fd.get(), path, error, {.threads = threads.text_scan});
   if (!layout) return failed(path, 1, std::strerror(error));
   std::string why;
   auto book = MemoryBook::from_text_file(std::move(fd), *layout, why);
@@ -54,15 +57,16 @@ FileBook open_text(base::UniqueFd fd, const std::string& path) {
 
 // A UTF-16 or UTF-32 text: converted to UTF-8 in memory, then read as any
 // text file is.
-FileBook open_wide_text(base::UniqueFd fd, const std::string& path, const text::WideText& wide) {
+FileBook open_wide_text(base::UniqueFd fd, const std::string& path, const text::WideText& wide,
+                        const FileBookThreads& threads) {
   base::UniqueFd utf8(memfd_create("reader-text", MFD_CLOEXEC));
   if (!utf8.ok()) return failed(path, 1, std::strerror(errno));
   if (const int error = text::convert_wide_text(fd.get(), wide, utf8.get()); error != 0)
     return failed(path, 1, std::strerror(error));
-  return open_text(std::move(utf8), path);
+  return open_text(std::move(utf8), path, threads);
 }
 
-FileBook open_any_file_book(const std::string& path) {
+FileBook open_any_file_book(const std::string& path, const FileBookThreads& threads) {
   base::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!fd.ok()) return failed(path, 1, std::strerror(errno));
   struct stat info {};
@@ -74,7 +78,7 @@ FileBook open_any_file_book(const std::string& path) {
     ZipArchive zip(fd.get(), EpubLimits{}.zip);
     const ZipKind kind = zip_kind(zip, fd.get());
     switch (kind.kind) {
-      case ZipKind::Kind::kEpub: return open_epub(zip, path);
+      case ZipKind::Kind::kEpub: return open_epub(zip, path, threads);
       case ZipKind::Kind::kDamagedEpub: return failed(path, 1, kind.reason);
       case ZipKind::Kind::kOtherZip: return failed(path, 2, "a ZIP archive, not an EPUB");
     }
@@ -83,16 +87,16 @@ FileBook open_any_file_book(const std::string& path) {
   const std::string head = read_head(fd.get(), error);
   if (error != 0) return failed(path, 1, std::strerror(error));
   if (const std::optional<text::WideText> wide = text::wide_text(head))
-    return open_wide_text(std::move(fd), path, *wide);
+    return open_wide_text(std::move(fd), path, *wide, threads);
   if (base::looks_binary(head)) return failed(path, 2, "binary data: neither a text file nor an EPUB");
-  return open_text(std::move(fd), path);
+  return open_text(std::move(fd), path, threads);
 }
 
 }  // namespace
 
-FileBook open_file_book(const std::string& path) {
+FileBook open_file_book(const std::string& path, const FileBookThreads& threads) {
   try {
-    return open_any_file_book(path);
+    return open_any_file_book(path, threads);
   } catch (const std::bad_alloc&) {
     return failed(path, 1, "out of memory");
   }

@@ -4,7 +4,9 @@
 // to UTF-8 first); a file that is plainly binary (NUL bytes near its start,
 // not in the pattern of a wide text) is refused.
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "book/book_files.h"
@@ -17,8 +19,20 @@ struct FileBook {
   std::string error;                 // for a null book: "FILE: why", one line
 };
 
+// The threads open_file_book reads a large book on; left as they are, the
+// reader's own. Benchmarks set them to time the threaded reading beside the
+// plain one.
+struct FileBookThreads {
+  // A text file's scan (TextFileReading::threads): 0 one a hardware thread,
+  // up to kMaxScanThreads; 1 one scan from the start.
+  unsigned text_scan = 0;
+  // The threads that lay out an EPUB's documents beside the one reading the
+  // archive (EpubLimits::layout_threads: 0 none); unset, its default.
+  std::optional<std::size_t> epub_layout = std::nullopt;
+};
+
 // Opens the file at `path` as a book. Running out of memory on the way is
 // one more reason it cannot be read (status 1), never an abort.
-FileBook open_file_book(const std::string& path);
+FileBook open_file_book(const std::string& path, const FileBookThreads& threads = {});
 
 }  // namespace books
