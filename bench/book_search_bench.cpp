@@ -32,14 +32,14 @@ void BM_BookSearch(benchmark::State& state, const char* phrase) {
     state.SkipWithError("grep found the phrase, or did not run");
     return;
   }
-  books::FileBook book = books::open_file_book(file.string());
-  if (!book.files) {
+  books::OpenedBook book = books::open_file_book(file.string());
+  if (!book.book) {
     state.SkipWithError(book.error.c_str());
     return;
   }
   console::HeadlessPlatform platform;
   printing::RecordingPrinter printer;
-  reader::Reader r(platform, *book.files, printer);
+  reader::Reader r(platform, *book.book, printer);
   r.sound().MUSICON = false;
   r.startup();
   // The first entry open on its first page, as the menu leaves it.

@@ -1,7 +1,5 @@
 #include "book/book_text.h"
 
-#include "book/outline.h"
-
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,7 +8,6 @@
 #include <vector>
 
 #include "book/book_config.h"
-#include "book/outline.h"
 #include "base/unique_fd.h"
 #include "text/encoding.h"
 #include "text/line_scan.h"
@@ -70,6 +67,27 @@ bool open_in(const BookFiles& book, std::string_view name, OpenedFile& file, std
   return false;
 }
 
+// Writes the chapter of a book made from a file open in `chapter` (and
+// closes it): its title on a line of its own, then its lines, escaped as a
+// book directory's are. False, with errno's reason in `error`, when a
+// read fails.
+bool write_chapter(std::string_view title, const OpenedFile& chapter, std::ostream& out, std::string& error) {
+  const base::UniqueFd chapter_owner(chapter.fd);
+  // A book's text may hold what a terminal acts on; it is shown escaped,
+  // so `reader --text BOOK` on a terminal is as safe as in a pipe.
+  out << text::safe_to_print(title, text::Tab::kKept) << '\n';
+  return for_each_line(
+      chapter, [&](const std::string& line) { out << text::safe_to_print(line, text::Tab::kKept) << '\n'; }, error);
+}
+
+// True when everything written reached `out`; else false, with `error` set.
+bool flushed(std::ostream& out, std::string& error) {
+  out.flush();
+  if (out) return true;
+  error = "cannot write the text out";
+  return false;
+}
+
 }  // namespace
 
 bool write_book_text(const BookFiles& book, std::ostream& out, std::string& error) {
@@ -85,15 +103,9 @@ bool write_book_text(const BookFiles& book, std::ostream& out, std::string& erro
   const auto line_at = [&](int number) {
     return number <= static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(number - 1)] : std::string();
   };
-  // A book with parts lists its chapters in its outline; book.cfg names
-  // only the first chapter of each part.
   std::vector<std::pair<std::string, std::string>> chapters;  // title, file name
-  if (const Outline* outline = book.outline()) {
-    for (const OutlineEntry* entry : chapters_of(*outline)) chapters.emplace_back(entry->title, entry->file);
-  } else {
-    for (int entry = 0; entry < config::kChapters; ++entry)
-      chapters.emplace_back(line_at(config::kFirstTitleLine + entry), line_at(config::kFirstNameLine + entry));
-  }
+  for (int entry = 0; entry < config::kChapters; ++entry)
+    chapters.emplace_back(line_at(config::kFirstTitleLine + entry), line_at(config::kFirstNameLine + entry));
   for (const auto& [title, name] : chapters) {
     if (name.empty()) continue;
     OpenedFile chapter;
@@ -115,6 +127,17 @@ bool write_book_text(const BookFiles& book, std::ostream& out, std::string& erro
     return false;
   }
   return true;
+}
+
+bool write_book_text(const FileBook& book, std::ostream& out, std::string& error) {
+  for (std::size_t c = 0; c < book.chapter_count(); ++c) {
+    const OpenedFile chapter = book.open_chapter(c);
+    if (!chapter.ok() || !write_chapter(book.chapter_title(c), chapter, out, error)) {
+      error = book.chapter_title(c) + ": " + (chapter.ok() ? error : refusal_text(chapter));
+      return false;
+    }
+  }
+  return flushed(out, error);
 }
 
 }  // namespace books

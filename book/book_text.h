@@ -10,13 +10,19 @@
 #include <string>
 
 #include "book/book_files.h"
+#include "book/file_book.h"
 
 namespace books {
 
-// Writes `book` to `out`: for each chapter of its outline (a book with
-// parts), else each entry of its book.cfg that names a chapter file, the
-// chapter's title on a line of its own, then the chapter's lines. False, with `error` set to one line ("NAME: why"), when book.cfg
-// or a chapter cannot be read; what came before it has been written.
+// Writes `book` to `out`: for each entry of its book.cfg that names a
+// chapter file, the chapter's title on a line of its own, then the
+// chapter's lines. False, with `error` set to one line ("NAME: why"), when
+// book.cfg or a chapter cannot be read; what came before it has been written.
 bool write_book_text(const BookFiles& book, std::ostream& out, std::string& error);
+
+// The same for a book made from a file: each of its chapters in the book's
+// order, after its title as the menus show it. False, with `error` set
+// ("TITLE: why"), when a chapter cannot be read.
+bool write_book_text(const FileBook& book, std::ostream& out, std::string& error);
 
 }  // namespace books

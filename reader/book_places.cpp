@@ -25,23 +25,15 @@ std::optional<BookPlaceStore> place_store_for(const std::string& path, bool reme
   return BookPlaceStore{places::PlaceStore(*folder), *book};
 }
 
-BookPlaces::BookPlaces(const books::BookFiles& book) : book_(book) {
-  for (std::string& name : book.chapter_names()) chapters_.push_back({std::move(name), {}, {}, 1});
-}
-
-std::optional<std::size_t> BookPlaces::number_of(std::string_view name) const {
-  for (std::size_t i = 0; i < chapters_.size(); ++i) {
-    if (chapters_[i].name == name) return i;
-  }
-  return std::nullopt;
-}
+BookPlaces::BookPlaces(const books::FileBook* book)
+    : book_(book), chapters_(book ? book->chapter_count() : 0) {}
 
 std::uint64_t BookPlaces::bytes_of(std::size_t number) {
   Chapter& chapter = chapters_[number];
   if (chapter.bytes) return *chapter.bytes;
   // The bytes the chapter is read from: its byte range of the file, as far
   // as the file goes.
-  const books::OpenedFile file = book_.open(chapter.name);
+  const books::OpenedFile file = book_->open_chapter(number);
   chapter.bytes = 0;
   struct stat about {};
   if (file.ok() && fstat(file.fd, &about) == 0 && about.st_size > 0) {
