@@ -9,16 +9,18 @@ namespace {
 
 // Reads `items` from `next` on while they stand deeper than `parent_depth`,
 // as the entries of one level; deeper items after an item become its part.
+// The level's first entry read takes place `first_place` (2 in a part whose
+// own text comes first).
 std::vector<OutlineEntry> level_from(const std::vector<OutlineItem>& items, std::size_t& next,
-                                     std::size_t parent_depth, bool top) {
+                                     std::size_t parent_depth, bool top, std::size_t first_place = 1) {
   std::vector<OutlineEntry> level;
   while (next < items.size() && (top || std::min(items[next].depth, kMaxOutlineDepth) > parent_depth)) {
     const OutlineItem& item = items[next++];
     const std::size_t depth = std::min(item.depth, kMaxOutlineDepth);
     OutlineEntry entry;
     // Named by the place it takes in its level, should its label not show.
-    entry.title = section_title(item.title, level.size() + 1);
-    std::vector<OutlineEntry> inner = level_from(items, next, depth, false);
+    entry.title = section_title(item.title, first_place + level.size());
+    std::vector<OutlineEntry> inner = level_from(items, next, depth, false, item.chapter ? 2 : 1);
     if (item.chapter) entry.chapter = *item.chapter;
     // An item with neither text nor sub-entries opens nothing.
     if (!item.chapter && inner.empty()) continue;

@@ -129,6 +129,28 @@ TEST(OutlineTest, TitlesAreCutToTheEntryWidthAndNestingStopsAtTheDeepestMenu) {
   EXPECT_EQ(depth, kMaxOutlineDepth);
 }
 
+TEST(OutlineTest, ChaptersAreNumberedInTheOrderTheMenusListThem) {
+  // A table of contents that lists the laid-out chapters 2, 0, 1, a part
+  // holding the last two.
+  std::vector<OutlineItem> items{{"Two", 0, 2}, {"Part", 0, std::nullopt}, {"Zero", 1, 0}, {"One", 1, 1}};
+  Outline outline = outline_from("Book", items, numbered("C", 3));
+  EXPECT_EQ(shape(outline.entries), "Two=3 Part{Zero=1 One=2}");
+  EXPECT_EQ(number_in_reading_order(outline), (std::vector<std::size_t>{2, 0, 1}));
+  EXPECT_EQ(shape(outline.entries), "Two=1 Part{Zero=2 One=3}");
+  EXPECT_EQ(outline.entries[1].chapter, 1u) << "a part takes its first chapter's number";
+  EXPECT_EQ(entry_holding(outline.entries, 2), std::optional<std::size_t>(1));
+  EXPECT_EQ(entry_holding(outline.entries, 3), std::nullopt);
+}
+
+TEST(OutlineTest, AnEntryWhoseLabelShowsNothingIsNamedByItsPlaceInItsLevel) {
+  const std::string zero_width = "\xE2\x80\x8B";
+  std::vector<OutlineItem> items{{"Alpha", 0, 0}, {zero_width, 0, 1}, {"", 0, std::nullopt},
+                                 {"Part", 0, 2},  {zero_width, 1, 3}, {"Gamma", 0, 4}};
+  const Outline outline = outline_from("Book", items, numbered("C", 5));
+  // The empty item opens nothing and takes no place.
+  EXPECT_EQ(shape(outline.entries), "Alpha=1 Section 2=2 Part{Part=3 Section 2=4} Gamma=5");
+}
+
 TEST(OutlineTest, APartsTitleBoxNamesTheBookAndThePart) {
   const auto box = part_title_box("A Tale of Two Cities: A Story of the French Revolution", "Book the Second");
   EXPECT_EQ(box[0], "A Tale of Two Cities: A Story of");
