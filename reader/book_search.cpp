@@ -4,12 +4,9 @@
 // the line ends of a paragraph. A search that finds nothing more returns to
 // the page it began on.
 
-#include "book/book_config.h"
 #include "console/pc_key.h"
 #include "reader/match_scan.h"
 #include "reader/reader.h"
-#include "text/blanks.h"
-#include "charset/utf8_decode.h"
 
 namespace reader {
 

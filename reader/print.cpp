@@ -1,7 +1,6 @@
 #include "console/pc_key.h"
 #include "charset/pc_utf8.h"
 #include "reader/reader.h"
-#include "text/blanks.h"
 
 namespace reader {
 

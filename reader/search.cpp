@@ -3,7 +3,6 @@
 #include "console/pc_key.h"
 #include "reader/match_scan.h"
 #include "reader/reader.h"
-#include "text/blanks.h"
 
 namespace reader {
 

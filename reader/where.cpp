@@ -6,7 +6,6 @@
 #include <string>
 
 #include "reader/reader.h"
-#include "text/blanks.h"
 
 namespace reader {
 
