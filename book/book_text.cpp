@@ -11,7 +11,7 @@
 #include "base/unique_fd.h"
 #include "text/encoding.h"
 #include "text/line_scan.h"
-#include "base/read_fully.h"
+#include "text/ruled_bytes.h"
 #include "text/safe_text.h"
 
 namespace books {
@@ -20,16 +20,16 @@ namespace {
 constexpr std::size_t kReadBytes = 256 << 10;  // what one read takes of a file
 
 // Calls `each(line)` for every line of the opened file, in UTF-8: the
-// bytes its rules make the file (its range; to a Ctrl-Z), split at CR LF,
+// bytes its rules make the file (its ranges; to a Ctrl-Z), split at CR LF,
 // LF or CR. False, with errno's reason in `error`, when a read fails.
 template <typename EachLine>
 bool for_each_line(const OpenedFile& file, EachLine each, std::string& error) {
   std::string line;         // the line being gathered, as the file has it
   bool after_cr = false;    // the byte before was a CR: an LF now ends nothing more
   std::vector<char> block(kReadBytes);
-  for (std::uint64_t at = file.rules.begin; at < file.rules.end;) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kReadBytes, file.rules.end - at));
-    const ssize_t got = base::read_fully(file.fd, block.data(), want, at);
+  for (std::uint64_t at = 0;;) {
+    const std::size_t want = kReadBytes;
+    const ssize_t got = text::read_ruled(file.fd, file.rules, block.data(), want, at);
     if (got < 0) {
       error = std::strerror(errno);
       return false;

@@ -8,8 +8,8 @@
 namespace books {
 
 FileBook::FileBook(std::string_view title, std::string_view author, const std::vector<OutlineItem>& items,
-                   const std::vector<LaidOutText>& chapters, base::UniqueFd text, base::UniqueFd joined)
-    : title_box_(books::title_box(title, author)), text_(std::move(text)), joined_(std::move(joined)) {
+                   const std::vector<LaidOutText>& chapters, base::UniqueFd text)
+    : title_box_(books::title_box(title, author)), text_(std::move(text)) {
   std::vector<std::string> titles;
   titles.reserve(chapters.size());
   for (const LaidOutText& chapter : chapters) titles.push_back(chapter.title);
@@ -22,17 +22,16 @@ FileBook::FileBook(std::string_view title, std::string_view author, const std::v
   chapters_.reserve(laid_out.size());
   for (const std::size_t index : laid_out) {
     assert(index < chapters.size());
-    chapters_.push_back({{}, chapters[index].rules, chapters[index].joined});
+    chapters_.push_back({{}, chapters[index].rules});
   }
   for (const OutlineEntry* entry : chapters_of(outline_)) chapters_[entry->chapter].title = entry->title;
 }
 
 OpenedFile FileBook::open_chapter(std::size_t chapter) const {
   if (chapter >= chapters_.size()) return {-1, ENOENT, {}};
-  const Chapter& c = chapters_[chapter];
-  const int fd = fcntl((c.joined ? joined_ : text_).get(), F_DUPFD_CLOEXEC, 0);
+  const int fd = fcntl(text_.get(), F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return {-1, errno, {}};
-  return {fd, 0, c.rules};
+  return {fd, 0, chapters_[chapter].rules};
 }
 
 }  // namespace books

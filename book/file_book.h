@@ -1,7 +1,8 @@
 #pragma once
 // A book made from one file, a text file or an EPUB, as the reader is given
 // it: the title box, the outline its menus are made from, and its chapters,
-// each a byte range of the book's text with the rules its lines are read
+// each a byte range of the book's one text file (with the further ranges
+// an EPUB chapter in parts is joined from) and the rules its lines are read
 // by. The chapters are numbered in the one order the whole reader follows
 // (the menus, the percentages, =, the search through the book, --text and
 // the places kept between runs): the order the outline's menus list them.
@@ -25,18 +26,16 @@ namespace books {
 // A chapter as a book's maker laid it out, before the outline orders it.
 struct LaidOutText {
   std::string title;      // its label, UTF-8 (the outline's items may name it otherwise)
-  text::LineRules rules;  // its byte range of the book's text, and how its lines are read
-  bool joined = false;    // read from the book's second file, of chapters joined from parts
+  text::LineRules rules;  // its byte ranges of the book's text, and how its lines are read
 };
 
 class FileBook {
  public:
   // The book of `chapters` (in the order they were laid out), its outline
   // made from `items` (see outline_from), the chapters then numbered in the
-  // outline's order. `text` holds every chapter's bytes, `joined` those of
-  // the chapters marked joined (or is closed when none is).
+  // outline's order. `text` holds every chapter's bytes.
   FileBook(std::string_view title, std::string_view author, const std::vector<OutlineItem>& items,
-           const std::vector<LaidOutText>& chapters, base::UniqueFd text, base::UniqueFd joined = {});
+           const std::vector<LaidOutText>& chapters, base::UniqueFd text);
   FileBook(const FileBook&) = delete;
   FileBook& operator=(const FileBook&) = delete;
 
@@ -56,15 +55,13 @@ class FileBook {
  private:
   struct Chapter {
     std::string title;      // as the outline entry that opens it shows it
-    text::LineRules rules;  // its bytes in text_ (or joined_) and how they are read
-    bool joined = false;    // read from joined_, not text_
+    text::LineRules rules;  // its bytes in text_ and how they are read
   };
 
   std::array<std::string, kTitleBoxLines> title_box_;  // the menus' title box
   Outline outline_;               // the menus, chapters numbered in their order
   std::vector<Chapter> chapters_;  // in the outline's order
   base::UniqueFd text_;           // every chapter's bytes; each open gets a duplicate
-  base::UniqueFd joined_;         // the chapters joined from parts, or closed
 };
 
 }  // namespace books

@@ -40,38 +40,23 @@ std::unique_ptr<FileBook> file_book_from_laid_out(const LaidOutBook& book, std::
 }
 
 std::unique_ptr<FileBook> file_book_from_laid_out_file(const LaidOutFileBook& book, std::string& error) {
-  // A chapter in parts (a document left out between them) is read back,
-  // joined, into a file of such chapters; every other one is served in place.
-  std::vector<std::string> joined;
+  // A chapter in parts (a document left out between them) is read from
+  // its parts in place, joined by its rules as it is read.
   std::vector<LaidOutText> chapters;
-  std::uint64_t joined_size = 0;
   for (const ChapterRange& chapter : book.chapters) {
     text::LineRules rules;
     rules.wrap = chapter.wide;
     rules.begin = chapter.begin;
     rules.end = chapter.end;
-    if (!chapter.more.empty()) {
-      joined.push_back(chapter_text(book, chapter));
-      rules.begin = joined_size;
-      rules.end = joined_size += joined.back().size();
-    }
-    chapters.push_back({chapter.title, rules, !chapter.more.empty()});
+    if (!chapter.more.empty()) rules.joined = std::make_shared<const std::vector<text::ByteSpan>>(chapter.more);
+    chapters.push_back({chapter.title, rules});
   }
   base::UniqueFd text(fcntl(book.text.get(), F_DUPFD_CLOEXEC, 0));
   if (!text.ok()) {
     error = std::string("cannot open the book's text again: ") + std::strerror(errno);
     return nullptr;
   }
-  base::UniqueFd joined_text;
-  if (!joined.empty()) {
-    joined_text.reset(base::memory_file("joined-chapters", std::vector<std::string_view>(joined.begin(), joined.end())));
-    if (!joined_text.ok()) {
-      error = memory_failure();
-      return nullptr;
-    }
-  }
-  return std::make_unique<FileBook>(book.title, book.author, book.structure, chapters, std::move(text),
-                                    std::move(joined_text));
+  return std::make_unique<FileBook>(book.title, book.author, book.structure, chapters, std::move(text));
 }
 
 std::vector<OutlineItem> text_outline_items(const std::vector<TextChapter>& chapters) {

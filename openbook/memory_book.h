@@ -2,9 +2,9 @@
 // The books made from a file, as the reader is given them: each chapter a
 // byte range of one file read in place (the in-memory file an EPUB is laid
 // out into, an in-memory file of laid-out chapters, or the text file
-// itself), with a second in-memory file for the EPUB chapters joined from
-// parts. Nothing is written to disk; the viewer, search and printing read
-// these ranges as they read any chapter file.
+// itself), an EPUB chapter in parts its ranges joined as it is read.
+// Nothing is written to disk, and nothing is copied; the viewer, search and
+// printing read these ranges as they read any chapter file.
 
 #include <memory>
 #include <string>
@@ -21,9 +21,8 @@ namespace books {
 // The laid-out chapters, in the outline of the book's table of contents;
 // null, with `error` set, when the memory for them cannot be had.
 std::unique_ptr<FileBook> file_book_from_laid_out(const LaidOutBook& book, std::string& error);
-// The same for chapters laid out into one in-memory file: each chapter
-// is its byte range of that file; one in parts is read back, joined, into
-// a file of such chapters.
+// The same for chapters laid out into one in-memory file: each chapter is
+// its byte ranges of that file, read in place.
 std::unique_ptr<FileBook> file_book_from_laid_out_file(const LaidOutFileBook& book, std::string& error);
 // The chapters of the text file open on `fd`, parts above chapters when
 // its headings have both.

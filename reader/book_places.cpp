@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "places/state_folder.h"
+#include "text/ruled_bytes.h"
 
 namespace reader {
 
@@ -36,11 +37,8 @@ std::uint64_t BookPlaces::bytes_of(std::size_t number) {
   const books::OpenedFile file = book_->open_chapter(number);
   chapter.bytes = 0;
   struct stat about {};
-  if (file.ok() && fstat(file.fd, &about) == 0 && about.st_size > 0) {
-    const auto size = static_cast<std::uint64_t>(about.st_size);
-    const std::uint64_t end = std::min(file.rules.end, size);
-    chapter.bytes = end - std::min(file.rules.begin, end);
-  }
+  if (file.ok() && fstat(file.fd, &about) == 0 && about.st_size > 0)
+    chapter.bytes = text::ruled_size(file.rules, static_cast<std::uint64_t>(about.st_size));
   if (file.ok()) close(file.fd);
   return *chapter.bytes;
 }
