@@ -1,3 +1,4 @@
+#include <cassert>
 #include <cerrno>
 
 #include "reader/reader.h"
@@ -20,6 +21,7 @@ std::string config_failure(const books::BookFiles& book, const books::OpenedFile
 }  // namespace
 
 bool Reader::CHECKFILE() {
+  assert(directory_ && "a book made from a file opens its chapters by index");
   // full_name holds the whole name line; FILENAME its first 12 characters.
   const std::string_view name = FILENAME[CC];
   const bool long_name = full_name[CC].size() > name.size();

@@ -144,7 +144,9 @@ class Reader {
   // ---- Book shell.
   // Sets the start-up colours, the sound switch and the menu's first choice,
   // reads book.cfg (GETCFG), completes the menu (ADDCFG) and plays the
-  // rising cue. Nothing is drawn unless book.cfg cannot be read.
+  // rising cue; a book made from a file has no book.cfg, and its menu is
+  // filled from its outline's top level (fill_menu). Nothing is drawn
+  // unless book.cfg cannot be read.
   void startup();
   // Opens book.cfg (through CHECKFILE, which ends the program when it
   // cannot) and reads it: the five title lines centred to TITLELENGTH, the
@@ -168,7 +170,8 @@ class Reader {
   // returns true. When it cannot be opened it shows "CANNOT READ FILE:" with
   // the name: for a chapter it waits for a key, clears the screen and returns
   // false; for book.cfg it shows the second, white-on-black screen, waits for
-  // a key and ends the program through EXITPROC.
+  // a key and ends the program through EXITPROC. A book directory's alone:
+  // a book made from a file opens its chapters by index (open_book_chapter).
   bool CHECKFILE();
   // Ends the program with status 0: closes INFILE, plays the falling cue and
   // leaves the whole screen cleared white on black.
@@ -176,7 +179,8 @@ class Reader {
   // Draws the menu screen (hint frame, title box, chapter menu) and runs the
   // menu: QUIT (or Esc) ends the program; a chapter that opens is read in
   // the viewer (FIRSTINFO) until the reader leaves it. INFILE is closed on
-  // return, with MC on the entry chosen.
+  // return, with MC on the entry chosen. A book made from a file runs its
+  // outline's menus instead (file_book_menu).
   void MAINMENU();
   // Draws the menu screen (hint frame, title box, entries 1..TOTAL of
   // MENUSTR) and runs the menu, which returns with MC on the entry chosen.
