@@ -188,6 +188,16 @@ TEST_F(ChapterOrderTest, EqualsCountsChaptersAndTheBookInTheMenusOrder) {
   EXPECT_EQ(trimmed(wait(6).row_text(25)), " Chapter One  chapter 2 of 2 at 100%, the book at 100%");
 }
 
+// The chapter each match screen of the run named, in turn.
+std::vector<std::string> chapters_matched(const std::vector<ScreenModel>& waits) {
+  std::vector<std::string> matched;
+  for (const ScreenModel& s : waits) {
+    const std::string status = trimmed(s.row_text(25));
+    if (status.find("continue search") != std::string::npos) matched.push_back(status.substr(0, status.find("  ")));
+  }
+  return matched;
+}
+
 TEST_F(ChapterOrderTest, SearchGoesThroughTheChaptersInTheMenusOrder) {
   open_epub(contents_out_of_spine_order());
   record_key_waits();
@@ -197,15 +207,35 @@ TEST_F(ChapterOrderTest, SearchGoesThroughTheChaptersInTheMenusOrder) {
   type("marker");
   press({keys::Enter, keys::Enter, keys::Enter, keys::Esc, keys::Esc, keys::Esc});
   run();
-  std::vector<std::string> matched;  // the chapter each match screen names
   bool nothing_more = false;
-  for (const ScreenModel& s : key_waits()) {
-    const std::string status = trimmed(s.row_text(25));
-    if (status.find("continue search") != std::string::npos) matched.push_back(status.substr(0, status.find("  ")));
-    nothing_more = nothing_more || status.find("Nothing found.") != std::string::npos;
-  }
-  EXPECT_EQ(matched, (std::vector<std::string>{" Chapter Two", " Chapter One"}));
+  for (const ScreenModel& s : key_waits())
+    nothing_more = nothing_more || s.row_text(25).find("Nothing found.") != std::string::npos;
+  EXPECT_EQ(chapters_matched(key_waits()), (std::vector<std::string>{" Chapter Two", " Chapter One"}));
   EXPECT_TRUE(nothing_more);
+}
+
+TEST_F(ChapterOrderTest, NGoesOnIntoTheNextChapterOfTheMenusOrderAndTheMenuLandsOnIt) {
+  open_epub(contents_out_of_spine_order());
+  record_key_waits();
+  // A match in the first entry's chapter, cancelled; N, the next match,
+  // cancelled; Esc to the menu.
+  press({keys::Enter, console::PcKey::character('S')});
+  type("marker");
+  press({keys::Enter, console::PcKey::character('X'), console::PcKey::character('N'), console::PcKey::character('X'),
+         keys::Esc, keys::Esc});
+  run();
+  ASSERT_TRUE(ended());
+  EXPECT_EQ(chapters_matched(key_waits()), (std::vector<std::string>{" Chapter Two", " Chapter One"}));
+  // The menu after the viewer, highlighting the chapter the search ended in.
+  const ScreenModel& menu = key_waits().back();
+  EXPECT_EQ(menu_entries(menu), (std::vector<std::string>{"Chapter Two", "Chapter One", "QUIT"}));
+  std::string highlighted;
+  for (int column = 41; column <= ScreenModel::kColumns; ++column) {
+    for (int row = 2; row <= 23; ++row) {
+      if (menu.cell(column, row).attr == 0x71) highlighted += static_cast<char>(menu.cell(column, row).ch);
+    }
+  }
+  EXPECT_NE(highlighted.find("Chapter One"), std::string::npos) << highlighted;
 }
 
 TEST_F(ChapterOrderTest, ThePlacesFileKeepsTheChaptersNumberInTheMenusOrder) {
