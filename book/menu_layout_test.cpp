@@ -1,5 +1,5 @@
-// The menu of a book made in memory: the title box, the grouping of many
-// chapters into twenty entries, and the book.cfg line layout.
+// The menu of a book made from a file: the title box and the grouping of
+// many chapters into twenty entries.
 
 #include "book/menu_layout.h"
 
