@@ -32,19 +32,18 @@ void BM_BookSearch(benchmark::State& state, const char* phrase) {
     state.SkipWithError("grep found the phrase, or did not run");
     return;
   }
-  books::FileBook book = books::open_file_book(file.string());
-  if (!book.files) {
+  books::OpenedBook book = books::open_file_book(file.string());
+  if (!book.book) {
     state.SkipWithError(book.error.c_str());
     return;
   }
   console::HeadlessPlatform platform;
   printing::RecordingPrinter printer;
-  reader::Reader r(platform, *book.files, printer);
+  reader::Reader r(platform, *book.book, printer);
   r.sound().MUSICON = false;
   r.startup();
-  // The first entry open on its first page, as the menu leaves it.
-  r.CC = 1;
-  if (!r.CHECKFILE()) {
+  // The first chapter open on its first page, as the menu leaves it.
+  if (!r.open_book_chapter(0)) {
     state.SkipWithError("the first entry did not open");
     return;
   }
@@ -62,11 +61,11 @@ void BM_BookSearch(benchmark::State& state, const char* phrase) {
     const double seconds = bench::seconds_since(start);
     state.SetIterationTime(seconds);
     total += seconds;
-    if (r.last_match || r.CC != 1) state.SkipWithError("the search stopped at a match");
+    if (r.last_match) state.SkipWithError("the search stopped at a match");
   }
   state.counters["grep_ms"] = grep_seconds * 1e3;
   state.counters["per_grep"] = total / static_cast<double>(state.iterations()) / grep_seconds;
-  state.counters["chapters"] = static_cast<double>(r.reading_order().size());
+  state.counters["chapters"] = static_cast<double>(book.book->chapter_count());
   state.SetBytesProcessed(static_cast<std::int64_t>(std::filesystem::file_size(file)) *
                           static_cast<std::int64_t>(state.iterations()));
 }

@@ -290,24 +290,17 @@ void BM_LargeEpubToMenu(benchmark::State& state) {
     const std::size_t before = status_bytes("VmRSS");
     peak_known = peak_known && reset_peak_memory();
     state.ResumeTiming();
-    books::FileBook book = books::open_file_book(epub.string(), threads);
-    if (!book.files) {
+    books::OpenedBook book = books::open_file_book(epub.string(), threads);
+    if (!book.book) {
       state.SkipWithError(book.error.c_str());
       return;
     }
-    // The menu reads book.cfg; the entries are there to be opened.
-    books::OpenedFile config = book.files->open("book.cfg");
-    if (!config.ok()) {
-      state.SkipWithError("no book.cfg");
-      return;
-    }
-    ::close(config.fd);
     state.PauseTiming();
     peak_added = std::max(peak_added, status_bytes("VmHWM") - before);
     chapter_bytes = entries = memory_bytes = 0;
     std::set<ino_t> files_seen;
-    for (std::size_t entry = 0;; ++entry) {
-      books::OpenedFile file = book.files->open(books::entry_file_name(entry));
+    for (std::size_t entry = 0; entry < book.book->chapter_count(); ++entry) {
+      books::OpenedFile file = book.book->open_chapter(entry);
       if (!file.ok()) break;
       struct stat info {};
       if (::fstat(file.fd, &info) == 0) {
@@ -318,7 +311,7 @@ void BM_LargeEpubToMenu(benchmark::State& state) {
       ::close(file.fd);
       ++entries;
     }
-    book.files.reset();
+    book.book.reset();
     state.ResumeTiming();
   }
   state.counters["epub_MB"] = static_cast<double>(fs::file_size(epub)) / 1e6;

@@ -87,9 +87,9 @@ void BM_OpenEpubShape(benchmark::State& state) {
   const fs::path epub = shape_epub(shape);
   std::string outcome;
   for (auto _ : state) {
-    const books::FileBook book = books::open_file_book(epub.string());
-    outcome = book.files ? "opened" : "refused: " + book.error.substr(book.error.find(": ") + 2);
-    benchmark::DoNotOptimize(book.files.get());
+    const books::OpenedBook book = books::open_file_book(epub.string());
+    outcome = book.book ? "opened" : "refused: " + book.error.substr(book.error.find(": ") + 2);
+    benchmark::DoNotOptimize(book.book.get());
   }
   state.SetLabel(std::string(shape_name(shape)) + ", " + outcome);
   state.counters["epub_bytes"] = static_cast<double>(fs::file_size(epub));

@@ -115,12 +115,12 @@ void to_menu(benchmark::State& state, const fs::path& file) {
   const auto [wc_seconds, wc_lines] = bench::best_time_of("wc -l < '" + file.string() + "'");
   const Clock::time_point start = Clock::now();
   for (auto _ : state) {
-    books::FileBook book = books::open_file_book(file.string(), threads);
-    if (!book.files) {
+    books::OpenedBook book = books::open_file_book(file.string(), threads);
+    if (!book.book) {
       state.SkipWithError(book.error.c_str());
       return;
     }
-    reader::Reader r(platform, *book.files, printer);
+    reader::Reader r(platform, *book.book, printer);
     r.sound().MUSICON = false;
     r.startup();
     entries = static_cast<std::size_t>(r.TOTAL);
@@ -166,8 +166,8 @@ class ChapterReader {
     if (kind != 0) {
       const fs::path& text = kind == 1 ? bench::generated_chapter() : paragraph_file();
       text_book = books::open_file_book(text.string());
-      if (!text_book.files) throw std::runtime_error(text_book.error);
-      const books::OpenedFile file = text_book.files->open("chapter01");
+      if (!text_book.book) throw std::runtime_error(text_book.error);
+      const books::OpenedFile file = text_book.book->open_chapter(0);
       r.INFILE.attach(file.fd, file.rules);
     } else {
       const int fd = ::open(bench::generated_chapter().c_str(), O_RDONLY);
@@ -177,7 +177,7 @@ class ChapterReader {
     r.MENUBAR();
   }
 
-  books::FileBook text_book;
+  books::OpenedBook text_book;
   console::HeadlessPlatform platform;
   printing::RecordingPrinter printer;
   reader::Reader r{platform, *no_book(), printer};  // its chapter is attached by hand

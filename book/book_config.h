@@ -2,8 +2,9 @@
 // The layout of a book.cfg, which is read by line number: lines 1-5 the
 // title box (34 characters of each show), line 6 the sound option, line 7
 // the layout option, lines 8-27 twenty chapter titles, and from line 28 one
-// file name per chapter. The reader reads it, the books made in memory
-// write it, and the book check looks it over, all by these numbers.
+// file name per chapter. The reader reads it and the book check looks it
+// over, both by these numbers; a book made from a file has none, and its
+// menus take the same sizes from here.
 
 #include <cstddef>
 #include <string_view>
@@ -12,8 +13,7 @@
 
 namespace books::config {
 
-// The file a book directory describes itself in, and the name the books
-// made in memory serve it by.
+// The file a book directory describes itself in.
 inline constexpr std::string_view kConfigName = "book.cfg";
 
 inline constexpr int kTitleLines = 5;

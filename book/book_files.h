@@ -9,14 +9,11 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/unique_fd.h"
 #include "text/line_rules.h"
 
 namespace books {
-
-struct Outline;
 
 // Why a name opened nothing, in the book's own terms.
 enum class Refusal {
@@ -53,18 +50,6 @@ class BookFiles {
   // Where the book is, for messages (a directory's path); empty when the
   // book has no place worth naming.
   virtual std::string location() const { return {}; }
-  // The names the book's chapters open by, in reading order, for a book
-  // made from a file, whose chapters the reader counts and keeps places
-  // in; empty for a book directory, whose book.cfg alone names its files.
-  virtual std::vector<std::string> chapter_names() const { return {}; }
-  // True for a book made from one file (a text file or an EPUB), whose
-  // search runs through the whole book; false for a book directory, whose
-  // search keeps to the open chapter.
-  virtual bool from_file() const { return false; }
-  // The book's structure when it has more than book.cfg can say (parts
-  // holding chapters), its top level the entries of book.cfg; null when
-  // book.cfg's flat list is the whole of it, as in a book directory.
-  virtual const Outline* outline() const { return nullptr; }
 };
 
 // How long a DOS file name may be.

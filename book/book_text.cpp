@@ -9,11 +9,10 @@
 
 #include "book/book_config.h"
 #include "book/book_config_file.h"
-#include "book/outline.h"
 #include "base/unique_fd.h"
 #include "text/encoding.h"
 #include "text/line_scan.h"
-#include "base/read_fully.h"
+#include "text/ruled_bytes.h"
 #include "text/safe_text.h"
 
 namespace books {
@@ -22,16 +21,16 @@ namespace {
 constexpr std::size_t kReadBytes = 256 << 10;  // what one read takes of a file
 
 // Calls `each(line)` for every line of the opened file, in UTF-8: the
-// bytes its rules make the file (its range; to a Ctrl-Z), split at CR LF,
+// bytes its rules make the file (its ranges; to a Ctrl-Z), split at CR LF,
 // LF or CR. False, with errno's reason in `error`, when a read fails.
 template <typename EachLine>
 bool for_each_line(const OpenedFile& file, EachLine each, std::string& error) {
   std::string line;         // the line being gathered, as the file has it
   bool after_cr = false;    // the byte before was a CR: an LF now ends nothing more
   std::vector<char> block(kReadBytes);
-  for (std::uint64_t at = file.rules.begin; at < file.rules.end;) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kReadBytes, file.rules.end - at));
-    const ssize_t got = base::read_fully(file.fd, block.data(), want, at);
+  for (std::uint64_t at = 0;;) {
+    const std::size_t want = kReadBytes;
+    const ssize_t got = text::read_ruled(file.fd, file.rules, block.data(), want, at);
     if (got < 0) {
       error = std::strerror(errno);
       return false;
@@ -88,38 +87,52 @@ bool config_chapters(const BookFiles& book, std::vector<std::pair<std::string, s
   return true;
 }
 
+// Writes the chapter open in `chapter` (and closes it): its title on a
+// line of its own, then its lines. False, with errno's reason in `error`,
+// when a read fails.
+bool write_chapter(std::string_view title, const OpenedFile& chapter, std::ostream& out, std::string& error) {
+  const base::UniqueFd chapter_owner(chapter.fd);
+  // A book's text may hold what a terminal acts on; it is shown escaped,
+  // so `reader --text BOOK` on a terminal is as safe as in a pipe.
+  out << text::safe_to_print(title, text::Tab::kKept) << '\n';
+  return for_each_line(
+      chapter, [&](const std::string& line) { out << text::safe_to_print(line, text::Tab::kKept) << '\n'; }, error);
+}
+
+// True when everything written reached `out`; else false, with `error` set.
+bool flushed(std::ostream& out, std::string& error) {
+  out.flush();
+  if (out) return true;
+  error = "cannot write the text out";
+  return false;
+}
+
 }  // namespace
 
 bool write_book_text(const BookFiles& book, std::ostream& out, std::string& error) {
-  // A book with parts lists its chapters in its outline; its book.cfg
-  // would name only the first chapter of each part.
   std::vector<std::pair<std::string, std::string>> chapters;  // title, file name
-  if (const Outline* outline = book.outline()) {
-    for (const OutlineEntry* entry : chapters_of(*outline)) chapters.emplace_back(entry->title, entry->file);
-  } else if (!config_chapters(book, chapters, error)) {
-    return false;
-  }
+  if (!config_chapters(book, chapters, error)) return false;
   for (const auto& [title, name] : chapters) {
     if (name.empty()) continue;
     OpenedFile chapter;
     if (!open_in(book, name, chapter, error)) return false;
-    const base::UniqueFd chapter_owner(chapter.fd);
-    // A book's text may hold what a terminal acts on; it is shown escaped,
-    // so `reader --text BOOK` on a terminal is as safe as in a pipe.
-    out << text::safe_to_print(title, text::Tab::kKept) << '\n';
-    const bool whole = for_each_line(
-        chapter, [&](const std::string& line) { out << text::safe_to_print(line, text::Tab::kKept) << '\n'; }, error);
-    if (!whole) {
+    if (!write_chapter(title, chapter, out, error)) {
       error = name + ": " + error;
       return false;
     }
   }
-  out.flush();
-  if (!out) {
-    error = "cannot write the text out";
-    return false;
+  return flushed(out, error);
+}
+
+bool write_book_text(const FileBook& book, std::ostream& out, std::string& error) {
+  for (std::size_t c = 0; c < book.chapter_count(); ++c) {
+    const OpenedFile chapter = book.open_chapter(c);
+    if (!chapter.ok() || !write_chapter(book.chapter_title(c), chapter, out, error)) {
+      error = book.chapter_title(c) + ": " + (chapter.ok() ? error : refusal_text(chapter));
+      return false;
+    }
   }
-  return true;
+  return flushed(out, error);
 }
 
 }  // namespace books

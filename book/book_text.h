@@ -10,15 +10,20 @@
 #include <string>
 
 #include "book/book_files.h"
+#include "book/file_book.h"
 
 namespace books {
 
-// Writes `book` to `out`: for each chapter of its outline (a book with
-// parts), else each chapter of its book.cfg that names a file (a title
-// with the name line of its turn, as the menu pairs them), the chapter's
-// title on a line of its own, then the chapter's lines. False, with
-// `error` set to one line ("NAME: why"), when book.cfg or a chapter cannot
-// be read; what came before it has been written.
+// Writes `book` to `out`: for each chapter of its book.cfg that names a
+// file (a title with the name line of its turn, as the menu pairs them),
+// the chapter's title on a line of its own, then the chapter's lines.
+// False, with `error` set to one line ("NAME: why"), when book.cfg or a
+// chapter cannot be read; what came before it has been written.
 bool write_book_text(const BookFiles& book, std::ostream& out, std::string& error);
+
+// The same for a book made from a file: each of its chapters in the book's
+// order, after its title as the menus show it. False, with `error` set
+// ("TITLE: why"), when a chapter cannot be read.
+bool write_book_text(const FileBook& book, std::ostream& out, std::string& error);
 
 }  // namespace books

@@ -11,6 +11,7 @@
 
 #include "book/outline.h"
 #include "base/unique_fd.h"
+#include "text/line_rules.h"
 
 namespace books {
 
@@ -29,10 +30,7 @@ struct LaidOutBook {
 };
 
 // Bytes [begin, end) of a file.
-struct ByteRange {
-  std::uint64_t begin = 0;  // the first byte
-  std::uint64_t end = 0;    // past the last byte
-};
+using ByteRange = text::ByteSpan;
 
 // A chapter of a book laid out into one file: its byte range there, and
 // further ranges where the file holds text between its parts that it does

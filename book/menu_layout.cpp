@@ -1,7 +1,6 @@
 #include "book/menu_layout.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "charset/columns.h"
 #include "text/blanks.h"
@@ -92,37 +91,6 @@ std::vector<MenuEntry> menu_entries(const std::vector<std::string>& chapter_titl
     entries.push_back({title, first, last});
   }
   return entries;
-}
-
-std::string entry_file_name(std::size_t entry) {
-  // "chapter" and the number, of two digits at least: made for every
-  // chapter of a book of many, so without a format parse.
-  char digits[24];
-  const std::size_t number = entry + 1;
-  char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-  std::string name = "chapter";
-  if (number < 10) name += '0';
-  name.append(digits, end);
-  return name;
-}
-
-std::string config_text(const std::array<std::string, kTitleBoxLines>& box, const std::vector<MenuEntry>& entries) {
-  std::vector<std::string> titles, files;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    titles.push_back(entries[i].title);
-    files.push_back(entry_file_name(i));
-  }
-  return config_text(box, titles, files);
-}
-
-std::string config_text(const std::array<std::string, kTitleBoxLines>& box, const std::vector<std::string>& titles,
-                        const std::vector<std::string>& files) {
-  std::string text;
-  for (const std::string& line : box) text += line + "\n";
-  text += "\n\n";  // sound on, entries left-aligned
-  for (std::size_t i = 0; i < kMaxEntries; ++i) text += (i < titles.size() ? titles[i] : "") + "\n";
-  for (std::size_t i = 0; i < files.size() && i < kMaxEntries; ++i) text += files[i] + "\n";
-  return text;
 }
 
 }  // namespace books

@@ -46,15 +46,4 @@ struct MenuEntry {
 // (the last may be smaller), titled "FIRST - LAST".
 std::vector<MenuEntry> menu_entries(const std::vector<std::string>& chapter_titles);
 
-// The name an entry's chapter file is opened by (never config::kConfigName).
-std::string entry_file_name(std::size_t entry);
-
-// The book.cfg text for the title box and the entries: lines 1-5 the box,
-// 6 and 7 the options (sound on, entries left-aligned), 8-27 the titles and
-// from 28 the file names.
-std::string config_text(const std::array<std::string, kTitleBoxLines>& box, const std::vector<MenuEntry>& entries);
-// The same for entry titles and their file names, one name per title.
-std::string config_text(const std::array<std::string, kTitleBoxLines>& box, const std::vector<std::string>& titles,
-                        const std::vector<std::string>& files);
-
 }  // namespace books

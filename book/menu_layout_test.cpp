@@ -1,12 +1,11 @@
-// The menu of a book made in memory: the title box, the grouping of many
-// chapters into twenty entries, and the book.cfg line layout.
+// The menu of a book made from a file: the title box and the grouping of
+// many chapters into twenty entries.
 
 #include "book/menu_layout.h"
 #include "charset/columns.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,33 +103,6 @@ TEST(GroupingTest, TitlesAreCutToFitTheRightHalfKeepingBothEnds) {
 
 TEST(GroupingTest, AnEmptyTitleStillMakesAnEntry) {
   EXPECT_EQ(menu_entries({"", "  "})[1].title, "Chapter 2");
-}
-
-TEST(ConfigTextTest, TitlesOnLines8To27AndFileNamesFrom28) {
-  const std::string text = config_text(title_box("T", "A"), menu_entries(chapters(3)));
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 30u);
-  EXPECT_EQ(lines[1], "T");
-  EXPECT_EQ(lines[3], "by A");
-  EXPECT_EQ(lines[5], "");  // sound on
-  EXPECT_EQ(lines[6], "");  // entries left-aligned
-  EXPECT_EQ(lines[7], "Chapter 1");
-  EXPECT_EQ(lines[9], "Chapter 3");
-  EXPECT_EQ(lines[10], "");
-  EXPECT_EQ(lines[26], "");
-  EXPECT_EQ(lines[27], entry_file_name(0));
-  EXPECT_EQ(lines[29], entry_file_name(2));
-  EXPECT_NE(entry_file_name(0), "book.cfg");
-  EXPECT_LE(entry_file_name(19).size(), 12u);
-}
-
-TEST(ConfigTextTest, ChapterFilesAreNumberedFromOneWithTwoDigitsAtLeast) {
-  const std::vector<std::pair<std::size_t, std::string>> cases = {
-      {0, "chapter01"}, {8, "chapter09"}, {9, "chapter10"}, {98, "chapter99"}, {99, "chapter100"},
-      {99999, "chapter100000"}};
-  for (const auto& [entry, name] : cases) EXPECT_EQ(entry_file_name(entry), name) << entry;
 }
 
 }  // namespace

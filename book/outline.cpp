@@ -2,34 +2,35 @@
 
 #include <algorithm>
 
+#include "book/section_title.h"
 
 namespace books {
 namespace {
 
 // Reads `items` from `next` on while they stand deeper than `parent_depth`,
 // as the entries of one level; deeper items after an item become its part.
+// The level's first entry read takes place `first_place` (2 in a part whose
+// own text comes first).
 std::vector<OutlineEntry> level_from(const std::vector<OutlineItem>& items, std::size_t& next,
-                                     std::size_t parent_depth, bool top) {
+                                     std::size_t parent_depth, bool top, std::size_t first_place = 1) {
   std::vector<OutlineEntry> level;
   while (next < items.size() && (top || std::min(items[next].depth, kMaxOutlineDepth) > parent_depth)) {
     const OutlineItem& item = items[next++];
     const std::size_t depth = std::min(item.depth, kMaxOutlineDepth);
     OutlineEntry entry;
-    entry.title = menu_title(item.title);
-    std::vector<OutlineEntry> inner = level_from(items, next, depth, false);
-    if (item.chapter) {
-      entry.file = entry_file_name(*item.chapter);
-      if (entry.title.empty()) entry.title = "Chapter " + std::to_string(*item.chapter + 1);
-    }
+    // Named by the place it takes in its level, should its label not show.
+    entry.title = section_title(item.title, first_place + level.size());
+    std::vector<OutlineEntry> inner = level_from(items, next, depth, false, item.chapter ? 2 : 1);
+    if (item.chapter) entry.chapter = *item.chapter;
+    // An item with neither text nor sub-entries opens nothing.
+    if (!item.chapter && inner.empty()) continue;
     if (!inner.empty()) {
       // The part's own text, before its first sub-entry, is its first entry.
       if (item.chapter) inner.insert(inner.begin(), entry);
       entry.entries = std::move(inner);
-      entry.file = entry.entries.front().file;
-      if (entry.title.empty()) entry.title = "Part";
+      entry.chapter = entry.entries.front().chapter;
     }
-    // An item with neither text nor sub-entries opens nothing.
-    if (!entry.file.empty()) level.push_back(std::move(entry));
+    level.push_back(std::move(entry));
   }
   return level;
 }
@@ -48,7 +49,7 @@ void group_long_levels(std::vector<OutlineEntry>& level) {
       }
       OutlineEntry group;
       group.title = group_title(level[first].title, level[end - 1].title);
-      group.file = level[first].file;
+      group.chapter = level[first].chapter;
       group.entries.assign(std::make_move_iterator(level.begin() + static_cast<std::ptrdiff_t>(first)),
                            std::make_move_iterator(level.begin() + static_cast<std::ptrdiff_t>(end)));
       groups.push_back(std::move(group));
@@ -56,6 +57,20 @@ void group_long_levels(std::vector<OutlineEntry>& level) {
     level = std::move(groups);
   }
   for (OutlineEntry& entry : level) group_long_levels(entry.entries);
+}
+
+// Gives the chapters of `level` the numbers from `next` on, depth first,
+// noting each one's index before in `before`.
+void number_level(std::vector<OutlineEntry>& level, std::vector<std::size_t>& before) {
+  for (OutlineEntry& entry : level) {
+    if (entry.is_part()) {
+      number_level(entry.entries, before);
+      entry.chapter = entry.entries.front().chapter;
+      continue;
+    }
+    before.push_back(entry.chapter);
+    entry.chapter = before.size() - 1;
+  }
 }
 
 void add_chapters(const std::vector<OutlineEntry>& level, std::vector<const OutlineEntry*>& chapters) {
@@ -76,10 +91,16 @@ std::vector<const OutlineEntry*> chapters_of(const Outline& outline) {
   return chapters;
 }
 
-std::optional<std::size_t> entry_holding(const std::vector<OutlineEntry>& level, std::string_view file) {
+std::vector<std::size_t> number_in_reading_order(Outline& outline) {
+  std::vector<std::size_t> before;
+  number_level(outline.entries, before);
+  return before;
+}
+
+std::optional<std::size_t> entry_holding(const std::vector<OutlineEntry>& level, std::size_t chapter) {
   for (std::size_t i = 0; i < level.size(); ++i) {
     const OutlineEntry& entry = level[i];
-    if (entry.is_part() ? entry_holding(entry.entries, file).has_value() : entry.file == file) return i;
+    if (entry.is_part() ? entry_holding(entry.entries, chapter).has_value() : entry.chapter == chapter) return i;
   }
   return std::nullopt;
 }
@@ -96,36 +117,6 @@ Outline outline_from(std::string_view book_title, const std::vector<OutlineItem>
   outline.entries = level_from(used, next, 0, true);
   group_long_levels(outline.entries);
   return outline;
-}
-
-Outline config_outline(std::string_view config_text) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < config_text.size();) {
-    std::size_t end = config_text.find('\n', start);
-    if (end == std::string_view::npos) end = config_text.size();
-    std::string_view line = config_text.substr(start, end - start);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.emplace_back(line);
-    start = end + 1;
-  }
-  const auto line = [&](std::size_t number) { return number <= lines.size() ? lines[number - 1] : std::string(); };
-  Outline outline;
-  std::size_t name_line = config::kFirstNameLine;
-  for (int number = config::kFirstTitleLine; number <= config::kLastTitleLine; ++number) {
-    const std::string title = line(static_cast<std::size_t>(number));
-    if (title.empty()) continue;
-    outline.entries.push_back({title, line(name_line++), {}});
-  }
-  return outline;
-}
-
-std::string config_text(const std::array<std::string, kTitleBoxLines>& box, const Outline& outline) {
-  std::vector<std::string> titles, files;
-  for (const OutlineEntry& entry : outline.entries) {
-    titles.push_back(entry.title);
-    files.push_back(entry.file);
-  }
-  return config_text(box, titles, files);
 }
 
 std::array<std::string, kTitleBoxLines> part_title_box(std::string_view book_title, std::string_view part_title) {

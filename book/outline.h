@@ -1,11 +1,11 @@
 #pragma once
-// A book's structure as its menus show it: a tree of entries, each a chapter
-// (opened by a file name, as a book.cfg line names it) or a part holding a
-// list of entries. A book directory's outline is the flat list of its
-// book.cfg. A book opened from a file has the levels of its table of
-// contents or of its headings; every level holds at most kMaxEntries
-// entries, a longer one cut into groups of whole entries, and the tree is
-// at most kMaxOutlineDepth levels deep, however the book nests.
+// The structure of a book made from a file as its menus show it: a tree of
+// entries, each a chapter (known by its index among the book's chapters)
+// or a part holding a list of entries, after the levels of the book's
+// table of contents or of its headings. Every level holds at most
+// kMaxEntries entries, a longer one cut into groups of whole entries; the
+// tree is at most kMaxOutlineDepth levels deep, however the book nests;
+// every title shows on the screen.
 
 #include <cstddef>
 #include <optional>
@@ -18,8 +18,10 @@
 namespace books {
 
 struct OutlineEntry {
-  std::string title;  // UTF-8, one line, cut to the menu's entry width
-  std::string file;   // the name a chapter opens by; for a part, its first chapter's
+  std::string title;  // UTF-8, one line, cut to the menu's entry width, never blank on the screen
+  // The chapter's index among the book's chapters; for a part, its first
+  // chapter's.
+  std::size_t chapter = 0;
   std::vector<OutlineEntry> entries;  // a part's entries; empty for a chapter
   bool is_part() const { return !entries.empty(); }
 };
@@ -47,25 +49,24 @@ struct OutlineItem {
 // The tree of `items`: an item followed by deeper ones is a part holding
 // them, its own chapter (the text before its first sub-entry) the part's
 // first entry; a level longer than kMaxEntries is cut into groups titled
-// "FIRST - LAST". Each chapter opens by entry_file_name(chapter). Without
-// items, the chapters of `chapter_titles` stand flat at the top level.
+// "FIRST - LAST". Each chapter entry keeps the index its item gives (into
+// the chapters as the book was laid out). Without items, the chapters of
+// `chapter_titles` stand flat at the top level. A title that would not
+// show is named by its place in its level (section_title).
 Outline outline_from(std::string_view book_title, const std::vector<OutlineItem>& items,
                      const std::vector<std::string>& chapter_titles);
+
+// Numbers the outline's chapters 0, 1, 2, ... in the order its menus list
+// them (depth first), each part taking its first chapter's number, and
+// gives, for each new number, the index the chapter had before.
+std::vector<std::size_t> number_in_reading_order(Outline& outline);
 
 // Every chapter of the outline, parts opened, in the outline's order.
 std::vector<const OutlineEntry*> chapters_of(const Outline& outline);
 
-// The index of the entry of `level` that is the chapter opened by `file`
-// or a part holding it; none when the level holds no such chapter.
-std::optional<std::size_t> entry_holding(const std::vector<OutlineEntry>& level, std::string_view file);
-
-// The outline a book.cfg's text gives: its non-empty chapter titles, each
-// with the file name line of its turn, flat. The title is left empty.
-Outline config_outline(std::string_view config_text);
-
-// The book.cfg text for the title box and the outline's top level (a part
-// names its first chapter's file, so every title has a name line).
-std::string config_text(const std::array<std::string, kTitleBoxLines>& box, const Outline& outline);
+// The index of the entry of `level` that is chapter `chapter` or a part
+// holding it; none when the level holds no such chapter.
+std::optional<std::size_t> entry_holding(const std::vector<OutlineEntry>& level, std::size_t chapter);
 
 // The title box of a part's menu: the book's title over the part's, a
 // blank line between them.

@@ -10,6 +10,7 @@
 #include "epub/epub_fill.h"
 #include "book/laid_out_book.h"
 #include "book/outline.h"
+#include "book/section_title.h"
 #include "charset/columns.h"
 
 namespace fuzz {
@@ -30,20 +31,19 @@ inline void require_fits(std::string_view text) {
 
 // Menus the screen can show: every level of at most kMaxEntries entries,
 // titles within the entry width, parts never empty, no deeper than the
-// outline allows plus the groups of long levels, and each of the book's
-// `chapters` reached by exactly one entry.
+// outline allows plus the groups of long levels, every title showing on
+// the screen, and each of the book's `chapters` reached by exactly one entry.
 inline void require_menus(const std::vector<books::OutlineEntry>& level, std::vector<int>& reached,
                           std::size_t depth) {
   require(!level.empty() && level.size() <= books::kMaxEntries && depth <= 2 * books::kMaxOutlineDepth + 8);
   for (const books::OutlineEntry& entry : level) {
-    require(charset::pc_columns(entry.title) <= books::kEntryColumns && !entry.file.empty());
+    require(charset::pc_columns(entry.title) <= books::kEntryColumns && books::shows_on_screen(entry.title));
+    require(entry.chapter < reached.size());
     if (entry.is_part()) {
       require_menus(entry.entries, reached, depth + 1);
       continue;
     }
-    const std::size_t number = std::stoul(entry.file.substr(entry.file.find_first_of("0123456789")));
-    require(number >= 1 && number <= reached.size() && books::entry_file_name(number - 1) == entry.file);
-    ++reached[number - 1];
+    ++reached[entry.chapter];
   }
 }
 

@@ -15,6 +15,11 @@
 // 0 set, four of the keys that stand in the table twice are resizes of the
 // terminal instead (to 80 x 24, 200 x 60, 100 x 40 and 80 x 25), and the
 // pages are checked on the screen the program draws, whatever its height.
+//
+// An input that starts with "book" is a book made from a file instead: a
+// text file or an EPUB made from the bytes after it, opened as main opens
+// a file, each of its chapters reached through the menus and checked to be
+// the one opened (fuzz/file_book_walk.h).
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -38,6 +43,7 @@
 #include "reader/reader.h"
 #include "printing/recording_printer.h"
 #include "reader/testing/window_check.h"
+#include "fuzz/file_book_walk.h"
 
 namespace {
 
@@ -166,6 +172,11 @@ const std::string& cached_numbered_chapter(int lines, std::uint8_t kind, std::ui
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static MemoryBook book;
   if (size < 4) return 0;
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  if (input.starts_with(fuzz::kFileBookMark)) {
+    fuzz::walk_file_book(input.substr(fuzz::kFileBookMark.size()));
+    return 0;
+  }
   const std::uint8_t kind = data[0];
   const unsigned count = data[1] | (data[2] << 8);
   const std::uint8_t shape = data[3];

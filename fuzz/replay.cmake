@@ -16,9 +16,13 @@ endforeach()
 if(TARGET key_decoder_fuzz_replay)
   target_link_libraries(key_decoder_fuzz_replay PRIVATE console_terminal)
 endif()
-# The grammar target writes its EPUBs with libzip.
+# The grammar target, and the program target for its books made from an
+# EPUB, write their EPUBs with libzip.
 if(TARGET epub_grammar_fuzz_replay)
   target_link_libraries(epub_grammar_fuzz_replay PRIVATE PkgConfig::LIBZIP)
+endif()
+if(TARGET program_fuzz_replay)
+  target_link_libraries(program_fuzz_replay PRIVATE PkgConfig::LIBZIP)
 endif()
 
 # run-all itself, with stand-in fuzz programs: it keeps what crashes.

@@ -60,25 +60,10 @@ std::string config_of(const BookFiles& book) {
   return bytes;
 }
 
-// The book's text without the title line written before each entry's
-// chapter: what the chapters themselves hold.
-std::string chapters_text(const BookFiles& book) {
-  std::ostringstream out;
-  std::string error;
-  EXPECT_TRUE(write_book_text(book, out, error)) << error;
-  // The chapters' titles: the outline's, or the entries' of book.cfg lines 8-27.
-  std::vector<std::string> titles;
-  if (const Outline* outline = book.outline()) {
-    for (const OutlineEntry* chapter : chapters_of(*outline)) titles.push_back(chapter->title);
-  } else {
-    std::istringstream config(config_of(book));
-    std::string line;
-    for (int n = 1; std::getline(config, line); ++n) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (n >= 8 && n <= 27 && !line.empty()) titles.push_back(line);
-    }
-  }
-  std::istringstream written(out.str());
+// The text written without the title line before each chapter, `titles`
+// in turn: what the chapters themselves hold.
+std::string without_titles(const std::string& text, const std::vector<std::string>& titles) {
+  std::istringstream written(text);
   std::string kept;
   std::size_t next_title = 0;
   for (std::string line; std::getline(written, line);) {
@@ -90,6 +75,31 @@ std::string chapters_text(const BookFiles& book) {
   }
   EXPECT_EQ(next_title, titles.size()) << "every entry's title line";
   return kept;
+}
+
+// A book directory's text without its entries' titles (book.cfg lines 8-27).
+std::string chapters_text(const BookFiles& book) {
+  std::ostringstream out;
+  std::string error;
+  EXPECT_TRUE(write_book_text(book, out, error)) << error;
+  std::vector<std::string> titles;
+  std::istringstream config(config_of(book));
+  std::string line;
+  for (int n = 1; std::getline(config, line); ++n) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (n >= 8 && n <= 27 && !line.empty()) titles.push_back(line);
+  }
+  return without_titles(out.str(), titles);
+}
+
+// A book made from a file's text without its chapters' titles.
+std::string chapters_text(const FileBook& book) {
+  std::ostringstream out;
+  std::string error;
+  EXPECT_TRUE(write_book_text(book, out, error)) << error;
+  std::vector<std::string> titles;
+  for (std::size_t c = 0; c < book.chapter_count(); ++c) titles.push_back(book.chapter_title(c));
+  return without_titles(out.str(), titles);
 }
 
 // Where the first difference between two word lists stands, and the words
@@ -155,15 +165,15 @@ TEST_P(BookTextTest, GivesEveryWordOfTheSourceInOrder) {
   if (source.empty()) GTEST_SKIP() << "the novel is not at " << testkit::corpus_novel();
   testkit::TempDir dir;
   const std::filesystem::path path = c.book(dir);
-  std::unique_ptr<BookFiles> book;
+  std::string text;
   if (std::filesystem::is_directory(path)) {
-    book = std::make_unique<BookDirectory>(path.string());
+    text = chapters_text(BookDirectory(path.string()));
   } else {
-    FileBook opened = open_file_book(path.string());
-    ASSERT_NE(opened.files, nullptr) << opened.error;
-    book = std::move(opened.files);
+    OpenedBook opened = open_file_book(path.string());
+    ASSERT_NE(opened.book, nullptr) << opened.error;
+    text = chapters_text(*opened.book);
   }
-  const std::vector<std::string> got = words_of(chapters_text(*book));
+  const std::vector<std::string> got = words_of(text);
   const std::vector<std::string> want = words_of(source);
   EXPECT_TRUE(got == want) << first_difference(got, want);
 }

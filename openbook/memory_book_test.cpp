@@ -1,5 +1,5 @@
-// Books made in memory, served as files: book.cfg, the chapters of an
-// EPUB's laid-out text and the byte ranges of a text file.
+// Books made from a file, their chapters served by index: the chapters of
+// an EPUB's laid-out text and the byte ranges of a text file.
 
 #include "openbook/memory_book.h"
 
@@ -41,55 +41,45 @@ LaidOutBook laid_out(int chapters) {
   return book;
 }
 
-TEST(MemoryBookTest, ServesBookCfgAndEachChapterByItsName) {
+TEST(MemoryBookTest, ServesEachChapterByItsIndexUnderTheTitleBox) {
   std::string error;
-  const auto book = MemoryBook::from_laid_out(laid_out(2), error);
+  const auto book = file_book_from_laid_out(laid_out(3), error);
   ASSERT_NE(book, nullptr) << error;
-  const OpenedFile config = book->open("book.cfg");
-  ASSERT_TRUE(config.ok());
-  EXPECT_EQ(lines_of(config).substr(0, 20), "|A Title||by An Auth");
-  EXPECT_EQ(lines_of(book->open(entry_file_name(1))), "Story 2|=====||Text.|");
-  EXPECT_EQ(book->open("chapter99").error, ENOENT);
-  EXPECT_EQ(book->open("").error, ENOENT);
-}
-
-TEST(MemoryBookTest, TheChapterNamesOpenEveryChapterInReadingOrder) {
-  std::string error;
-  const auto book = MemoryBook::from_laid_out(laid_out(3), error);
-  ASSERT_NE(book, nullptr) << error;
-  const std::vector<std::string> names = book->chapter_names();
-  ASSERT_EQ(names.size(), 3u);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    EXPECT_EQ(lines_of(book->open(names[i])), "Story " + std::to_string(i + 1) + "|=====||Text.|") << names[i];
+  EXPECT_EQ(book->title_box()[1], "A Title");
+  EXPECT_EQ(book->title_box()[3], "by An Author");
+  ASSERT_EQ(book->chapter_count(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(lines_of(book->open_chapter(i)), "Story " + std::to_string(i + 1) + "|=====||Text.|") << i;
+    EXPECT_EQ(book->chapter_title(i), "Story " + std::to_string(i + 1));
   }
-  EXPECT_TRUE(BookDirectory("/").chapter_names().empty()) << "a book directory's book.cfg names its files";
+  EXPECT_EQ(book->open_chapter(3).error, ENOENT);
 }
 
 TEST(MemoryBookTest, EveryOpenReadsFromTheStartAndTheFilesCannotBeChanged) {
   std::string error;
-  const auto book = MemoryBook::from_laid_out(laid_out(1), error);
-  const OpenedFile first = book->open(entry_file_name(0));
+  const auto book = file_book_from_laid_out(laid_out(1), error);
+  const OpenedFile first = book->open_chapter(0);
   EXPECT_EQ(lines_of(first), "Story 1|=====||Text.|");
-  const OpenedFile again = book->open(entry_file_name(0));
+  const OpenedFile again = book->open_chapter(0);
   EXPECT_EQ(::write(again.fd, "x", 1), -1);
   EXPECT_EQ(lines_of(again), "Story 1|=====||Text.|");
 }
 
-TEST(MemoryBookTest, EveryChapterOpensAloneAndBookCfgListsTheOutlinesTopLevel) {
+TEST(MemoryBookTest, EveryChapterOpensAloneAndTheOutlineGroupsALongLevel) {
   std::string error;
-  const auto book = MemoryBook::from_laid_out(laid_out(21), error);
+  const auto book = file_book_from_laid_out(laid_out(21), error);
   ASSERT_NE(book, nullptr) << error;
-  EXPECT_EQ(lines_of(book->open(entry_file_name(0))), "Story 1|=====||Text.|");
-  EXPECT_EQ(lines_of(book->open(entry_file_name(20))), "Story 21|=====||Text.|");
-  EXPECT_FALSE(book->open(entry_file_name(21)).ok());
-  EXPECT_FALSE(book->open("chapter1").ok()) << "only the name entry_file_name gives";
+  EXPECT_EQ(lines_of(book->open_chapter(0)), "Story 1|=====||Text.|");
+  EXPECT_EQ(lines_of(book->open_chapter(20)), "Story 21|=====||Text.|");
+  EXPECT_FALSE(book->open_chapter(21).ok());
   // 21 chapters: eleven groups, the last of one chapter.
-  ASSERT_NE(book->outline(), nullptr);
-  EXPECT_EQ(book->outline()->entries.size(), 11u);
-  const std::string config = lines_of(book->open("book.cfg"));
-  EXPECT_NE(config.find("|Story 1 - Story 2|"), std::string::npos) << config;
-  EXPECT_NE(config.find("|Story 21|"), std::string::npos) << config;
-  EXPECT_NE(config.find("|chapter01|chapter03|"), std::string::npos) << config;
+  const std::vector<OutlineEntry>& top = book->outline().entries;
+  ASSERT_EQ(top.size(), 11u);
+  EXPECT_EQ(top[0].title, "Story 1 - Story 2");
+  EXPECT_EQ(top[0].chapter, 0u);
+  EXPECT_EQ(top[1].chapter, 2u);
+  EXPECT_EQ(top[10].title, "Story 21");
+  EXPECT_EQ(top[10].chapter, 20u);
 }
 
 // Chapters that end without a line end, or are empty, lie side by side in
@@ -99,19 +89,19 @@ TEST(MemoryBookTest, ChaptersWithoutLineEndsReadOnlyTheirOwnBytes) {
   const char* texts[] = {"A", "", "B\n", "C"};
   for (std::size_t i = 0; i < std::size(texts); ++i) book.chapters[i].text = texts[i];
   std::string error;
-  const auto made = MemoryBook::from_laid_out(book, error);
+  const auto made = file_book_from_laid_out(book, error);
   ASSERT_NE(made, nullptr) << error;
-  EXPECT_EQ(lines_of(made->open(entry_file_name(0))), "A|");
-  EXPECT_EQ(lines_of(made->open(entry_file_name(1))), "");
-  EXPECT_EQ(lines_of(made->open(entry_file_name(2))), "B|");
-  EXPECT_EQ(lines_of(made->open(entry_file_name(3))), "C|");
+  EXPECT_EQ(lines_of(made->open_chapter((0))), "A|");
+  EXPECT_EQ(lines_of(made->open_chapter((1))), "");
+  EXPECT_EQ(lines_of(made->open_chapter((2))), "B|");
+  EXPECT_EQ(lines_of(made->open_chapter((3))), "C|");
 }
 
 TEST(MemoryBookTest, ALaidOutChapterWithAnOverlongLineIsWrapped) {
   LaidOutBook book = laid_out(1);
   book.chapters[0].text = std::string(100, 'x') + "\n";
   std::string error;
-  EXPECT_EQ(lines_of(MemoryBook::from_laid_out(book, error)->open(entry_file_name(0))),
+  EXPECT_EQ(lines_of(file_book_from_laid_out(book, error)->open_chapter((0))),
             std::string(79, 'x') + "|" + std::string(21, 'x') + "|");
 }
 
@@ -143,20 +133,20 @@ TEST(MemoryBookTest, ChaptersInOneFileReadAsLaidOutChapters) {
   for (std::size_t i = 0; i < std::size(texts); ++i) book.chapters[i].text = texts[i];
   for (const std::vector<int>& gaps : {std::vector<int>{1}, {0}, {2}, {1, 0, 1, 2}}) {
     std::string error;
-    const auto own_files = MemoryBook::from_laid_out(book, error);
+    const auto own_files = file_book_from_laid_out(book, error);
     const LaidOutFileBook file_book = in_one_file(book, gaps);
-    const auto one_file = MemoryBook::from_laid_out_file(file_book, error);
+    const auto one_file = file_book_from_laid_out_file(file_book, error);
     ASSERT_NE(one_file, nullptr) << error;
-    EXPECT_EQ(lines_of(one_file->open("book.cfg")), lines_of(own_files->open("book.cfg")));
+    EXPECT_EQ(one_file->title_box(), own_files->title_box());
     for (std::size_t chapter = 0; chapter < book.chapters.size(); ++chapter) {
-      const OpenedFile opened = one_file->open(entry_file_name(chapter));
+      const OpenedFile opened = one_file->open_chapter((chapter));
       ASSERT_TRUE(opened.ok()) << chapter;
       EXPECT_EQ(inode_of(opened.fd), inode_of(file_book.text.get())) << "chapter " << chapter;
       // (Reading hands the descriptor to the reader, which closes it.)
-      EXPECT_EQ(lines_of(opened), lines_of(own_files->open(entry_file_name(chapter))))
+      EXPECT_EQ(lines_of(opened), lines_of(own_files->open_chapter((chapter))))
           << "chapter " << chapter << ", gap " << gaps[0];
     }
-    EXPECT_FALSE(one_file->open(entry_file_name(book.chapters.size())).ok());
+    EXPECT_FALSE(one_file->open_chapter((book.chapters.size())).ok());
   }
 }
 
@@ -171,10 +161,10 @@ TEST(MemoryBookTest, AChapterInPartsIsServedAsItsPartsJoined) {
   book.chapters.push_back({"Second", 31, 38, false});
   EXPECT_EQ(chapter_text(book, book.chapters[0]), "One.\n\nTwo.\n\n\nThree.\n");
   std::string error;
-  const auto made = MemoryBook::from_laid_out_file(book, error);
+  const auto made = file_book_from_laid_out_file(book, error);
   ASSERT_NE(made, nullptr) << error;
-  EXPECT_EQ(lines_of(made->open(entry_file_name(0))), "One.||Two.|||Three.|");
-  EXPECT_EQ(lines_of(made->open(entry_file_name(1))), "Three.|");
+  EXPECT_EQ(lines_of(made->open_chapter((0))), "One.||Two.|||Three.|");
+  EXPECT_EQ(lines_of(made->open_chapter((1))), "Three.|");
 }
 
 base::UniqueFd file_holding(const std::string& bytes) {
@@ -187,12 +177,11 @@ TEST(MemoryBookTest, ATextFilesChaptersAreItsByteRanges) {
   std::string file;
   for (int i = 1; i <= 25; ++i) file += "Chapter " + std::to_string(i) + "\n\nline " + std::to_string(i) + "\n\n";
   const TextBookLayout layout = lay_out_text_book(file, "novel.txt");
-  std::string error;
-  const auto book = MemoryBook::from_text_file(file_holding(file), layout, error);
-  ASSERT_NE(book, nullptr) << error;
-  EXPECT_NE(lines_of(book->open("book.cfg")).find("|Chapter 1 - Chapter 2|"), std::string::npos);
-  EXPECT_EQ(lines_of(book->open(entry_file_name(0))), "Chapter 1||line 1||");
-  EXPECT_EQ(lines_of(book->open(entry_file_name(24))), "Chapter 25||line 25||");
+  const auto book = file_book_from_text_file(file_holding(file), layout);
+  ASSERT_NE(book, nullptr);
+  EXPECT_EQ(book->outline().entries.at(0).title, "Chapter 1 - Chapter 2");
+  EXPECT_EQ(lines_of(book->open_chapter((0))), "Chapter 1||line 1||");
+  EXPECT_EQ(lines_of(book->open_chapter((24))), "Chapter 25||line 25||");
 }
 
 }  // namespace

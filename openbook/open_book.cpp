@@ -22,7 +22,7 @@
 namespace books {
 namespace {
 
-FileBook failed(const std::string& path, int exit_code, const std::string& why) {
+OpenedBook failed(const std::string& path, int exit_code, const std::string& why) {
   return {nullptr, exit_code, path + ": " + why};
 }
 
@@ -31,33 +31,30 @@ std::string read_head(int fd, int& error) {
   return base::read_string(fd, 0, base::kBinaryProbe, &error);
 }
 
-FileBook open_epub(ZipArchive& zip, const std::string& path, const FileBookThreads& threads) {
+OpenedBook open_epub(ZipArchive& zip, const std::string& path, const FileBookThreads& threads) {
   EpubLimits limits;
   if (threads.epub_layout) limits.layout_threads = *threads.epub_layout;
   const EpubFileResult read = read_epub_into_file(zip, limits);
   if (!read.book) return failed(path, 1, read.error);
   std::string error;
-  auto book = MemoryBook::from_laid_out_file(*read.book, error);
+  auto book = file_book_from_laid_out_file(*read.book, error);
   if (!book) return failed(path, 1, error);
   return {std::move(book), 0, {}};
 }
 
-FileBook open_text(base::UniqueFd fd, const std::string& path, const FileBookThreads& threads) {
+OpenedBook open_text(base::UniqueFd fd, const std::string& path, const FileBookThreads& threads) {
   // The chapters are found by one scan of the file, read a chunk at a time;
   // they are read from the file itself afterwards.
   int error = 0;
   const std::optional<TextBookLayout> layout =
       lay_out_text_file(fd.get(), path, error, {.threads = threads.text_scan});
   if (!layout) return failed(path, 1, std::strerror(error));
-  std::string why;
-  auto book = MemoryBook::from_text_file(std::move(fd), *layout, why);
-  if (!book) return failed(path, 1, why);
-  return {std::move(book), 0, {}};
+  return {file_book_from_text_file(std::move(fd), *layout), 0, {}};
 }
 
 // A UTF-16 or UTF-32 text: converted to UTF-8 in memory, then read as any
 // text file is.
-FileBook open_wide_text(base::UniqueFd fd, const std::string& path, const text::WideText& wide,
+OpenedBook open_wide_text(base::UniqueFd fd, const std::string& path, const text::WideText& wide,
                         const FileBookThreads& threads) {
   base::UniqueFd utf8(memfd_create("reader-text", MFD_CLOEXEC));
   if (!utf8.ok()) return failed(path, 1, std::strerror(errno));
@@ -66,7 +63,7 @@ FileBook open_wide_text(base::UniqueFd fd, const std::string& path, const text::
   return open_text(std::move(utf8), path, threads);
 }
 
-FileBook open_any_file_book(const std::string& path, const FileBookThreads& threads) {
+OpenedBook open_any_file_book(const std::string& path, const FileBookThreads& threads) {
   base::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!fd.ok()) return failed(path, 1, std::strerror(errno));
   struct stat info {};
@@ -94,7 +91,7 @@ FileBook open_any_file_book(const std::string& path, const FileBookThreads& thre
 
 }  // namespace
 
-FileBook open_file_book(const std::string& path, const FileBookThreads& threads) {
+OpenedBook open_file_book(const std::string& path, const FileBookThreads& threads) {
   try {
     return open_any_file_book(path, threads);
   } catch (const std::bad_alloc&) {

@@ -9,12 +9,12 @@
 #include <optional>
 #include <string>
 
-#include "book/book_files.h"
+#include "book/file_book.h"
 
 namespace books {
 
-struct FileBook {
-  std::unique_ptr<BookFiles> files;  // the book, or null when it cannot be read
+struct OpenedBook {
+  std::unique_ptr<FileBook> book;    // the book, or null when it cannot be read
   int exit_code = 0;                 // for a null book: 2 refused as binary, 1 unreadable
   std::string error;                 // for a null book: "FILE: why", one line
 };
@@ -33,6 +33,6 @@ struct FileBookThreads {
 
 // Opens the file at `path` as a book. Running out of memory on the way is
 // one more reason it cannot be read (status 1), never an abort.
-FileBook open_file_book(const std::string& path, const FileBookThreads& threads = {});
+OpenedBook open_file_book(const std::string& path, const FileBookThreads& threads = {});
 
 }  // namespace books

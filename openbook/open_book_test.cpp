@@ -33,8 +33,8 @@ class OpenBookTest : public ::testing::Test {
   testkit::TempDir dir_;
 };
 
-std::string first_line(const BookFiles& book, const std::string& name) {
-  const OpenedFile file = book.open(name);
+std::string first_line(const FileBook& book, std::size_t chapter) {
+  const OpenedFile file = book.open_chapter(chapter);
   text::TextFile reader;
   reader.attach(file.fd, file.rules);
   std::string line;
@@ -44,9 +44,9 @@ std::string first_line(const BookFiles& book, const std::string& name) {
 
 TEST_F(OpenBookTest, ATextFileOpensAsABook) {
   const std::string path = write("tale.txt", "Chapter 1\n\nOnce.\n\nChapter 2\n\nTwice.\n");
-  const FileBook book = open_file_book(path);
-  ASSERT_NE(book.files, nullptr) << book.error;
-  EXPECT_EQ(first_line(*book.files, "chapter02"), "Chapter 2");
+  const OpenedBook book = open_file_book(path);
+  ASSERT_NE(book.book, nullptr) << book.error;
+  EXPECT_EQ(first_line(*book.book, 1), "Chapter 2");
 }
 
 // What Windows calls "Unicode" text: UTF-16 with or without its mark, and
@@ -65,23 +65,23 @@ TEST_F(OpenBookTest, AWideTextFileOpensAsTheSameBook) {
   const std::string cases[] = {"\xFF\xFE" + widened(false, 2), "\xFE\xFF" + widened(true, 2), widened(false, 2),
                                widened(true, 2), std::string("\xFF\xFE\0\0", 4) + widened(false, 4)};
   for (const std::string& bytes : cases) {
-    const FileBook book = open_file_book(write("wide.txt", bytes));
-    ASSERT_NE(book.files, nullptr) << book.error;
-    EXPECT_EQ(first_line(*book.files, "chapter02"), "Chapter 2") << ::testing::PrintToString(bytes.substr(0, 6));
+    const OpenedBook book = open_file_book(write("wide.txt", bytes));
+    ASSERT_NE(book.book, nullptr) << book.error;
+    EXPECT_EQ(first_line(*book.book, 1), "Chapter 2") << ::testing::PrintToString(bytes.substr(0, 6));
   }
 }
 
 TEST_F(OpenBookTest, ABinaryFileIsRefusedWithExitStatus2) {
   const std::string path = write("program.bin", std::string("\x7F" "ELF\0\0\0", 7) + "rest");
-  const FileBook book = open_file_book(path);
-  EXPECT_EQ(book.files, nullptr);
+  const OpenedBook book = open_file_book(path);
+  EXPECT_EQ(book.book, nullptr);
   EXPECT_EQ(book.exit_code, 2);
   EXPECT_EQ(book.error, path + ": binary data: neither a text file nor an EPUB");
 }
 
 TEST_F(OpenBookTest, AFileThatCannotBeReadFailsWithExitStatus1) {
-  const FileBook book = open_file_book((dir_.path() / "missing.txt").string());
-  EXPECT_EQ(book.files, nullptr);
+  const OpenedBook book = open_file_book((dir_.path() / "missing.txt").string());
+  EXPECT_EQ(book.book, nullptr);
   EXPECT_EQ(book.exit_code, 1);
   EXPECT_NE(book.error.find("missing.txt: "), std::string::npos);
 }
@@ -90,9 +90,9 @@ TEST_F(OpenBookTest, NulFreeBinaryNoiseOpensWithEveryLineFittingTheScreen) {
   std::mt19937 random(7);
   std::string noise(4 << 20, ' ');
   for (char& c : noise) c = static_cast<char>(1 + random() % 255);
-  const FileBook book = open_file_book(write("noise.dat", noise));
-  ASSERT_NE(book.files, nullptr) << book.error;
-  const OpenedFile file = book.files->open("chapter01");
+  const OpenedBook book = open_file_book(write("noise.dat", noise));
+  ASSERT_NE(book.book, nullptr) << book.error;
+  const OpenedFile file = book.book->open_chapter(0);
   text::TextFile reader;
   reader.attach(file.fd, file.rules);
   std::string line;
@@ -117,9 +117,9 @@ TEST_F(OpenBookTest, OneHugeLineReadsInPiecesAndCountsToItsEnd) {
     while (block.size() < (1 << 20)) block += "endless ";
     for (std::size_t written = 0; written < kSize; written += block.size()) out << block;
   }
-  const FileBook book = open_file_book(path.string());
-  ASSERT_NE(book.files, nullptr) << book.error;
-  const OpenedFile file = book.files->open("chapter01");
+  const OpenedBook book = open_file_book(path.string());
+  ASSERT_NE(book.book, nullptr) << book.error;
+  const OpenedFile file = book.book->open_chapter(0);
   EXPECT_TRUE(file.rules.wrap);
   text::TextFile reader;
   reader.attach(file.fd, file.rules);
@@ -144,10 +144,10 @@ std::pair<int, std::string> open_with_little_memory(const std::string& path, std
     const rlim_t limit = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + more_bytes;
     const rlimit address_space{limit, limit};
     setrlimit(RLIMIT_AS, &address_space);
-    const FileBook book = open_file_book(path);
+    const OpenedBook book = open_file_book(path);
     const ssize_t ignored = ::write(pipe_fds[1], book.error.data(), book.error.size());
     (void)ignored;
-    _exit(book.files ? 0 : book.exit_code);
+    _exit(book.book ? 0 : book.exit_code);
   }
   ::close(pipe_fds[1]);
   std::string said;
@@ -219,8 +219,8 @@ class DamagedEpubTest : public OpenBookTest, public ::testing::WithParamInterfac
 TEST_P(DamagedEpubTest, IsRefusedWithItsReasonAndStatus) {
   const DamagedCase& c = GetParam();
   const std::string path = write("book.epub", c.bytes());
-  const FileBook book = open_file_book(path);
-  ASSERT_EQ(book.files, nullptr);
+  const OpenedBook book = open_file_book(path);
+  ASSERT_EQ(book.book, nullptr);
   EXPECT_EQ(book.exit_code, c.exit_code);
   EXPECT_EQ(book.error.rfind(path + ": " + c.reason, 0), 0u) << book.error;
   EXPECT_EQ(book.error.find('\n'), std::string::npos);

@@ -1,6 +1,6 @@
 // The outline of a book: the tree its menus are made from, out of a table
 // of contents with levels (EPUB), out of part and chapter headings (text),
-// and out of a book.cfg (flat).
+// or flat, each chapter known by its index.
 
 #include "book/outline.h"
 
@@ -27,7 +27,7 @@ std::string shape(const std::vector<OutlineEntry>& entries) {
     if (entry.is_part()) {
       out += '{' + shape(entry.entries) + '}';
     } else {
-      out += '=' + std::to_string(std::stoul(entry.file.substr(7)));
+      out += '=' + std::to_string(entry.chapter + 1);
     }
   }
   return out;
@@ -129,18 +129,26 @@ TEST(OutlineTest, TitlesAreCutToTheEntryWidthAndNestingStopsAtTheDeepestMenu) {
   EXPECT_EQ(depth, kMaxOutlineDepth);
 }
 
-TEST(OutlineTest, ABookCfgGivesItsTitlesAndNamesFlat) {
-  std::string config = "\r\nTITLE\r\n\r\n\r\n\r\n\r\n\r\nOne\r\n\r\nTwo \r\n";
-  for (int line = 11; line <= 27; ++line) config += "\r\n";
-  config += "one.txt\r\nTWO.TXT\r\n";
-  const Outline outline = config_outline(config);
-  ASSERT_EQ(outline.entries.size(), 2u);
-  EXPECT_EQ(outline.entries[0].title, "One");
-  EXPECT_EQ(outline.entries[0].file, "one.txt");
-  EXPECT_EQ(outline.entries[1].title, "Two ");
-  EXPECT_EQ(outline.entries[1].file, "TWO.TXT");
-  EXPECT_FALSE(outline.entries[1].is_part());
-  EXPECT_TRUE(config_outline("").entries.empty());
+TEST(OutlineTest, ChaptersAreNumberedInTheOrderTheMenusListThem) {
+  // A table of contents that lists the laid-out chapters 2, 0, 1, a part
+  // holding the last two.
+  std::vector<OutlineItem> items{{"Two", 0, 2}, {"Part", 0, std::nullopt}, {"Zero", 1, 0}, {"One", 1, 1}};
+  Outline outline = outline_from("Book", items, numbered("C", 3));
+  EXPECT_EQ(shape(outline.entries), "Two=3 Part{Zero=1 One=2}");
+  EXPECT_EQ(number_in_reading_order(outline), (std::vector<std::size_t>{2, 0, 1}));
+  EXPECT_EQ(shape(outline.entries), "Two=1 Part{Zero=2 One=3}");
+  EXPECT_EQ(outline.entries[1].chapter, 1u) << "a part takes its first chapter's number";
+  EXPECT_EQ(entry_holding(outline.entries, 2), std::optional<std::size_t>(1));
+  EXPECT_EQ(entry_holding(outline.entries, 3), std::nullopt);
+}
+
+TEST(OutlineTest, AnEntryWhoseLabelShowsNothingIsNamedByItsPlaceInItsLevel) {
+  const std::string zero_width = "\xE2\x80\x8B";
+  std::vector<OutlineItem> items{{"Alpha", 0, 0}, {zero_width, 0, 1}, {"", 0, std::nullopt},
+                                 {"Part", 0, 2},  {zero_width, 1, 3}, {"Gamma", 0, 4}};
+  const Outline outline = outline_from("Book", items, numbered("C", 5));
+  // The empty item opens nothing and takes no place.
+  EXPECT_EQ(shape(outline.entries), "Alpha=1 Section 2=2 Part{Part=3 Section 2=4} Gamma=5");
 }
 
 TEST(OutlineTest, APartsTitleBoxNamesTheBookAndThePart) {
@@ -185,13 +193,13 @@ class EpubOutlineTest : public ::testing::Test {
     EXPECT_TRUE(read.book) << read.error;
     if (!read.book) return {};
     std::string error;
-    book_ = MemoryBook::from_laid_out(*read.book, error);
+    book_ = file_book_from_laid_out(*read.book, error);
     EXPECT_NE(book_, nullptr) << error;
-    return book_ ? shape(book_->outline()->entries) : std::string();
+    return book_ ? shape(book_->outline().entries) : std::string();
   }
   // The text chapter `n` (1-based) opens with, its lines joined by '|'.
   std::string chapter_text(int n) {
-    const OpenedFile file = book_->open(entry_file_name(static_cast<std::size_t>(n - 1)));
+    const OpenedFile file = book_->open_chapter(static_cast<std::size_t>(n - 1));
     if (!file.ok()) return "(none)";
     std::string bytes(1 << 16, '\0');
     const ssize_t got = ::pread(file.fd, bytes.data(), bytes.size(), 0);
@@ -203,7 +211,7 @@ class EpubOutlineTest : public ::testing::Test {
     return bytes;
   }
   testkit::TempDir dir_;
-  std::unique_ptr<MemoryBook> book_;
+  std::unique_ptr<FileBook> book_;
 };
 
 testing::EpubMaker two_parts() {
@@ -266,7 +274,8 @@ TEST_F(EpubOutlineTest, EntriesInALicenceThatIsCutOpenNothing) {
       .document("c.xhtml", testing::xhtml("<h1 id='licence'>The Full Project Gutenberg License</h1><p>Terms.</p>"))
       .nav_levels({{0, "One", "a.xhtml#one"}, {0, "Two", "b.xhtml#two"}, {1, "License", "c.xhtml#licence"}});
   EXPECT_EQ(outline_of(maker), "One=1 Two=2");
-  EXPECT_FALSE(book_->open(entry_file_name(2)).ok());
+  EXPECT_EQ(book_->chapter_count(), 2u);
+  EXPECT_FALSE(book_->open_chapter(2).ok());
 }
 
 }  // namespace

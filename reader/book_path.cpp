@@ -26,17 +26,17 @@ namespace {
 
 ChosenBook open_named_book(const CommandLine& line) {
   const BookPath path = classify_book_path(line.book_path);
-  if (path.kind == BookPath::Kind::Error) return {nullptr, 2, path.error};
+  if (path.kind == BookPath::Kind::Error) return {nullptr, nullptr, 2, path.error};
   if (path.kind == BookPath::Kind::File) {
     if (line.action == CommandLine::Action::Check)
-      return {nullptr, 2, "--check looks over a book directory, not a file"};
-    books::FileBook opened = books::open_file_book(line.book_path);
-    return {std::move(opened.files), opened.exit_code, opened.error, true};
+      return {nullptr, nullptr, 2, "--check looks over a book directory, not a file"};
+    books::OpenedBook opened = books::open_file_book(line.book_path);
+    return {nullptr, std::move(opened.book), opened.exit_code, opened.error};
   }
   auto directory = std::make_unique<books::BookDirectory>(line.book_path, line.wrap);
   if (!directory->ok())
-    return {nullptr, 1, "cannot open '" + line.book_path + "': " + std::strerror(directory->error())};
-  return {std::move(directory), 0, {}};
+    return {nullptr, nullptr, 1, "cannot open '" + line.book_path + "': " + std::strerror(directory->error())};
+  return {std::move(directory), nullptr, 0, {}};
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ ChosenBook open_book(const CommandLine& line) {
   try {
     return open_named_book(line);
   } catch (const std::bad_alloc&) {
-    return {nullptr, 1, line.book_path + ": out of memory"};
+    return {nullptr, nullptr, 1, line.book_path + ": out of memory"};
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "book/book_files.h"
+#include "book/file_book.h"
 #include "reader/command_line.h"
 
 namespace reader {
@@ -22,10 +23,13 @@ BookPath classify_book_path(const std::string& path);
 // The book the command line names, opened; or, when there is none to read,
 // the status and the line the program ends with.
 struct ChosenBook {
-  std::unique_ptr<books::BookFiles> files;  // the book, or null
-  int exit_code = 0;                        // for a null book: 2 for a wrong path, 1 unreadable
-  std::string error;                        // for a null book: one line
-  bool from_file = false;                   // a text file or an EPUB, not a book directory
+  // The book: a book directory, or one made from a text file or an EPUB;
+  // both null when there is none to read.
+  std::unique_ptr<books::BookDirectory> directory;
+  std::unique_ptr<books::FileBook> file;
+  int exit_code = 0;   // for no book: 2 for a wrong path, 1 unreadable
+  std::string error;   // for no book: one line
+  bool found() const { return directory || file; }
 };
 
 // Opens the book of `line` (Read or Check). Running out of memory while the

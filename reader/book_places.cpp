@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "places/state_folder.h"
+#include "text/ruled_bytes.h"
 
 namespace reader {
 
@@ -25,30 +26,19 @@ std::optional<BookPlaceStore> place_store_for(const std::string& path, bool reme
   return BookPlaceStore{places::PlaceStore(*folder), *book};
 }
 
-BookPlaces::BookPlaces(const books::BookFiles& book) : book_(book) {
-  for (std::string& name : book.chapter_names()) chapters_.push_back({std::move(name), {}, {}, 1});
-}
-
-std::optional<std::size_t> BookPlaces::number_of(std::string_view name) const {
-  for (std::size_t i = 0; i < chapters_.size(); ++i) {
-    if (chapters_[i].name == name) return i;
-  }
-  return std::nullopt;
-}
+BookPlaces::BookPlaces(const books::FileBook* book)
+    : book_(book), chapters_(book ? book->chapter_count() : 0) {}
 
 std::uint64_t BookPlaces::bytes_of(std::size_t number) {
   Chapter& chapter = chapters_[number];
   if (chapter.bytes) return *chapter.bytes;
   // The bytes the chapter is read from: its byte range of the file, as far
   // as the file goes.
-  const books::OpenedFile file = book_.open(chapter.name);
+  const books::OpenedFile file = book_->open_chapter(number);
   chapter.bytes = 0;
   struct stat about {};
-  if (file.ok() && fstat(file.fd, &about) == 0 && about.st_size > 0) {
-    const auto size = static_cast<std::uint64_t>(about.st_size);
-    const std::uint64_t end = std::min(file.rules.end, size);
-    chapter.bytes = end - std::min(file.rules.begin, end);
-  }
+  if (file.ok() && fstat(file.fd, &about) == 0 && about.st_size > 0)
+    chapter.bytes = text::ruled_size(file.rules, static_cast<std::uint64_t>(about.st_size));
   if (file.ok()) close(file.fd);
   return *chapter.bytes;
 }

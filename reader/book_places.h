@@ -1,6 +1,6 @@
 #pragma once
-// Where the reader is and was in a book opened from a file: the book's
-// chapters (their names, their sizes, their line counts once seen), the top
+// Where the reader is and was in a book made from a file: the book's
+// chapters by their index (their sizes, their line counts once seen), the top
 // line each chapter was left at in this run, and, when a store is given, the
 // place kept between runs. A store that fails is never the reader's failure:
 // its problem is told once (take_note) and the run goes on, remembering no
@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "book/book_files.h"
+#include "book/file_book.h"
 #include "places/fingerprint.h"
 #include "places/place_store.h"
 
@@ -35,19 +35,13 @@ std::optional<BookPlaceStore> place_store_for(const std::string& path, bool reme
 
 class BookPlaces {
  public:
-  // The chapters of `book` (none for a book directory: then nothing here is used).
-  explicit BookPlaces(const books::BookFiles& book);
+  // The chapters of `book` (null for a book directory: then nothing here is used).
+  explicit BookPlaces(const books::FileBook* book);
 
   // True for a book opened from a file: it has chapters to keep places in.
   bool active() const { return !chapters_.empty(); }
   // How many chapters the book has.
   std::size_t count() const { return chapters_.size(); }
-  // The chapter's number (0-based, in reading order) of the chapter file
-  // `name`, when it is one of the book's.
-  std::optional<std::size_t> number_of(std::string_view name) const;
-  // The name chapter `number` opens by.
-  const std::string& name_of(std::size_t number) const { return chapters_[number].name; }
-
   // The chapter's size in bytes (0 when it cannot be opened), learnt from its
   // file the first time it is asked for.
   std::uint64_t bytes_of(std::size_t number);
@@ -83,7 +77,6 @@ class BookPlaces {
 
  private:
   struct Chapter {
-    std::string name;                    // what it opens by
     std::optional<std::uint64_t> bytes;  // its size, once learnt
     std::optional<std::int64_t> lines;   // its line count, once its end was seen
     std::int64_t top_line = 1;           // where it was left in this run
@@ -91,8 +84,8 @@ class BookPlaces {
   // Notes a store problem to tell, unless one was told already.
   void note(const places::Status& status);
 
-  const books::BookFiles& book_;         // opens the chapters for their sizes
-  std::vector<Chapter> chapters_;        // in reading order
+  const books::FileBook* book_;          // opens the chapters for their sizes
+  std::vector<Chapter> chapters_;        // in the book's order, by index
   std::optional<BookPlaceStore> store_;  // where places are kept between runs; none when off or failed
   std::optional<places::Place> written_;  // the place last written to the store
   std::optional<std::size_t> latest_;    // the chapter of the book's place, once there is one

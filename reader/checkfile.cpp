@@ -1,3 +1,4 @@
+#include <cassert>
 #include <cerrno>
 
 #include "reader/reader.h"
@@ -20,10 +21,11 @@ std::string config_failure(const books::BookFiles& book, const books::OpenedFile
 }  // namespace
 
 bool Reader::CHECKFILE() {
+  assert(directory_ && "a book made from a file opens its chapters by index");
   // full_name holds the whole name line; FILENAME its first 12 characters.
   const std::string_view name = FILENAME[CC];
   const bool long_name = full_name[CC].size() > name.size();
-  const books::OpenedFile file = books::open_chapter_file(book_, full_name[CC]);
+  const books::OpenedFile file = books::open_chapter_file(*directory_, full_name[CC]);
   if (file.ok()) {
     INFILE.attach(file.fd, file.rules);
     return true;
@@ -54,7 +56,7 @@ bool Reader::CHECKFILE() {
   con_.writeln("Cannot find file BOOK.CFG, which is essential.");
   con_.writeln("Press any key to return to DOS");
   con_.READKEY();
-  end_program({1, config_failure(book_, file)});
+  end_program({1, config_failure(*directory_, file)});
 }
 
 void Reader::EXITPROC() { end_program({0, {}}); }

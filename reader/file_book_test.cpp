@@ -1,6 +1,6 @@
 // Books opened from a text file, and book directories read with --wrap,
 // through the whole reader: the menu, the viewer, search and printing see
-// the book made in memory as they see any book.
+// the book made from the file as they see any book.
 
 #include <gtest/gtest.h>
 

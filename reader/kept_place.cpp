@@ -12,19 +12,19 @@ namespace reader {
 std::int16_t Reader::entry_to_highlight(const std::vector<books::OutlineEntry>& level) const {
   const std::optional<std::size_t> latest = places_.latest();
   if (!latest) return 1;
-  const std::optional<std::size_t> entry = books::entry_holding(level, places_.name_of(*latest));
+  const std::optional<std::size_t> entry = books::entry_holding(level, *latest);
   return entry && *entry < books::config::kChapters ? static_cast<std::int16_t>(*entry + 1) : 1;
 }
 
 void Reader::recall_place() {
-  if (places_.recall() && outline_) kit_.MC = entry_to_highlight(outline_->entries);
+  if (places_.recall() && file_book_) kit_.MC = entry_to_highlight(file_book_->outline().entries);
 }
 
 bool Reader::open_at_kept_place() {
   in_viewer_ = true;
-  const std::optional<std::size_t> number = places_.number_of(full_name[CC].view());
-  if (!number) return false;
-  std::int64_t top = places_.top_line_of(*number);
+  if (!from_file()) return false;
+  const std::size_t number = open_chapter_;
+  std::int64_t top = places_.top_line_of(number);
   if (top > 1) {
     WAIT();
     refit_window(top);
@@ -35,7 +35,7 @@ bool Reader::open_at_kept_place() {
   }
   // Written as the chapter opens, so that a store that cannot be written is
   // told on this chapter's first page.
-  places_.keep(*number, top);
+  places_.keep(number, top);
   shown_chapter_ = number;
   shown_top_line_ = top;
   if (top <= 1) return false;

@@ -50,7 +50,7 @@ int fail(int exit_code, const std::string& message) {
 // back before anything is reported. `sound_on` starts the cues on or off;
 // `classic` keeps the 80 x 25 screen whatever the terminal's size; `places`,
 // when given, keeps the book's place between runs.
-int run_on_terminal(books::BookFiles& book, bool sound_on, bool classic,
+int run_on_terminal(const reader::ChosenBook& book, bool sound_on, bool classic,
                     std::optional<reader::BookPlaceStore> places) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     return fail(2, "standard input and output must be a terminal");
@@ -68,11 +68,16 @@ int run_on_terminal(books::BookFiles& book, bool sound_on, bool classic,
   int stop_signal = 0;
   try {
     console::TerminalPlatform platform(speaker, classic ? console::ScreenFit::kClassic : console::ScreenFit::kFitTerminal);
-    reader::Reader program(platform, book, printer,
-                           classic ? reader::ScreenSize::kClassic : reader::ScreenSize::kFitTerminal);
-    program.sound().on_at_start = sound_on;
-    if (places) program.remember_places_in(std::move(*places));
-    end = program.run();
+    const reader::ScreenSize size = classic ? reader::ScreenSize::kClassic : reader::ScreenSize::kFitTerminal;
+    std::optional<reader::Reader> program;
+    if (book.file) {
+      program.emplace(platform, *book.file, printer, size);
+    } else {
+      program.emplace(platform, *book.directory, printer, size);
+    }
+    program->sound().on_at_start = sound_on;
+    if (places) program->remember_places_in(std::move(*places));
+    end = program->run();
     platform.restore();
   } catch (const console::PlatformStop& stop) {
     stop_signal = stop.signal;
@@ -106,11 +111,11 @@ int main(int argc, char** argv) {
       break;
   }
   reader::ChosenBook book = reader::open_book(line);
-  if (!book.files) return fail(book.exit_code, book.error);
+  if (!book.found()) return fail(book.exit_code, book.error);
   // The check needs no terminal: it reports on stdout and ends.
   if (line.action == CommandLine::Action::Check) {
     try {
-      return books::check_book(*book.files, std::cout) == 0 ? 0 : 1;
+      return books::check_book(*book.directory, std::cout) == 0 ? 0 : 1;
     } catch (const std::bad_alloc&) {
       return fail(1, "out of memory");
     }
@@ -119,7 +124,9 @@ int main(int argc, char** argv) {
   if (line.action == CommandLine::Action::Text) {
     std::string error;
     try {
-      if (books::write_book_text(*book.files, std::cout, error)) return 0;
+      const bool written = book.file ? books::write_book_text(*book.file, std::cout, error)
+                                     : books::write_book_text(*book.directory, std::cout, error);
+      if (written) return 0;
     } catch (const std::bad_alloc&) {
       error = "out of memory";
     }
@@ -127,10 +134,11 @@ int main(int argc, char** argv) {
   }
   // Only a book made from a file keeps its place: a book directory writes nothing.
   std::optional<reader::BookPlaceStore> places;
-  if (book.from_file) {
+  const bool from_file = book.file != nullptr;
+  if (from_file) {
     places = reader::place_store_for(line.book_path,
                                      places::remembering_wanted(line.no_remember, std::getenv("READER_NO_REMEMBER")),
                                      std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
   }
-  return run_on_terminal(*book.files, line.sound_at_start(book.from_file), line.classic, std::move(places));
+  return run_on_terminal(book, line.sound_at_start(from_file), line.classic, std::move(places));
 }

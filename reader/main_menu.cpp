@@ -22,13 +22,20 @@ std::uint8_t menu_column(std::uint8_t max_length) {
 }  // namespace
 
 void Reader::MAINMENU() {
-  menu_level_ = outline_ ? &outline_->entries : nullptr;
-  if (menu_level_ && !land_in(*menu_level_)) landing_.clear();
+  if (from_file()) {
+    file_book_menu();
+    return;
+  }
   show_menu();
   // The menu closes on Enter, which Esc stands for on the last entry.
   U = console::code::Enter;
   if (kit_.MC == TOTAL) EXITPROC();
-  open_entry(menu_level_);
+  CC = kit_.MC;
+  if (CHECKFILE() && FILENAME[CC] != books::config::kConfigName) {
+    FIRSTTIME = true;
+    FIRSTINFO();
+  }
+  INFILE.close();
 }
 
 void Reader::show_menu() {

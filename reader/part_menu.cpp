@@ -1,104 +1,120 @@
-// The menus of a book opened from a file: an entry that is a part of the
-// book opens a menu of its own entries, drawn and run as the chapter menu
-// is, and BACK (or Esc) returns to the menu it came from.
+// The menus of a book made from a file: each level of its outline, the top
+// one with QUIT and a part's with BACK, is filled straight from the outline
+// into the menu on screen, drawn and run as the chapter menu of a book
+// directory is. A part's entry opens a menu of its own entries; BACK (or
+// Esc) returns to the menu it came from, filled again from its own level.
 
-#include <memory>
 #include <optional>
 
+#include "charset/utf8_decode.h"
 #include "console/pc_key.h"
 #include "reader/reader.h"
-#include "charset/utf8_decode.h"
+#include "text/blanks.h"
 
 namespace reader {
-namespace {
 
-// What a menu level puts into the reader's menu state, kept while a part's
-// menu stands in its place.
-struct MenuLevel {
-  decltype(Reader::TITLESTR) title;        // the title box's lines
-  std::uint8_t title_length;               // TITLELENGTH
-  std::uint8_t total;                      // TOTAL
-  std::uint8_t max_length;                 // MAXLENGTH
-  decltype(Reader::FILENAME) file_names;   // FILENAME
-  decltype(Reader::full_name) full_names;  // full_name
-  decltype(menumake::MenuMake::MENUSTR) entries;  // MENUSTR
-  std::int16_t highlight;                  // MC
-  const std::vector<books::OutlineEntry>* level;  // menu_level_
-};
+void Reader::fill_menu(const std::vector<books::OutlineEntry>& level,
+                       const std::array<std::string, books::kTitleBoxLines>& box, std::string_view last) {
+  for (int i = 1; i <= books::config::kTitleLines; ++i) TITLESTR[i] = charset::pc_text_of_line(box[i - 1]);
+  // The box is centred before the entries widen MAXLENGTH, as GETCFG does:
+  // a title line holds no more than its 34 characters.
+  MAXLENGTH = 4;
+  centre_title();
+  TOTAL = 0;
+  for (const books::OutlineEntry& entry : level) {
+    if (TOTAL == books::config::kChapters) break;  // the outline holds no more; the screen could not
+    ++TOTAL;
+    kit_.MENUSTR[TOTAL] = charset::pc_text_of_line(entry.title);
+    MAXLENGTH = std::max<std::uint8_t>(MAXLENGTH, static_cast<std::uint8_t>(kit_.MENUSTR[TOTAL].size()));
+  }
+  add_last_entry(last);
+}
 
-}  // namespace
+void Reader::file_book_menu() {
+  const books::Outline& outline = file_book_->outline();
+  if (!land_in(outline.entries)) landing_.reset();
+  fill_menu(outline.entries, file_book_->title_box(), "QUIT");
+  show_menu();
+  // The menu closes on Enter, which Esc stands for on the last entry.
+  U = console::code::Enter;
+  if (kit_.MC == TOTAL) EXITPROC();
+  open_entry(outline.entries);
+}
 
-void Reader::open_entry(const std::vector<books::OutlineEntry>* level) {
+void Reader::open_entry(const std::vector<books::OutlineEntry>& level) {
   const auto index = static_cast<std::size_t>(kit_.MC - 1);
-  if (level && index < level->size() && (*level)[index].is_part()) {
-    part_menu((*level)[index]);
+  if (index >= level.size()) return;
+  const books::OutlineEntry& entry = level[index];
+  if (entry.is_part()) {
+    part_menu(entry);
     return;
   }
-  CC = kit_.MC;
-  if (CHECKFILE() && FILENAME[CC] != books::config::kConfigName) {
+  if (open_book_chapter(entry.chapter)) {
     FIRSTTIME = true;
     FIRSTINFO();
-    // A search went on into a chapter this menu does not list.
-    if (CC == 0) landing_ = full_name[0].str();
+    // A search went on into another chapter: the menus land on it.
+    if (open_chapter_ != entry.chapter) landing_ = open_chapter_;
   }
   INFILE.close();
 }
 
 bool Reader::land_in(const std::vector<books::OutlineEntry>& level) {
-  while (!landing_.empty()) {
-    const std::optional<std::size_t> at = books::entry_holding(level, landing_);
+  while (landing_) {
+    const std::optional<std::size_t> at = books::entry_holding(level, *landing_);
     if (!at) return false;
     kit_.MC = static_cast<std::int16_t>(*at + 1);
     if (!level[*at].is_part()) {
-      landing_.clear();
+      landing_.reset();
       break;
     }
-    open_entry(&level);
+    open_entry(level);
   }
   return true;
 }
 
 void Reader::part_menu(const books::OutlineEntry& part) {
-  // Held on the heap: a nested part's menu keeps one of these per level.
-  const auto parent = std::make_unique<MenuLevel>(
-      MenuLevel{TITLESTR, TITLELENGTH, TOTAL, MAXLENGTH, FILENAME, full_name, kit_.MENUSTR, kit_.MC, menu_level_});
-  menu_level_ = &part.entries;
-
-  const auto box = books::part_title_box(outline_ ? outline_->title : std::string(), part.title);
-  for (int i = 1; i <= books::config::kTitleLines; ++i) TITLESTR[i] = charset::pc_text_of_line(box[i - 1]);
-  MAXLENGTH = 4;
-  centre_title();
-  TOTAL = 0;
-  for (const books::OutlineEntry& entry : part.entries) {
-    if (TOTAL == books::config::kChapters) break;  // the outline holds no more; the screen could not
-    ++TOTAL;
-    kit_.MENUSTR[TOTAL] = charset::pc_text_of_line(entry.title);
-    MAXLENGTH = std::max<std::uint8_t>(MAXLENGTH, static_cast<std::uint8_t>(kit_.MENUSTR[TOTAL].size()));
-    full_name[TOTAL] = entry.file;
-    FILENAME[TOTAL] = full_name[TOTAL].view();
-  }
-  add_last_entry("BACK");
+  const std::int16_t highlight = kit_.MC;  // the part's entry in the menu it was opened from
+  const auto box = books::part_title_box(file_book_->outline().title, part.title);
   kit_.MC = entry_to_highlight(part.entries);
-
   for (;;) {
     if (!land_in(part.entries)) break;
+    fill_menu(part.entries, box, "BACK");
     show_menu();
     if (kit_.MC == TOTAL) break;
     U = console::code::Enter;
-    open_entry(&part.entries);
+    open_entry(part.entries);
     discard_typeahead();
     U = menumake::kNeutral;
   }
+  kit_.MC = highlight;
+}
 
-  TITLESTR = parent->title;
-  TITLELENGTH = parent->title_length;
-  TOTAL = parent->total;
-  MAXLENGTH = parent->max_length;
-  FILENAME = parent->file_names;
-  full_name = parent->full_names;
-  kit_.MENUSTR = parent->entries;
-  kit_.MC = parent->highlight;
-  menu_level_ = parent->level;
+bool Reader::open_book_chapter(std::size_t chapter) {
+  const books::OpenedFile file = file_book_->open_chapter(chapter);
+  if (file.ok()) {
+    open_chapter_ = chapter;
+    INFILE.attach(file.fd, file.rules);
+    return true;
+  }
+  // The chapter is part of the book's own memory, so this is a system short
+  // of descriptors: told as a chapter that cannot be read.
+  use_composition_screen(console::ScreenModel::kRows);
+  kit_.WHOLEWINDOW();
+  con_.CLRSCR();
+  con_.writeln("CANNOT READ FILE: " + charset::pc_text_of_line(file_book_->chapter_title(chapter)));
+  con_.writeln();
+  con_.writeln("Perhaps it is missing or misplaced.");
+  con_.writeln("Press any key to return to menu.");
+  con_.writeln();
+  U = con_.READKEY();
+  U = menumake::kNeutral;
+  con_.CLRSCR();
+  return false;
+}
+
+std::string Reader::chapter_title() const {
+  if (from_file()) return charset::pc_text_of_line(file_book_->chapter_title(open_chapter_));
+  return std::string(text::trim_padding(kit_.MENUSTR[CC].view()));
 }
 
 }  // namespace reader

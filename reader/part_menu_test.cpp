@@ -72,9 +72,9 @@ std::vector<std::string> entries(const ScreenModel& s) {
 class PartMenuTest : public testing::ReaderFixture {
  protected:
   void open_file(const std::string& name) {
-    books::FileBook book = books::open_file_book((book_path() / name).string());
-    ASSERT_NE(book.files, nullptr) << book.error;
-    use_book(std::move(book.files));
+    books::OpenedBook opened = books::open_file_book((book_path() / name).string());
+    ASSERT_NE(opened.book, nullptr) << opened.error;
+    use_book(std::move(opened.book));
   }
   void open_epub(const EpubMaker& maker) {
     maker.write(book_path() / "book.epub");
@@ -234,8 +234,6 @@ TEST_F(PartMenuTest, ASearchGoesOnIntoTheNextPartAndEscReturnsToThatChaptersMenu
 
 TEST_F(PartMenuTest, ABookDirectoryHasNoPartsAndItsMenuEndsInQuit) {
   make_book({{"First", "a\n"}, {"Second", "b\n"}});
-  books::BookDirectory directory(book_path().string());
-  EXPECT_EQ(directory.outline(), nullptr);
   record_key_waits();
   press({keys::Enter, keys::Esc, keys::Esc});
   run();
@@ -305,12 +303,11 @@ TEST_P(NovelKeysTest, EveryChapterIsAtMostFourKeysAwayBesidesTheArrows) {
     const std::string title = "Chapter " + std::to_string(c);
     SCOPED_TRACE(title);
     testing::ReaderSession session;
-    books::FileBook book = books::open_file_book(path.string());
-    ASSERT_NE(book.files, nullptr) << book.error;
+    books::OpenedBook opened = books::open_file_book(path.string());
+    ASSERT_NE(opened.book, nullptr) << opened.error;
     std::vector<std::size_t> path_in_menus;
-    ASSERT_NE(book.files->outline(), nullptr);
-    ASSERT_TRUE(path_to(book.files->outline()->entries, title, path_in_menus));
-    session.use_book(std::move(book.files));
+    ASSERT_TRUE(path_to(opened.book->outline().entries, title, path_in_menus));
+    session.use_book(std::move(opened.book));
     int other_keys = 0;
     for (const std::size_t choice : path_in_menus) {
       for (std::size_t i = 0; i < choice; ++i) session.press(keys::Down);

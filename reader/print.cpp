@@ -1,7 +1,6 @@
 #include "console/pc_key.h"
 #include "charset/pc_utf8.h"
 #include "reader/reader.h"
-#include "text/blanks.h"
 
 namespace reader {
 
@@ -43,7 +42,7 @@ void Reader::send_chapter_to_printer() {
   // read on from where the chapter stood, so that place is kept.
   const text::TextFile::Position resume = INFILE.tell();
   INFILE.rewind();
-  LST.begin_job(charset::utf8_of_pc_text(text::trim_padding(kit_.MENUSTR[CC].view())));
+  LST.begin_job(charset::utf8_of_pc_text(chapter_title()));
   // One line at a time: the printer gathers what it is sent into blocks of
   // its own, so a long chapter costs few writes to the spooler.
   std::string line;

@@ -6,7 +6,21 @@ namespace reader {
 
 Reader::Reader(console::Platform& platform, const books::BookFiles& book, printing::Printer& printer,
                ScreenSize size)
-    : LST(printer), size_(size), con_(platform), music_(con_), kit_(con_, music_), book_(book), outline_(book.outline()) {
+    : Reader(platform, &book, nullptr, printer, size) {}
+
+Reader::Reader(console::Platform& platform, const books::FileBook& book, printing::Printer& printer,
+               ScreenSize size)
+    : Reader(platform, nullptr, &book, printer, size) {}
+
+Reader::Reader(console::Platform& platform, const books::BookFiles* directory, const books::FileBook* file_book,
+               printing::Printer& printer, ScreenSize size)
+    : LST(printer),
+      size_(size),
+      con_(platform),
+      music_(con_),
+      kit_(con_, music_),
+      directory_(directory),
+      file_book_(file_book) {
   con_.on_terminal_resize = [this] {
     if (viewing_) fit_page();
   };

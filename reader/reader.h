@@ -22,6 +22,7 @@
 #include "reader/place_measure.h"
 #include "book/book_config.h"
 #include "book/book_files.h"
+#include "book/file_book.h"
 #include "book/outline.h"
 #include "printing/printer.h"
 #include "text/line_index.h"
@@ -46,7 +47,13 @@ enum class ScreenSize {
 
 class Reader {
  public:
+  // Reads a book directory: book.cfg gives the menu, each chapter opens by
+  // the name its line there gives.
   Reader(console::Platform& platform, const books::BookFiles& book, printing::Printer& printer,
+         ScreenSize size = ScreenSize::kFitTerminal);
+  // Reads a book made from a file: its outline gives the menus, and every
+  // chapter is known by its index in the book's order.
+  Reader(console::Platform& platform, const books::FileBook& book, printing::Printer& printer,
          ScreenSize size = ScreenSize::kFitTerminal);
   // The console calls back into the reader when the terminal is resized.
   Reader(const Reader&) = delete;
@@ -56,7 +63,8 @@ class Reader {
   // from the platform (a signal, a test script run dry) passes through.
   ProgramEnd run();
 
-  // ---- Book shell state: what book.cfg gave, and the chapter menu.
+  // ---- Book shell state: what book.cfg (or a book made from a file's
+  // outline) gave, and the chapter menu on screen.
   // The five title lines, centred in place to TITLELENGTH; [0] unused.
   std::array<BoundedString<books::config::kTitleColumns>, books::config::kTitleLines + 1> TITLESTR{};
   std::uint8_t TITLELENGTH = 0;  // width of the title block (at least 4)
@@ -64,15 +72,15 @@ class Reader {
   // Longest entry text before padding; at least 4, the length of "QUIT".
   std::uint8_t MAXLENGTH = 4;
   bool CENTER = false;  // book.cfg line 7 is "center": entries are centred
-  // Chapter file names, first 12 characters; FILENAME[i] belongs to menu
-  // entry i. Slot 1 holds "book.cfg" while that is opened. Slot 0 (with
-  // full_name[0] and MENUSTR[0]) holds a chapter of a book with parts that
-  // a search went on into although the menu on screen does not list it.
+  // Chapter file names of a book directory, first 12 characters;
+  // FILENAME[i] belongs to menu entry i. Slot 1 holds "book.cfg" while that
+  // is opened. A book made from a file leaves them empty: its chapters are
+  // known by index (open_chapter_).
   std::array<BoundedString<books::kDosNameLength>, books::config::kChapters + 1> FILENAME{};
   // The whole file-name line, for names longer than the 12 characters a
   // DOS name has.
   std::array<BoundedString<255>, books::config::kChapters + 1> full_name{};
-  std::int16_t CC = 0;     // the FILENAME index that CHECKFILE opens
+  std::int16_t CC = 0;     // the FILENAME index that CHECKFILE opens (a book directory)
 
   // ---- The key register: the last key read, and the command the viewer's
   // key tests pass on to the tests after them; kNeutral when a handler is
@@ -108,14 +116,7 @@ class Reader {
   int match_last_slot = 0;
 
   // ---- Search through a book made from a file.
-  // A chapter in the order the book is read: the menu entry (FILENAME
-  // index) that opens it, and its title as the menu shows it.
-  struct ReadingChapter {
-    std::int16_t entry = 0;  // 0 when the menu on screen does not list it
-    std::string title;
-    std::string file;  // the name it opens by
-  };
-  // A place in the book: a chapter (its index in reading_order()), a line
+  // A place in the book: a chapter (its index in the book's order), a line
   // of it (1-based) and a column (1-based).
   struct BookPlace {
     std::size_t chapter = 0;
@@ -143,7 +144,9 @@ class Reader {
   // ---- Book shell.
   // Sets the start-up colours, the sound switch and the menu's first choice,
   // reads book.cfg (GETCFG), completes the menu (ADDCFG) and plays the
-  // rising cue. Nothing is drawn unless book.cfg cannot be read.
+  // rising cue; a book made from a file has no book.cfg, and its menu is
+  // filled from its outline's top level (fill_menu). Nothing is drawn
+  // unless book.cfg cannot be read.
   void startup();
   // Opens book.cfg (through CHECKFILE, which ends the program when it
   // cannot) and reads it: the five title lines centred to TITLELENGTH, the
@@ -167,7 +170,8 @@ class Reader {
   // returns true. When it cannot be opened it shows "CANNOT READ FILE:" with
   // the name: for a chapter it waits for a key, clears the screen and returns
   // false; for book.cfg it shows the second, white-on-black screen, waits for
-  // a key and ends the program through EXITPROC.
+  // a key and ends the program through EXITPROC. A book directory's alone:
+  // a book made from a file opens its chapters by index (open_book_chapter).
   bool CHECKFILE();
   // Ends the program with status 0: closes INFILE, plays the falling cue and
   // leaves the whole screen cleared white on black.
@@ -175,26 +179,47 @@ class Reader {
   // Draws the menu screen (hint frame, title box, chapter menu) and runs the
   // menu: QUIT (or Esc) ends the program; a chapter that opens is read in
   // the viewer (FIRSTINFO) until the reader leaves it. INFILE is closed on
-  // return, with MC on the entry chosen.
+  // return, with MC on the entry chosen. A book made from a file runs its
+  // outline's menus instead (file_book_menu).
   void MAINMENU();
   // Draws the menu screen (hint frame, title box, entries 1..TOTAL of
   // MENUSTR) and runs the menu, which returns with MC on the entry chosen.
   void show_menu();
 
-  // ---- The menus of a book opened from a file (part_menu.cpp).
-  // Opens entry MC of the menu on screen, whose entries are `level` (null
-  // for a book without parts): a part in its own menu (part_menu), a
-  // chapter (FILENAME[MC]) in the viewer; INFILE is closed on return.
-  void open_entry(const std::vector<books::OutlineEntry>* level);
+  // ---- The menus of a book made from a file (part_menu.cpp): every level
+  // of its outline, the top one included, is drawn and run the same way.
+  // Makes the menu on screen the entries of `level`: the title box from
+  // `box` centred (TITLESTR, TITLELENGTH), one entry per outline entry in
+  // MENUSTR (TOTAL, MAXLENGTH), then `last` (QUIT or BACK). MC is left alone.
+  void fill_menu(const std::vector<books::OutlineEntry>& level,
+                 const std::array<std::string, books::kTitleBoxLines>& box, std::string_view last);
+  // The book's menu: the top level of its outline with QUIT, run once as
+  // MAINMENU runs a book directory's (QUIT or Esc ends the program).
+  void file_book_menu();
+  // Opens entry MC of the menu of `level`: a part in its own menu
+  // (part_menu), a chapter in the viewer; INFILE is closed on return, and
+  // a chapter the viewer was left in that is not the one chosen (a search
+  // went on into it) is set to land on.
+  void open_entry(const std::vector<books::OutlineEntry>& level);
   // Runs the menu of `part`'s entries, with a title box naming the book and
   // the part and BACK as the last entry, opening entries until BACK or Esc
-  // is chosen; the menu it was opened from (its entries, title box, file
-  // names and highlight) is then back as it was.
+  // is chosen; MC is then back on the part. The menu it was opened from is
+  // filled again from its own level before it is shown.
   void part_menu(const books::OutlineEntry& part);
   // While a chapter to land on is set (landing_), highlights the entry of
   // `level` (the menu on screen) that is or holds it and opens a part's
   // menu to land there; false when `level` does not hold it.
   bool land_in(const std::vector<books::OutlineEntry>& level);
+  // Opens chapter `chapter` of the book made from a file in INFILE and
+  // returns true; when it cannot be opened it shows "CANNOT READ FILE:"
+  // with its title as CHECKFILE does for a chapter and returns false.
+  bool open_book_chapter(std::size_t chapter);
+  // The open chapter's title as the PC text the screen shows: its outline
+  // entry's for a book made from a file, its menu entry's for a directory.
+  std::string chapter_title() const;
+  // True for a book made from a file, whose search runs through the whole
+  // book and whose place is kept.
+  bool from_file() const { return file_book_ != nullptr; }
 
   // ---- Chapter window, page and status line.
   // Loads the window from the chapter's first line: the loading notice is
@@ -296,9 +321,8 @@ class Reader {
   // Clears the page and shows "Nothing found." until a key, with its cues.
   void announce_nothing_found();
 
-  // ---- Search through a book made from a file (book_search.cpp).
-  // The book's chapters in reading order: the menu's entries in turn.
-  std::vector<ReadingChapter> reading_order() const;
+  // ---- Search through a book made from a file (book_search.cpp), its
+  // chapters taken in the book's order.
   // S: asks for the phrase and searches the book from the current page's
   // top line (search_book_from).
   void search_book();
@@ -309,7 +333,7 @@ class Reader {
   // Searches from `origin` (in the window) to the book's end through the
   // chapters after it, showing each match; then offers to go on from the
   // book's start to `origin`. A cancel at a match leaves the reader on its
-  // page in its chapter (CC and the menu's choice on it, last_match set);
+  // page in its chapter (open_chapter_ on it, last_match set);
   // a search that ends finds nothing more, says so and returns to the page
   // whose top line `top` is, in the chapter `origin` is in.
   void search_book_from(const BookPlace& origin, std::int64_t top);
@@ -379,6 +403,9 @@ class Reader {
   std::uint8_t read_whole_key();
 
  private:
+  // The book is one of the two.
+  Reader(console::Platform& platform, const books::BookFiles* directory, const books::FileBook* file_book,
+         printing::Printer& printer, ScreenSize size);
   // Reads the next line of INFILE into a bounded string.
   template <std::size_t N>
   void read_into(BoundedString<N>& slot) {
@@ -417,18 +444,13 @@ class Reader {
   // did not.
   void load_window_at(std::int64_t base);
 
-  // The index in reading_order() of the chapter CC names (by its file).
-  std::size_t open_chapter_index(const std::vector<ReadingChapter>& chapters) const;
-  // Makes CC name chapter `c`: its menu entry, or slot 0 when the menu on
-  // screen does not list it.
-  void use_chapter(const ReadingChapter& c);
-  // Opens chapter `c` in INFILE (CC naming it) for the search and loads its
-  // first window, with the loading notice shown; false, with no window
-  // loaded, when it does not open or its bytes show it holds no match.
-  bool open_chapter_for_search(const ReadingChapter& c);
+  // Opens chapter `c` in INFILE (open_chapter_ on it) for the search and
+  // loads its first window, with the loading notice shown; false, with no
+  // window loaded, when it does not open or its bytes show it holds no match.
+  bool open_chapter_for_search(std::size_t c);
   // After a search that found nothing more: chapter `c` open again when
   // another one is, with chapter line `top` on the page's top row.
-  void return_to_page(const ReadingChapter& c, std::int64_t top);
+  void return_to_page(std::size_t c, std::int64_t top);
   // Offers on the status line to search on from the book's start; true on Enter.
   bool offer_search_from_start();
   // Writes the match screen's key hints on the status line.
@@ -441,21 +463,21 @@ class Reader {
   console::Console con_;      // the screen, keys, speaker and clock
   music::Music music_;        // the speaker cues and the sound switch
   menumake::MenuMake kit_;    // colours, boxes, menu and the menu entries
-  const books::BookFiles& book_;  // opens book.cfg and the chapter files
-  // The book's parts and chapters as menus, or null when book.cfg's flat
-  // list is the whole menu (a book directory); owned by book_.
-  const books::Outline* outline_;
-  // The entries of the menu on screen in the outline, or null without one.
-  const std::vector<books::OutlineEntry>* menu_level_ = nullptr;
-  // A chapter the viewer was left in that the menu it was opened from does
-  // not list (a search went on into it), by its file name: the menus land
-  // on its entry. "" when there is none.
-  std::string landing_;
-  // A book opened from a file: its chapters, the places left in them, the
+  // The book: exactly one of the two is set. A book directory opens
+  // book.cfg and its chapter files by name; a book made from a file hands
+  // over its outline and its chapters by index.
+  const books::BookFiles* directory_ = nullptr;
+  const books::FileBook* file_book_ = nullptr;
+  // The chapter of a book made from a file that INFILE holds (or held last).
+  std::size_t open_chapter_ = 0;
+  // A chapter the viewer was left in that is not the entry it was opened
+  // from (a search went on into it): the menus land on its entry.
+  std::optional<std::size_t> landing_;
+  // A book made from a file: its chapters, the places left in them, the
   // store the place is kept in between runs.
-  BookPlaces places_{book_};
+  BookPlaces places_{file_book_};
   bool in_viewer_ = false;  // FIRSTINFO is showing a chapter (a search may move it to another)
-  // The chapter (its number in places_) of the page the viewer showed last,
+  // The chapter (its index in the book) of the page the viewer showed last,
   // in a book opened from a file, and that page's top line.
   std::optional<std::size_t> shown_chapter_;
   std::int64_t shown_top_line_ = 1;

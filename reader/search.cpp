@@ -3,7 +3,6 @@
 #include "console/pc_key.h"
 #include "reader/match_scan.h"
 #include "reader/reader.h"
-#include "text/blanks.h"
 
 namespace reader {
 
@@ -17,7 +16,7 @@ constexpr int kMatchHintsColumn = 9;
 }  // namespace
 
 void Reader::SEARCH() {
-  if (book_.from_file()) {
+  if (from_file()) {
     search_book();
     return;
   }
@@ -140,7 +139,7 @@ void Reader::match_hints() {
     con_.write(text);
     con_.TEXTCOLOR(kit_.WINTEXT);
   };
-  if (!book_.from_file()) {
+  if (!from_file()) {
     con_.GOTOXY(kMatchHintsColumn, 1);
     con_.write("Press [");
     write_blinking("Enter");
@@ -153,9 +152,9 @@ void Reader::match_hints() {
   // hints end a column before the status line's last.
   constexpr std::string_view kHints = "Press [Enter] to continue search. Other keys cancel.";
   const int hints_column = static_cast<int>(LineWindow::kLineColumns - kHints.size());
-  const std::string_view title = text::trim_padding(kit_.MENUSTR[CC].view());
+  const std::string title = chapter_title();
   con_.GOTOXY(2, 1);
-  con_.write(title.substr(0, static_cast<std::size_t>(std::max(0, hints_column - 4))));
+  con_.write(std::string_view(title).substr(0, static_cast<std::size_t>(std::max(0, hints_column - 4))));
   con_.GOTOXY(hints_column, 1);
   con_.write("Press [");
   write_blinking("Enter");

@@ -15,8 +15,13 @@ void Reader::startup() {
   music_.MUSICON = music_.on_at_start;
   kit_.MC = 1;
   U = menumake::kNeutral;
-  GETCFG();
-  ADDCFG();
+  if (from_file()) {
+    // No book.cfg: the menu is the top level of the book's outline.
+    fill_menu(file_book_->outline().entries, file_book_->title_box(), "QUIT");
+  } else {
+    GETCFG();
+    ADDCFG();
+  }
   music_.SOUNDUP();
 }
 

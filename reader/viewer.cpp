@@ -72,7 +72,7 @@ void Reader::DISPLAY() {
     }
     if (U == 'S') SEARCH();
     // No test after it reads 'N' (78 is no scan code the key table uses).
-    if (U == 'N' && book_.from_file()) search_again();
+    if (U == 'N' && from_file()) search_again();
     if (U == 'Q') return;
     if (U == 'T') music_.MUSICON = !music_.MUSICON;
     if (U == code::ctrl('E')) U = scan::Up;

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "reader/reader.h"
-#include "text/blanks.h"
 
 namespace reader {
 
@@ -45,10 +44,8 @@ PagePlace Reader::page_place(std::size_t number) {
 }
 
 void Reader::show_where(bool details) {
-  if (!in_viewer_) return;
-  const std::optional<std::size_t> open = places_.number_of(full_name[CC].view());
-  if (!open) return;
-  const std::size_t number = *open;
+  if (!in_viewer_ || !from_file()) return;
+  const std::size_t number = open_chapter_;
   // A search that stopped at a match in another chapter left this one
   // where its page last stood.
   if (shown_chapter_ && *shown_chapter_ != number) places_.keep(*shown_chapter_, shown_top_line_);
@@ -62,7 +59,7 @@ void Reader::show_where(bool details) {
                               " at " + percent_text(whole_percent(in_chapter)) + ", the book at " +
                               percent_text(whole_percent(in_book));
     // The title gives way to the numbers where the line is short of room.
-    std::string title(text::trim_padding(kit_.MENUSTR[CC].view()));
+    std::string title = chapter_title();
     const std::size_t room = static_cast<std::size_t>(kPercentLastColumn) - 1 - place.size();
     if (title.size() > room) title.resize(room);
     status_line(" " + title + place, kit_.WINTEXT);

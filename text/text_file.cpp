@@ -11,6 +11,7 @@
 #include "text/line_index.h"
 #include "text/line_scan.h"
 #include "text/line_wrap.h"
+#include "text/ruled_bytes.h"
 #include "charset/pc_line.h"
 #include "charset/pc_text.h"
 #include "charset/utf8_decode.h"
@@ -19,19 +20,6 @@ namespace text {
 namespace {
 
 constexpr unsigned char kByteOrderMark[3] = {0xEF, 0xBB, 0xBF};
-
-// pread that retries an interrupted call; -1 with errno set on failure.
-// Only the bytes [begin, end) of the file are seen, as the whole file.
-ssize_t read_at(int fd, const LineRules& rules, char* into, std::size_t size, std::uint64_t offset) {
-  const std::uint64_t length = rules.end > rules.begin ? rules.end - rules.begin : 0;
-  if (offset >= length) return 0;
-  size = static_cast<std::size_t>(std::min<std::uint64_t>(size, length - offset));
-  ssize_t got;
-  do {
-    got = ::pread(fd, into, size, static_cast<off_t>(rules.begin + offset));
-  } while (got < 0 && errno == EINTR);
-  return got;
-}
 
 }  // namespace
 
@@ -88,7 +76,7 @@ void TextFile::Impl::skip_byte_order_mark() {
   char head[3];
   std::size_t have = 0;
   while (have < 3) {
-    const ssize_t got = read_at(fd, rules, head + have, 3 - have, have);
+    const ssize_t got = read_ruled(fd, rules, head + have, 3 - have, have);
     if (got < 0) {
       error = errno;
       return;
@@ -107,7 +95,7 @@ bool TextFile::Impl::refill() {
   if (fd < 0 || error != 0) return false;
   buffer_offset += end;
   pos = end = 0;
-  const ssize_t got = read_at(fd, rules, buffer.data(), buffer.size(), buffer_offset);
+  const ssize_t got = read_ruled(fd, rules, buffer.data(), buffer.size(), buffer_offset);
   if (got < 0) {
     error = errno;
     return false;

@@ -91,6 +91,8 @@ class ReaderSession {
 
   // Reads `book` instead of the book directory (before the reader starts).
   void use_book(std::unique_ptr<books::BookFiles> book) { book_ = std::move(book); }
+  // Reads the book made from a file `book` instead (before the reader starts).
+  void use_book(std::unique_ptr<books::FileBook> book) { file_book_made_ = std::move(book); }
   // Saves `content` as `name` in the book's directory and reads that file
   // as the book, a text file or an EPUB (before the reader starts).
   void use_file_book(const std::string& name, std::string_view content) {
@@ -100,9 +102,9 @@ class ReaderSession {
   // Reads the file at `path` as the book (before the reader starts).
   void read_file_book(const std::filesystem::path& path) {
     file_book_ = path;
-    books::FileBook book = books::open_file_book(path.string());
-    if (!book.files) throw std::runtime_error("cannot read " + path.string() + " as a book: " + book.error);
-    use_book(std::move(book.files));
+    books::OpenedBook opened = books::open_file_book(path.string());
+    if (!opened.book) throw std::runtime_error("cannot read " + path.string() + " as a book: " + opened.error);
+    use_book(std::move(opened.book));
   }
   // The file read as the book.
   const std::filesystem::path& file_book() const { return file_book_; }
@@ -128,7 +130,9 @@ class ReaderSession {
 
   // ---- Running.
   Reader& reader() {
-    if (!reader_) {
+    if (!reader_ && file_book_made_) {
+      reader_ = std::make_unique<Reader>(platform_, *file_book_made_, printer_, screen_size_);
+    } else if (!reader_) {
       if (!book_) book_ = std::make_unique<books::BookDirectory>(dir_.path().string());
       reader_ = std::make_unique<Reader>(platform_, *book_, printer_, screen_size_);
     }
@@ -187,7 +191,8 @@ class ReaderSession {
   TempDir dir_;
   console::HeadlessPlatform platform_;
   printing::RecordingPrinter printer_;
-  std::unique_ptr<books::BookFiles> book_;
+  std::unique_ptr<books::BookFiles> book_;          // a book directory (made in dir_ unless told)
+  std::unique_ptr<books::FileBook> file_book_made_;  // a book made from a file, read instead when set
   std::filesystem::path file_book_;  // the file read as the book, if one is
   std::unique_ptr<Reader> reader_;
   ScreenSize screen_size_ = ScreenSize::kFitTerminal;
