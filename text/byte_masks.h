@@ -3,9 +3,10 @@
 // live: a byte compare's result turned into a mask (bit i for byte i) from
 // 16 bytes with SSE2 or 32 with AVX2, whether this build holds AVX2 forms of
 // its scans, the attributes such a form is compiled with, and whether the
-// processor runs it. The line-end scans (text/line_scan.cpp) and the block
-// scans of the modules above text/ build their chunk masks from these, each
-// scan with its own portable, SSE2 and AVX2 form of the step.
+// processor runs it. The line-end scans (text/line_scan.cpp), the phrase
+// hunt (text/candidate_scan.cpp) and the block scans of the modules above
+// text/ build on these, each scan with its own portable, SSE2 and AVX2 form
+// of the step.
 
 #include <cstdint>
 
