@@ -23,7 +23,7 @@
 #include "book/book_check.h"
 #include "book/book_config_file.h"
 #include "book/book_files.h"
-#include "book/book_text.h"
+#include "book/text_export.h"
 #include "reader/reader.h"
 #include "printing/recording_printer.h"
 

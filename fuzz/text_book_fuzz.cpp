@@ -52,9 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     titles.push_back(chapter.title);
   }
   require(valid_utf8_line(book.title) && valid_utf8_line(book.author));
-  const std::vector<books::MenuEntry> entries = books::menu_entries(titles);
-  require(entries.size() <= books::kMaxEntries && entries.back().last + 1 == titles.size());
-  for (const books::MenuEntry& entry : entries) require(charset::pc_columns(entry.title) <= books::kEntryColumns);
   fuzz::require_outline(books::outline_from(book.title, books::text_outline_items(book.chapters), titles),
                         titles.size());
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "book/book_check.h"
-#include "book/book_text.h"
+#include "book/text_export.h"
 #include "reader/testing/reader_fixture.h"
 #include "testkit/case_name.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "book/book_text.h"
+#include "book/text_export.h"
 #include "epub/epub_test_maker.h"
 #include "openbook/open_book.h"
 #include "places/places_file.h"

@@ -20,7 +20,7 @@
 #include "console/terminal/terminal_type.h"
 #include "book/book_check.h"
 #include "book/book_files.h"
-#include "book/book_text.h"
+#include "book/text_export.h"
 #include "places/state_folder.h"
 #include "reader/book_path.h"
 #include "reader/book_places.h"

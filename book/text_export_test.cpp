@@ -2,7 +2,7 @@
 // the text of the file named on the line of its turn, however the titles
 // are spread over lines 8-27.
 
-#include "book/book_text.h"
+#include "book/text_export.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "book/book_text.h"
+#include "book/text_export.h"
 
 #include <unistd.h>
 

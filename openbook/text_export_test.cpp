@@ -1,7 +1,7 @@
 // The book written out as text: every fixture, EPUB and text file alike,
 // gives back the words of its source, all of them, in order, none twice.
 
-#include "book/book_text.h"
+#include "book/text_export.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
