@@ -17,6 +17,9 @@
 namespace books {
 namespace {
 
+using testing::EpubResult;
+using testing::LaidOutBook;
+using testing::LaidOutChapter;
 using testing::EpubMaker;
 using testing::xhtml;
 
@@ -317,11 +320,9 @@ TEST_F(EpubBookTest, TextPastTheInMemoryCapIsRefused) {
   EpubMaker maker;
   maker.document("a.xhtml", xhtml(body)).document("b.xhtml", xhtml(body));
   maker.write(path());
-  const int fd = ::open(path().c_str(), O_RDONLY | O_CLOEXEC);
   EpubLimits limits;
   limits.max_text = 1500;  // more than one document's text, less than two
-  const EpubResult result = read_epub(fd, limits);
-  ::close(fd);
+  const EpubResult result = testing::read_epub_file(path(), limits);
   EXPECT_FALSE(result.book);
   EXPECT_EQ(result.error, "the book's laid-out text passes 1500 bytes: too large to open");
   EXPECT_TRUE(testing::read_epub_file(path()).book);

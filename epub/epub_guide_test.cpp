@@ -14,6 +14,9 @@
 namespace books {
 namespace {
 
+using testing::EpubResult;
+using testing::LaidOutChapter;
+
 const std::filesystem::path source_dir = READER_SOURCE_DIR;
 
 std::string bytes_of(const std::filesystem::path& path) {

@@ -13,6 +13,10 @@
 namespace books {
 namespace {
 
+using testing::EpubResult;
+using testing::LaidOutBook;
+using testing::LaidOutChapter;
+
 LaidOutBook read_fixture(const std::string& name) {
   const EpubResult result =
       testing::read_epub_file(std::filesystem::path(READER_SOURCE_DIR) / "epub/testdata" / name);

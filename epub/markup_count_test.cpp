@@ -18,6 +18,8 @@
 namespace books {
 namespace {
 
+using testing::EpubResult;
+
 struct CountCase {
   const char* name;
   std::string markup;
@@ -61,10 +63,7 @@ class MarkupCapTest : public ::testing::Test {
   EpubResult read(const testing::EpubMaker& maker, const EpubLimits& limits) {
     const auto path = dir_.path() / "book.epub";
     maker.write(path);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    EpubResult result = read_epub(fd, limits);
-    ::close(fd);
-    return result;
+    return testing::read_epub_file(path, limits);
   }
 
   testkit::TempDir dir_;

@@ -11,6 +11,7 @@
 
 #include "epub/epub_test_maker.h"
 #include "openbook/memory_book.h"
+#include "openbook/open_book.h"
 #include "testkit/case_name.h"
 #include "testkit/temp_dir.h"
 
@@ -189,12 +190,9 @@ class EpubOutlineTest : public ::testing::Test {
   std::string outline_of(const testing::EpubMaker& maker) {
     const auto path = dir_.path() / "book.epub";
     maker.write(path);
-    const EpubResult read = testing::read_epub_file(path);
-    EXPECT_TRUE(read.book) << read.error;
-    if (!read.book) return {};
-    std::string error;
-    book_ = file_book_from_laid_out(*read.book, error);
-    EXPECT_NE(book_, nullptr) << error;
+    OpenedBook opened = open_file_book(path.string());
+    EXPECT_NE(opened.book, nullptr) << opened.error;
+    book_ = std::move(opened.book);
     return book_ ? shape(book_->outline().entries) : std::string();
   }
   // The text chapter `n` (1-based) opens with, its lines joined by '|'.
