@@ -1,7 +1,5 @@
 #include "book/menu_layout.h"
 
-#include <algorithm>
-
 #include "charset/columns.h"
 #include "text/blanks.h"
 
@@ -76,21 +74,6 @@ std::string group_title(std::string_view first, std::string_view last) {
     joined = entry_title(first, half) + " - " + entry_title(last, half);
   }
   return joined;
-}
-
-std::vector<MenuEntry> menu_entries(const std::vector<std::string>& chapter_titles) {
-  const std::size_t n = chapter_titles.size();
-  const std::size_t per_entry = std::max<std::size_t>(1, (n + kMaxEntries - 1) / kMaxEntries);
-  std::vector<MenuEntry> entries;
-  for (std::size_t first = 0; first < n; first += per_entry) {
-    const std::size_t last = std::min(n, first + per_entry) - 1;
-    std::string title =
-        last == first ? menu_title(chapter_titles[first]) : group_title(chapter_titles[first], chapter_titles[last]);
-    // An empty line in the title lines is skipped, so an entry never is empty.
-    if (title.empty()) title = "Chapter " + std::to_string(first + 1);
-    entries.push_back({title, first, last});
-  }
-  return entries;
 }
 
 }  // namespace books

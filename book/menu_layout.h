@@ -36,14 +36,4 @@ std::string menu_title(std::string_view title);
 // share of the width when both do not fit.
 std::string group_title(std::string_view first, std::string_view last);
 
-struct MenuEntry {
-  std::string title;  // as the menu shows it
-  std::size_t first;  // the first chapter it opens (index into the book's chapters)
-  std::size_t last;   // the last one, inclusive
-};
-
-// One entry per chapter for up to twenty; otherwise groups of equal size
-// (the last may be smaller), titled "FIRST - LAST".
-std::vector<MenuEntry> menu_entries(const std::vector<std::string>& chapter_titles);
-
 }  // namespace books

@@ -2,6 +2,7 @@
 // many chapters into twenty entries.
 
 #include "book/menu_layout.h"
+#include "book/menu_layout_testing.h"
 #include "charset/columns.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,9 @@
 
 namespace books {
 namespace {
+
+using testing::menu_entries;
+using testing::MenuEntry;
 
 using Box = std::array<std::string, kTitleBoxLines>;
 
@@ -101,8 +105,12 @@ TEST(GroupingTest, TitlesAreCutToFitTheRightHalfKeepingBothEnds) {
   EXPECT_EQ(menu_entries({titles[0]})[0].title, "CHAPTER XXXVIII. In Which Much Happ");
 }
 
-TEST(GroupingTest, AnEmptyTitleStillMakesAnEntry) {
-  EXPECT_EQ(menu_entries({"", "  "})[1].title, "Chapter 2");
+TEST(GroupingTest, AnEmptyTitleStillMakesAnEntryNamedByItsPlace) {
+  const std::vector<MenuEntry> entries = menu_entries({"", "  ", "Third"});
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].title, "Section 1");
+  EXPECT_EQ(entries[1].title, "Section 2");
+  EXPECT_EQ(entries[2].title, "Third");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "openbook/memory_book.h"
 #include "book/menu_layout.h"
+#include "book/menu_layout_testing.h"
 #include "charset/columns.h"
 #include "textbook/text_book.h"
 #include "fuzz/laid_out_checks.h"
@@ -52,9 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     titles.push_back(chapter.title);
   }
   require(valid_utf8_line(book.title) && valid_utf8_line(book.author));
-  const std::vector<books::MenuEntry> entries = books::menu_entries(titles);
+  const std::vector<books::testing::MenuEntry> entries = books::testing::menu_entries(titles);
   require(entries.size() <= books::kMaxEntries && entries.back().last + 1 == titles.size());
-  for (const books::MenuEntry& entry : entries) require(charset::pc_columns(entry.title) <= books::kEntryColumns);
+  for (const books::testing::MenuEntry& entry : entries) require(charset::pc_columns(entry.title) <= books::kEntryColumns);
   fuzz::require_outline(books::outline_from(book.title, books::text_outline_items(book.chapters), titles),
                         titles.size());
 
