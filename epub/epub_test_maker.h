@@ -204,16 +204,30 @@ struct EpubResult {
   std::string error;                // otherwise why not: one line, no file name
 };
 
-// The file at `path` read as the program reads an EPUB: its archive opened
-// with `limits.zip`, then read_epub_into_file.
+// The file at `path` read as the program reads a file that starts like a
+// ZIP archive: its archive opened once with `limits.zip`, its kind told by
+// its content (zip_kind), an EPUB then read by read_epub_into_file. A
+// damaged EPUB gives zip_kind's reason; a file the program would not read
+// as an EPUB at all (no ZIP, another ZIP) is no book either.
 inline EpubResult read_epub_file(const std::filesystem::path& path, const EpubLimits& limits = {}) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("cannot open " + path.string());
-  ZipArchive zip(fd, limits.zip);
-  const EpubFileResult read = read_epub_into_file(zip, limits);
+  EpubResult result;
+  if (!starts_like_zip(fd)) {
+    result.error = "not a ZIP archive, so not read as an EPUB";
+  } else {
+    ZipArchive zip(fd, limits.zip);
+    const ZipKind kind = zip_kind(zip, fd);
+    if (kind.kind == ZipKind::Kind::kEpub) {
+      const EpubFileResult read = read_epub_into_file(zip, limits);
+      if (read.book) result.book = read_back(*read.book);
+      result.error = read.error;
+    } else {
+      result.error = kind.kind == ZipKind::Kind::kDamagedEpub ? kind.reason : "a ZIP archive with no EPUB's mimetype";
+    }
+  }
   ::close(fd);
-  if (!read.book) return {std::nullopt, read.error};
-  return {read_back(*read.book), ""};
+  return result;
 }
 
 // True when the file at `path` starts like a ZIP archive whose content says

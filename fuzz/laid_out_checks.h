@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "book/file_book.h"
+#include "book/file_book_testing.h"
 #include "book/laid_out_book.h"
 #include "book/menu_layout.h"
 #include "book/outline.h"
@@ -20,10 +21,8 @@
 #include "epub/epub_fill.h"
 #include "epub/epub_zip.h"
 #include "openbook/memory_book.h"
-#include "text/ruled_bytes.h"
 #include "text/safe_text.h"
 
-#include <unistd.h>
 
 #include <memory>
 
@@ -102,27 +101,12 @@ inline void require_outline(const books::FileBook& book) {
   for (std::size_t i = 0; i < order.size(); ++i) require_that(order[i] == i, "chapters out of the menus' order");
 }
 
-// The bytes chapter `chapter` of `book` is read from, as every reader of
-// it (the viewer, search, --text) reads them.
-inline std::string chapter_bytes(const books::FileBook& book, std::size_t chapter) {
-  const books::OpenedFile file = book.open_chapter(chapter);
-  require_that(file.ok(), "a chapter that does not open");
-  std::string bytes;
-  char block[1 << 14];
-  for (ssize_t got; (got = text::read_ruled(file.fd, file.rules, block, sizeof block, bytes.size())) != 0;) {
-    require_that(got > 0, "a chapter that cannot be read");
-    bytes.append(block, static_cast<std::size_t>(got));
-  }
-  ::close(file.fd);
-  return bytes;
-}
-
 // A book read from an EPUB: every chapter's lines fit, its outline makes
 // menus the screen can show, and its entries open each chapter once, in
 // the book's order.
 inline void require_readable(const books::FileBook& book) {
   for (std::size_t c = 0; c < book.chapter_count(); ++c) {
-    require_fits(chapter_bytes(book, c));
+    require_fits(books::testing::chapter_bytes(book, c));
     require_that(books::shows_on_screen(book.chapter_title(c)), "a chapter title that shows nothing");
   }
   require_outline(book.outline(), book.chapter_count());

@@ -1,27 +1,29 @@
 // EPUBs written by pandoc (epub/testdata, made once from text written for
-// these tests): a manual with tables, footnotes, a definition list, a long
-// command line and its contents page in the spine; a book made from a
-// Project Gutenberg text.
+// these tests), opened as the reader opens a file: a manual with tables,
+// footnotes, a definition list, a long command line and its contents page
+// in the spine; a book made from a Project Gutenberg text.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
+#include "book/file_book_testing.h"
 #include "charset/columns.h"
 #include "epub/epub_fill.h"
-#include "epub/epub_test_maker.h"
+#include "openbook/open_book.h"
 
 namespace books {
 namespace {
 
-using testing::EpubResult;
 using testing::LaidOutBook;
 using testing::LaidOutChapter;
 
+// The chapters of the fixture, opened with open_file_book, in the book's order.
 LaidOutBook read_fixture(const std::string& name) {
-  const EpubResult result =
-      testing::read_epub_file(std::filesystem::path(READER_SOURCE_DIR) / "epub/testdata" / name);
-  EXPECT_TRUE(result.book) << result.error;
-  return result.book ? *result.book : LaidOutBook{};
+  const OpenedBook opened =
+      open_file_book((std::filesystem::path(READER_SOURCE_DIR) / "epub/testdata" / name).string());
+  EXPECT_NE(opened.book, nullptr) << opened.error;
+  return opened.book ? testing::read_chapters(*opened.book) : LaidOutBook{};
 }
 
 std::vector<std::string> titles(const LaidOutBook& book) {
