@@ -539,8 +539,8 @@ std::vector<ChapterStart> chapter_starts(ZipArchive& zip, const Package& package
   return starts;
 }
 
-}  // namespace
-
+// True when the archive's content says it is an EPUB: its "mimetype" entry
+// reads "application/epub+zip". The file's name is not trusted.
 bool is_epub(ZipArchive& zip) {
   // Only the kind is decided here: an EPUB past the entry cap is still an
   // EPUB, for read_epub_into_file to refuse with the reason.
@@ -551,8 +551,6 @@ bool is_epub(ZipArchive& zip) {
     text.remove_suffix(1);
   return text == epub_mimetype;
 }
-
-namespace {
 
 // True when the file's bytes hold `needles` anywhere: read by blocks, each
 // overlapping the one before by the longest needle, so a name across two

@@ -19,11 +19,8 @@ struct EpubFileResult {
   std::string error;                    // otherwise why not: one line, no file name
 };
 
-// True when the archive's content says it is an EPUB: its "mimetype" entry
-// reads "application/epub+zip". The file's name is not trusted.
-bool is_epub(ZipArchive& zip);
-
-// The caps read_epub_into_file keeps; tests lower them to reach them with small files.
+// The caps read_epub_into_file keeps; tests lower them to reach them with
+// small files.
 struct EpubLimits {
   ZipLimits zip;                                   // entries, sizes and ratio of the ZIP
   std::size_t max_text = std::size_t{512} << 20;   // bytes of laid-out text held in memory
@@ -38,7 +35,8 @@ struct EpubLimits {
   std::size_t layout_threads = 4;
 };
 
-// What a file that starts like a ZIP archive is. An EPUB by its mimetype;
+// What a file that starts like a ZIP archive is, told by its content, not
+// its name. An EPUB when its "mimetype" entry reads "application/epub+zip";
 // else a damaged EPUB when its bytes name a part of one anywhere
 // ("mimetype", "META-INF/container.xml", a ".opf"), with the reason it
 // cannot be read; else some other ZIP archive, no book at all.

@@ -238,7 +238,7 @@ inline bool is_epub_file(const std::filesystem::path& path) {
   bool result = starts_like_zip(fd);
   if (result) {
     ZipArchive zip(fd, EpubLimits{}.zip);
-    result = is_epub(zip);
+    result = zip_kind(zip, fd).kind == ZipKind::Kind::kEpub;
   }
   ::close(fd);
   return result;

@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "book/outline.h"
 
 namespace books {
 
@@ -28,6 +31,11 @@ std::unique_ptr<FileBook> file_book_from_laid_out_file(const LaidOutFileBook& bo
   return std::make_unique<FileBook>(book.title, book.author, book.structure, chapters, std::move(text));
 }
 
+namespace {
+
+// The outline items of a text book's chapters: when its headings have both
+// parts and chapters, each chapter under the part before it; otherwise
+// none, and the chapters stand flat.
 std::vector<OutlineItem> text_outline_items(const std::vector<TextChapter>& chapters) {
   std::vector<bool> part(chapters.size());
   bool parts = false, others = false;
@@ -41,6 +49,8 @@ std::vector<OutlineItem> text_outline_items(const std::vector<TextChapter>& chap
   for (std::size_t i = 0; i < chapters.size(); ++i) items.push_back({chapters[i].title, part[i] ? 0u : 1u, i});
   return items;
 }
+
+}  // namespace
 
 std::unique_ptr<FileBook> file_book_from_text_file(base::UniqueFd fd, const TextBookLayout& layout) {
   std::vector<LaidOutText> chapters;

@@ -7,12 +7,10 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "base/unique_fd.h"
 #include "book/file_book.h"
 #include "book/laid_out_book.h"
-#include "book/outline.h"
 #include "textbook/text_book.h"
 
 namespace books {
@@ -22,13 +20,9 @@ namespace books {
 // read in place. Null, with `error` set, when the file cannot be opened
 // again for the book.
 std::unique_ptr<FileBook> file_book_from_laid_out_file(const LaidOutFileBook& book, std::string& error);
-// The chapters of the text file open on `fd`, parts above chapters when
-// its headings have both.
-std::unique_ptr<FileBook> file_book_from_text_file(base::UniqueFd fd, const TextBookLayout& layout);
-
-// The outline items of a text book's chapters: when its headings have both
+// The chapters of the text file open on `fd`: when its headings have both
 // parts (BOOK, PART, VOLUME) and chapters, each chapter stands under the
-// part before it; otherwise none, and the chapters stand flat.
-std::vector<OutlineItem> text_outline_items(const std::vector<TextChapter>& chapters);
+// part before it in the outline; otherwise the chapters stand flat.
+std::unique_ptr<FileBook> file_book_from_text_file(base::UniqueFd fd, const TextBookLayout& layout);
 
 }  // namespace books
