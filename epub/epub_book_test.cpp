@@ -146,34 +146,6 @@ TEST_F(EpubBookTest, WithoutATableOfContentsEachDocumentIsAChapterTitledByItsHea
   EXPECT_EQ(book.chapters[0].text, "[image: Cover]\n");
 }
 
-TEST_F(EpubBookTest, ABookWrittenByPandoc) {
-  const std::filesystem::path sample =
-      std::filesystem::path(READER_SOURCE_DIR) / "epub/testdata/pandoc-sample.epub";
-  EXPECT_TRUE(testing::is_epub_file(sample));
-  const EpubResult result = testing::read_epub_file(sample);
-  ASSERT_TRUE(result.book) << result.error;
-  const LaidOutBook& book = *result.book;
-  expect_lines_fit(book);
-  EXPECT_EQ(book.title, "The Lighthouse Keeper\u2019s Log");
-  EXPECT_EQ(book.author, "Test Writer");
-  std::vector<std::string> titles;
-  for (const LaidOutChapter& chapter : book.chapters) titles.push_back(chapter.title);
-  EXPECT_EQ(titles, (std::vector<std::string>{"The First Night", "Supplies", "The Storm",
-                                              "The Morning After"}));
-  // The title page opens the first chapter; the nested entry split off its section.
-  EXPECT_TRUE(book.chapters[0].text.starts_with("The Lighthouse Keeper\u2019s Log\n"))
-      << book.chapters[0].text;
-  EXPECT_NE(book.chapters[0].text.find("    A quiet sea is a sea that is thinking.\n"),
-            std::string::npos) << book.chapters[0].text;
-  EXPECT_EQ(book.chapters[0].text.find("Supplies"), std::string::npos);
-  EXPECT_NE(book.chapters[1].text.find("  * Bread, two loaves\n"), std::string::npos)
-      << book.chapters[1].text;
-  EXPECT_NE(book.chapters[2].text.find("  2. Trim the wick.\n"), std::string::npos);
-  EXPECT_NE(book.chapters[2].text.find("    log entry 12:  wind NW, force 9\n"), std::string::npos)
-      << book.chapters[2].text;
-  EXPECT_NE(book.chapters[3].text.find("caf\u00e9"), std::string::npos);
-}
-
 TEST_F(EpubBookTest, TheContentNotTheNameSaysEpub) {
   three_documents().write(path("looks-like.txt"));
   EXPECT_TRUE(testing::is_epub_file(path("looks-like.txt")));

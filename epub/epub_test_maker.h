@@ -223,7 +223,8 @@ inline EpubResult read_epub_file(const std::filesystem::path& path, const EpubLi
       if (read.book) result.book = read_back(*read.book);
       result.error = read.error;
     } else {
-      result.error = kind.kind == ZipKind::Kind::kDamagedEpub ? kind.reason : "a ZIP archive with no EPUB's mimetype";
+      const bool damaged = kind.kind == ZipKind::Kind::kDamagedEpub;
+      result.error = damaged ? kind.reason : "a ZIP archive with no EPUB's mimetype";
     }
   }
   ::close(fd);

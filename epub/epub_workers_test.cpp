@@ -4,9 +4,7 @@
 
 #include "epub/epub_workers.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <future>

@@ -4,9 +4,7 @@
 
 #include "epub/markup_count.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 

@@ -3,9 +3,9 @@
 // its file was made and however it was opened: a broken requirement aborts,
 // which the fuzzer reports.
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,9 +22,6 @@
 #include "epub/epub_zip.h"
 #include "openbook/memory_book.h"
 #include "text/safe_text.h"
-
-
-#include <memory>
 
 namespace fuzz {
 

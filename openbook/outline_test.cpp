@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -168,14 +169,17 @@ TEST(OutlineTest, APartsTitleBoxNamesTheBookAndThePart) {
 }
 
 // The outline of the book the text file of `text` makes, as the reader is
-// given it (file_book_from_text_file).
+// given it: the file laid out by one scan (lay_out_text_file), then made a
+// book (file_book_from_text_file).
 std::string text_outline(const std::string& text) {
-  const TextBookLayout layout = lay_out_text_book(text, "book.txt");
   base::UniqueFd fd(memfd_create("outline_test", MFD_CLOEXEC));
   if (!fd.ok() || ::write(fd.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size()))
     throw std::runtime_error("cannot write the text file in memory");
-  const std::unique_ptr<FileBook> book = file_book_from_text_file(std::move(fd), layout);
-  EXPECT_EQ(book->outline().title, layout.title);
+  int error = 0;
+  const std::optional<TextBookLayout> layout = lay_out_text_file(fd.get(), "book.txt", error);
+  if (!layout) throw std::runtime_error("cannot lay out the text file");
+  const std::unique_ptr<FileBook> book = file_book_from_text_file(std::move(fd), *layout);
+  EXPECT_EQ(book->outline().title, layout->title);
   return shape(book->outline().entries);
 }
 
