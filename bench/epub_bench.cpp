@@ -37,9 +37,11 @@
 #include "bench/generated_chapter.h"
 #include "epub/epub_book.h"
 #include "epub/epub_test_maker.h"
+#include "book/file_book.h"
 #include "book/gutenberg.h"
 #include "book/menu_layout.h"
 #include "openbook/open_book.h"
+#include "text/ruled_bytes.h"
 
 namespace {
 
@@ -155,24 +157,35 @@ fs::path one_document_epub() {
   return epub;
 }
 
+// The bytes of the book's chapters, as the viewer reads them.
+std::size_t chapter_bytes(const books::FileBook& book) {
+  std::size_t bytes = 0;
+  for (std::size_t chapter = 0; chapter < book.chapter_count(); ++chapter) {
+    const books::OpenedFile file = book.open_chapter(chapter);
+    if (!file.ok()) break;
+    struct stat info {};
+    if (::fstat(file.fd, &info) == 0)
+      bytes += static_cast<std::size_t>(text::ruled_size(file.rules, static_cast<std::uint64_t>(info.st_size)));
+    ::close(file.fd);
+  }
+  return bytes;
+}
+
+// Opens the file as the reader opens a file named on its command line: its
+// kind told by its content, the EPUB read, laid out and made into the book.
 void read_and_lay_out(benchmark::State& state, const fs::path& epub) {
   std::size_t chapters = 0, bytes = 0;
   for (auto _ : state) {
-    const int fd = ::open(epub.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || !books::is_epub(fd)) {
-      state.SkipWithError("not read as an EPUB");
+    const books::OpenedBook opened = books::open_file_book(epub.string());
+    if (!opened.book) {
+      state.SkipWithError(opened.error.c_str());
       break;
     }
-    const books::EpubResult result = books::read_epub(fd);
-    ::close(fd);
-    if (!result.book) {
-      state.SkipWithError(result.error.c_str());
-      break;
-    }
-    chapters = result.book->chapters.size();
-    bytes = 0;
-    for (const books::LaidOutChapter& chapter : result.book->chapters) bytes += chapter.text.size();
-    benchmark::DoNotOptimize(result);
+    state.PauseTiming();
+    chapters = opened.book->chapter_count();
+    bytes = chapter_bytes(*opened.book);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(opened);
   }
   state.counters["chapters"] = static_cast<double>(chapters);
   state.counters["text_bytes"] = static_cast<double>(bytes);

@@ -1,8 +1,8 @@
 #pragma once
 // A book laid out as plain text in memory: what an EPUB becomes before the
-// reader sees it, either as chapter texts or as one in-memory file and each
-// chapter's byte range there. Each chapter's text is UTF-8 with LF line
-// ends, every line at most 79 columns, ready to be served as a chapter file.
+// reader sees it, one in-memory file and each chapter's byte range there.
+// Each chapter's text is UTF-8 with LF line ends, every line at most 79
+// columns, ready to be served as a chapter file.
 
 #include <cstdint>
 #include <string>
@@ -14,20 +14,6 @@
 #include "text/line_rules.h"
 
 namespace books {
-
-struct LaidOutChapter {
-  std::string title;  // as the book's table of contents names it
-  std::string text;   // UTF-8, LF-ended lines of at most 79 columns
-};
-
-struct LaidOutBook {
-  std::string title;   // the book's title, or "" when it has none
-  std::string author;  // its author(s), or "" when none is named
-  std::vector<LaidOutChapter> chapters;  // in reading order
-  // The table of contents in its own order, each entry with its depth and
-  // the chapter it opens; empty when every chapter stands at the top level.
-  std::vector<OutlineItem> structure;
-};
 
 // Bytes [begin, end) of a file.
 using ByteRange = text::ByteSpan;
@@ -53,7 +39,9 @@ struct LaidOutFileBook {
   std::string author;  // its author(s), or "" when none is named
   base::UniqueFd text;       // the file: UTF-8, LF-ended lines of at most 79 columns
   std::vector<ChapterRange> chapters;  // in reading order, ranges ascending
-  std::vector<OutlineItem> structure{};  // as LaidOutBook's
+  // The table of contents in its own order, each entry with its depth and
+  // the chapter it opens; empty when every chapter stands at the top level.
+  std::vector<OutlineItem> structure{};
 };
 
 // True when some line of `text` is wider than the screen allows: the

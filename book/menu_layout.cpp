@@ -1,7 +1,5 @@
 #include "book/menu_layout.h"
 
-#include <algorithm>
-
 #include "charset/columns.h"
 #include "text/blanks.h"
 

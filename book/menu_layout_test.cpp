@@ -2,6 +2,7 @@
 // many chapters into twenty entries.
 
 #include "book/menu_layout.h"
+#include "book/menu_layout_testing.h"
 #include "charset/columns.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,9 @@
 
 namespace books {
 namespace {
+
+using testing::menu_entries;
+using testing::MenuEntry;
 
 using Box = std::array<std::string, kTitleBoxLines>;
 
@@ -50,13 +54,63 @@ INSTANTIATE_TEST_SUITE_P(
                 {"", "Les Misérables de la Révolution", "française", "", ""}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
-TEST(EntryTitles, AGroupKeepsBothEndsAndEveryTitleFitsTheRightHalf) {
-  const std::string long_title = "CHAPTER XXXVIII. In Which Much Happens At Once";
-  EXPECT_EQ(group_title("Chapter 1", "Chapter 4"), "Chapter 1 - Chapter 4");
-  EXPECT_EQ(group_title(long_title, "CHAPTER II. The Second"), "CHAPTER XXXVIII. - CHAPTER II. The");
-  EXPECT_EQ(menu_title(long_title), "CHAPTER XXXVIII. In Which Much Happ");
-  for (const std::string& title : {group_title(long_title, long_title), menu_title(long_title)})
-    EXPECT_LE(charset::pc_columns(title), kEntryColumns) << title;
+std::vector<std::string> chapters(int n) {
+  std::vector<std::string> titles;
+  for (int i = 1; i <= n; ++i) titles.push_back("Chapter " + std::to_string(i));
+  return titles;
+}
+
+struct GroupCase {
+  int chapters;
+  std::size_t entries;
+  std::size_t per_entry;
+  std::string last_title;
+};
+
+class GroupingTest : public ::testing::TestWithParam<GroupCase> {};
+
+TEST_P(GroupingTest, EveryChapterIsInOneEntryOfEqualSize) {
+  const GroupCase& c = GetParam();
+  const std::vector<MenuEntry> entries = menu_entries(chapters(c.chapters));
+  ASSERT_EQ(entries.size(), c.entries);
+  std::size_t next = 0;
+  for (const MenuEntry& entry : entries) {
+    EXPECT_EQ(entry.first, next);
+    if (&entry != &entries.back()) {
+      EXPECT_EQ(entry.last - entry.first + 1, c.per_entry);
+    }
+    next = entry.last + 1;
+  }
+  EXPECT_EQ(next, static_cast<std::size_t>(c.chapters));
+  EXPECT_EQ(entries.back().title, c.last_title);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, GroupingTest,
+                         ::testing::Values(GroupCase{1, 1, 1, "Chapter 1"}, GroupCase{20, 20, 1, "Chapter 20"},
+                                           GroupCase{21, 11, 2, "Chapter 21"},
+                                           GroupCase{61, 16, 4, "Chapter 61"},
+                                           GroupCase{400, 20, 20, "Chapter 381 - Chapter 400"},
+                                           GroupCase{401, 20, 21, "Chapter 400 - Chapter 401"}));
+
+TEST(GroupingTest, AGroupIsTitledByItsFirstAndLastChapter) {
+  EXPECT_EQ(menu_entries(chapters(61))[0].title, "Chapter 1 - Chapter 4");
+}
+
+TEST(GroupingTest, TitlesAreCutToFitTheRightHalfKeepingBothEnds) {
+  std::vector<std::string> titles(40, "CHAPTER XXXVIII. In Which Much Happens At Once");
+  titles[1] = "CHAPTER II. The Second";
+  const std::vector<MenuEntry> entries = menu_entries(titles);
+  EXPECT_EQ(entries[0].title, "CHAPTER XXXVIII. - CHAPTER II. The");
+  for (const MenuEntry& entry : entries) EXPECT_LE(charset::pc_columns(entry.title), kEntryColumns) << entry.title;
+  EXPECT_EQ(menu_entries({titles[0]})[0].title, "CHAPTER XXXVIII. In Which Much Happ");
+}
+
+TEST(GroupingTest, AnEmptyTitleStillMakesAnEntryNamedByItsPlace) {
+  const std::vector<MenuEntry> entries = menu_entries({"", "  ", "Third"});
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].title, "Section 1");
+  EXPECT_EQ(entries[1].title, "Section 2");
+  EXPECT_EQ(entries[2].title, "Third");
 }
 
 }  // namespace

@@ -68,9 +68,9 @@ struct ChapterStart {
 constexpr std::size_t max_error_length = 200;
 
 // A refusal: one line, safe to print, whatever the names in it hold.
-EpubResult failure(std::string why) {
+std::string failure(std::string why) {
   if (why.size() > max_error_length) why = why.substr(0, max_error_length - 3) + "...";
-  return EpubResult{std::nullopt, text::safe_to_print(why)};
+  return text::safe_to_print(why);
 }
 
 // True when META-INF/encryption.xml names a document of the spine: its text
@@ -539,11 +539,11 @@ std::vector<ChapterStart> chapter_starts(ZipArchive& zip, const Package& package
   return starts;
 }
 
-}  // namespace
-
+// True when the archive's content says it is an EPUB: its "mimetype" entry
+// reads "application/epub+zip". The file's name is not trusted.
 bool is_epub(ZipArchive& zip) {
   // Only the kind is decided here: an EPUB past the entry cap is still an
-  // EPUB, for read_epub to refuse with the reason.
+  // EPUB, for read_epub_into_file to refuse with the reason.
   const std::optional<std::string> mimetype = zip.read_small("mimetype", kMimetypeMost);
   if (!mimetype) return false;
   std::string_view text = *mimetype;
@@ -551,8 +551,6 @@ bool is_epub(ZipArchive& zip) {
     text.remove_suffix(1);
   return text == epub_mimetype;
 }
-
-namespace {
 
 // True when the file's bytes hold `needles` anywhere: read by blocks, each
 // overlapping the one before by the longest needle, so a name across two
@@ -587,25 +585,12 @@ std::string damaged_epub_reason(ZipArchive& zip) {
 ZipKind zip_kind(ZipArchive& zip, int fd) {
   if (is_epub(zip)) return {ZipKind::Kind::kEpub, {}};
   if (bytes_name_any(fd, {"mimetype", "META-INF/container.xml", ".opf"}))
-    return {ZipKind::Kind::kDamagedEpub, failure(damaged_epub_reason(zip)).error};
+    return {ZipKind::Kind::kDamagedEpub, failure(damaged_epub_reason(zip))};
   return {ZipKind::Kind::kOtherZip, {}};
 }
 
-bool is_epub(int fd) {
-  if (!starts_like_zip(fd)) return false;
-  ZipArchive zip(fd);
-  return is_epub(zip);
-}
-
-EpubResult read_epub(int fd) { return read_epub(fd, EpubLimits{}); }
-
-EpubResult read_epub(int fd, const EpubLimits& limits) {
-  ZipArchive zip(fd, limits.zip);
-  return read_epub(zip, limits);
-}
-
 EpubFileResult read_epub_into_file(ZipArchive& zip, const EpubLimits& limits) {
-  const auto refused = [](std::string why) { return EpubFileResult{std::nullopt, failure(std::move(why)).error}; };
+  const auto refused = [](std::string why) { return EpubFileResult{std::nullopt, failure(std::move(why))}; };
   if (!zip.ok()) return refused(zip.error());
   const ZipRead container = zip.read("META-INF/container.xml");
   if (!container.data) return refused(container.error);
@@ -631,15 +616,6 @@ EpubFileResult read_epub_into_file(ZipArchive& zip, const EpubLimits& limits) {
                        std::move(structure)};
   if (!book.text.ok()) return refused(std::string("cannot hold the book's text in memory: ") + std::strerror(file.error()));
   return EpubFileResult{std::move(book), ""};
-}
-
-EpubResult read_epub(ZipArchive& zip, const EpubLimits& limits) {
-  EpubFileResult read = read_epub_into_file(zip, limits);
-  if (!read.book) return EpubResult{std::nullopt, std::move(read.error)};
-  LaidOutBook book{read.book->title, read.book->author, {}, read.book->structure};
-  for (const ChapterRange& range : read.book->chapters)
-    book.chapters.push_back({range.title, chapter_text(*read.book, range)});
-  return EpubResult{std::move(book), ""};
 }
 
 }  // namespace books

@@ -14,23 +14,13 @@
 
 namespace books {
 
-struct EpubResult {
-  std::optional<LaidOutBook> book;  // the laid-out book, when it could be read
-  std::string error;                // otherwise why not: one line, no file name
-};
-
 struct EpubFileResult {
   std::optional<LaidOutFileBook> book;  // the book laid out into one file, when it could be read
   std::string error;                    // otherwise why not: one line, no file name
 };
 
-// True when the archive's content says it is an EPUB: its "mimetype" entry
-// reads "application/epub+zip". The file's name is not trusted.
-bool is_epub(ZipArchive& zip);
-// The same for the file open on `fd` (still owned by the caller).
-bool is_epub(int fd);
-
-// The caps read_epub keeps; tests lower them to reach them with small files.
+// The caps read_epub_into_file keeps; tests lower them to reach them with
+// small files.
 struct EpubLimits {
   ZipLimits zip;                                   // entries, sizes and ratio of the ZIP
   std::size_t max_text = std::size_t{512} << 20;   // bytes of laid-out text held in memory
@@ -45,7 +35,8 @@ struct EpubLimits {
   std::size_t layout_threads = 4;
 };
 
-// What a file that starts like a ZIP archive is. An EPUB by its mimetype;
+// What a file that starts like a ZIP archive is, told by its content, not
+// its name. An EPUB when its "mimetype" entry reads "application/epub+zip";
 // else a damaged EPUB when its bytes name a part of one anywhere
 // ("mimetype", "META-INF/container.xml", a ".opf"), with the reason it
 // cannot be read; else some other ZIP archive, no book at all.
@@ -61,10 +52,5 @@ ZipKind zip_kind(ZipArchive& zip, int fd);
 // Each spine document is parsed, laid out and written into one in-memory
 // file, its tree and text let go, before the next is read.
 EpubFileResult read_epub_into_file(ZipArchive& zip, const EpubLimits& limits);
-// The same with each chapter's text read back into memory.
-EpubResult read_epub(ZipArchive& zip, const EpubLimits& limits);
-// The same for the file open on `fd` (still owned by the caller).
-EpubResult read_epub(int fd);
-EpubResult read_epub(int fd, const EpubLimits& limits);
 
 }  // namespace books

@@ -17,6 +17,9 @@
 namespace books {
 namespace {
 
+using testing::EpubResult;
+using testing::LaidOutBook;
+using testing::LaidOutChapter;
 using testing::EpubMaker;
 using testing::xhtml;
 
@@ -141,34 +144,6 @@ TEST_F(EpubBookTest, WithoutATableOfContentsEachDocumentIsAChapterTitledByItsHea
   EXPECT_EQ(titles, (std::vector<std::string>{"cover", "Chapter One", "Chapter Two", "Afterword",
                                               "bare"}));
   EXPECT_EQ(book.chapters[0].text, "[image: Cover]\n");
-}
-
-TEST_F(EpubBookTest, ABookWrittenByPandoc) {
-  const std::filesystem::path sample =
-      std::filesystem::path(READER_SOURCE_DIR) / "epub/testdata/pandoc-sample.epub";
-  EXPECT_TRUE(testing::is_epub_file(sample));
-  const EpubResult result = testing::read_epub_file(sample);
-  ASSERT_TRUE(result.book) << result.error;
-  const LaidOutBook& book = *result.book;
-  expect_lines_fit(book);
-  EXPECT_EQ(book.title, "The Lighthouse Keeper\u2019s Log");
-  EXPECT_EQ(book.author, "Test Writer");
-  std::vector<std::string> titles;
-  for (const LaidOutChapter& chapter : book.chapters) titles.push_back(chapter.title);
-  EXPECT_EQ(titles, (std::vector<std::string>{"The First Night", "Supplies", "The Storm",
-                                              "The Morning After"}));
-  // The title page opens the first chapter; the nested entry split off its section.
-  EXPECT_TRUE(book.chapters[0].text.starts_with("The Lighthouse Keeper\u2019s Log\n"))
-      << book.chapters[0].text;
-  EXPECT_NE(book.chapters[0].text.find("    A quiet sea is a sea that is thinking.\n"),
-            std::string::npos) << book.chapters[0].text;
-  EXPECT_EQ(book.chapters[0].text.find("Supplies"), std::string::npos);
-  EXPECT_NE(book.chapters[1].text.find("  * Bread, two loaves\n"), std::string::npos)
-      << book.chapters[1].text;
-  EXPECT_NE(book.chapters[2].text.find("  2. Trim the wick.\n"), std::string::npos);
-  EXPECT_NE(book.chapters[2].text.find("    log entry 12:  wind NW, force 9\n"), std::string::npos)
-      << book.chapters[2].text;
-  EXPECT_NE(book.chapters[3].text.find("caf\u00e9"), std::string::npos);
 }
 
 TEST_F(EpubBookTest, TheContentNotTheNameSaysEpub) {
@@ -317,11 +292,9 @@ TEST_F(EpubBookTest, TextPastTheInMemoryCapIsRefused) {
   EpubMaker maker;
   maker.document("a.xhtml", xhtml(body)).document("b.xhtml", xhtml(body));
   maker.write(path());
-  const int fd = ::open(path().c_str(), O_RDONLY | O_CLOEXEC);
   EpubLimits limits;
   limits.max_text = 1500;  // more than one document's text, less than two
-  const EpubResult result = read_epub(fd, limits);
-  ::close(fd);
+  const EpubResult result = testing::read_epub_file(path(), limits);
   EXPECT_FALSE(result.book);
   EXPECT_EQ(result.error, "the book's laid-out text passes 1500 bytes: too large to open");
   EXPECT_TRUE(testing::read_epub_file(path()).book);

@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <string>
 
@@ -20,6 +17,9 @@
 namespace books {
 namespace {
 
+using testing::EpubResult;
+using testing::LaidOutBook;
+using testing::LaidOutChapter;
 using testing::EpubMaker;
 using testing::ZipEntry;
 using testing::xhtml;
@@ -29,10 +29,7 @@ class EpubCostTest : public ::testing::Test {
   std::filesystem::path path() const { return dir_.path() / "book.epub"; }
   EpubResult read(const std::vector<ZipEntry>& entries, const EpubLimits& limits = {}) {
     testing::write_zip(path(), entries);
-    const int fd = ::open(path().c_str(), O_RDONLY | O_CLOEXEC);
-    EpubResult result = read_epub(fd, limits);
-    ::close(fd);
-    return result;
+    return testing::read_epub_file(path(), limits);
   }
   EpubResult read(const EpubMaker& maker, const EpubLimits& limits = {}) { return read(maker.entries(), limits); }
 

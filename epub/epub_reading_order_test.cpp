@@ -13,6 +13,9 @@
 namespace books {
 namespace {
 
+using testing::EpubResult;
+using testing::LaidOutBook;
+using testing::LaidOutChapter;
 using testing::EpubMaker;
 using testing::xhtml;
 

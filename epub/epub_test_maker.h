@@ -1,6 +1,7 @@
 #pragma once
 // Test helpers that write EPUBs (and other ZIPs) at run time with libzip, so
-// each test shows the small book it reads, hostile ones included.
+// each test shows the small book it reads, hostile ones included, and read
+// them back through the reader's own EPUB path.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,11 +9,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "book/laid_out_book_testing.h"
 #include "epub/epub_book.h"
+#include "epub/epub_zip.h"
 
 namespace books::testing {
 
@@ -193,19 +197,50 @@ class EpubMaker {
   bool nav_in_spine_ = false;        // the navigation document has a spine entry
 };
 
-// read_epub on the file at `path`.
-inline EpubResult read_epub_file(const std::filesystem::path& path) {
+// What an EPUB read as the program reads it gives a test: the book, each
+// chapter's text read back from the file it was laid out into, or why not.
+struct EpubResult {
+  std::optional<LaidOutBook> book;  // the laid-out book, when it could be read
+  std::string error;                // otherwise why not: one line, no file name
+};
+
+// The file at `path` read as the program reads a file that starts like a
+// ZIP archive: its archive opened once with `limits.zip`, its kind told by
+// its content (zip_kind), an EPUB then read by read_epub_into_file. A
+// damaged EPUB gives zip_kind's reason; a file the program would not read
+// as an EPUB at all (no ZIP, another ZIP) is no book either.
+inline EpubResult read_epub_file(const std::filesystem::path& path, const EpubLimits& limits = {}) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("cannot open " + path.string());
-  EpubResult result = read_epub(fd);
+  EpubResult result;
+  if (!starts_like_zip(fd)) {
+    result.error = "not a ZIP archive, so not read as an EPUB";
+  } else {
+    ZipArchive zip(fd, limits.zip);
+    const ZipKind kind = zip_kind(zip, fd);
+    if (kind.kind == ZipKind::Kind::kEpub) {
+      const EpubFileResult read = read_epub_into_file(zip, limits);
+      if (read.book) result.book = read_back(*read.book);
+      result.error = read.error;
+    } else {
+      const bool damaged = kind.kind == ZipKind::Kind::kDamagedEpub;
+      result.error = damaged ? kind.reason : "a ZIP archive with no EPUB's mimetype";
+    }
+  }
   ::close(fd);
   return result;
 }
 
+// True when the file at `path` starts like a ZIP archive whose content says
+// it is an EPUB, as the program tells one.
 inline bool is_epub_file(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("cannot open " + path.string());
-  const bool result = is_epub(fd);
+  bool result = starts_like_zip(fd);
+  if (result) {
+    ZipArchive zip(fd, EpubLimits{}.zip);
+    result = zip_kind(zip, fd).kind == ZipKind::Kind::kEpub;
+  }
   ::close(fd);
   return result;
 }

@@ -4,9 +4,7 @@
 
 #include "epub/epub_workers.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -23,6 +21,8 @@
 
 namespace books {
 namespace {
+
+using testing::EpubResult;
 
 // A job that counts its runs; the first of a pair may wait for the second.
 struct CountedJob {
@@ -224,10 +224,7 @@ class EpubOnThreadsTest : public ::testing::TestWithParam<ThreadsCase> {
     maker.write(path);
     EpubLimits limits = GetParam().limits;
     limits.layout_threads = threads;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    EpubResult result = read_epub(fd, limits);
-    ::close(fd);
-    return result;
+    return testing::read_epub_file(path, limits);
   }
 
   testkit::TempDir dir_;

@@ -4,9 +4,7 @@
 
 #include "epub/markup_count.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -17,6 +15,8 @@
 
 namespace books {
 namespace {
+
+using testing::EpubResult;
 
 struct CountCase {
   const char* name;
@@ -61,10 +61,7 @@ class MarkupCapTest : public ::testing::Test {
   EpubResult read(const testing::EpubMaker& maker, const EpubLimits& limits) {
     const auto path = dir_.path() / "book.epub";
     maker.write(path);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    EpubResult result = read_epub(fd, limits);
-    ::close(fd);
-    return result;
+    return testing::read_epub_file(path, limits);
   }
 
   testkit::TempDir dir_;

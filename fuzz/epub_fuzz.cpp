@@ -1,17 +1,16 @@
-// The EPUB reader over the fuzz bytes as a file: whatever the ZIP, package,
-// table of contents and markup hold, it ends with a book whose every line
-// fits the screen, or with a one-line reason, within the fuzzer's time and
-// memory limits.
+// The EPUB reader over the fuzz bytes as a file, opened as the program
+// opens a file that starts like a ZIP archive: whatever the ZIP, package,
+// table of contents and markup hold, it ends with the book the reader is
+// given, every line of it fitting the screen and its outline making menus
+// the screen can show, or with a one-line reason safe to print, within the
+// fuzzer's time and memory limits.
 
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <string_view>
 
-#include "epub/epub_book.h"
 #include "fuzz/laid_out_checks.h"
 
 using fuzz::require;
@@ -24,13 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(n > 0);
     done += static_cast<std::size_t>(n);
   }
-  books::is_epub(fd);
-  const books::EpubResult result = books::read_epub(fd);
-  if (result.book) {
-    fuzz::require_readable(*result.book);
-  } else {
-    require(!result.error.empty() && result.error.find('\n') == std::string::npos);
-  }
+  fuzz::open_as_epub(fd);
   ::close(fd);
   return 0;
 }

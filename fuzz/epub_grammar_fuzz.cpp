@@ -3,8 +3,9 @@
 // each byte pair is an instruction (manifest items, spine references, nav
 // links, NCX points, entities and their references in text and attributes,
 // nesting, list starts, encryption references, raw markup), most with a
-// repeat count of up to 2^16. The book must open with every line fitting
-// the screen, or be refused with one line safe to print; either within the
+// repeat count of up to 2^16. Opened as the program opens it, the book
+// must come with every line fitting the screen and menus the screen can
+// show, or be refused with one line safe to print; either within the
 // target's own time limit, and within the memory limit it sets for
 // libFuzzer.
 
@@ -21,9 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "epub/epub_book.h"
 #include "fuzz/laid_out_checks.h"
-#include "text/safe_text.h"
 
 namespace {
 
@@ -170,13 +169,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(fd >= 0);
   require(::write(fd, epub.data(), epub.size()) == static_cast<ssize_t>(epub.size()));
   const std::clock_t started = std::clock();
-  const books::EpubResult result = books::read_epub(fd);
+  // Every EPUB built here says it is one by its mimetype: it is read, and
+  // made a book or refused.
+  fuzz::open_as_epub(fd);
   require(static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC < kTimeLimitSeconds);
-  if (result.book) {
-    fuzz::require_readable(*result.book);
-  } else {
-    require(!result.error.empty() && text::safe_to_print(result.error) == result.error);
-  }
   ::close(fd);
   return 0;
 }

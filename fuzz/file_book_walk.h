@@ -34,6 +34,7 @@
 #include "console/headless_platform.h"
 #include "console/pc_key.h"
 #include "epub/epub_test_maker.h"
+#include "fuzz/laid_out_checks.h"
 #include "openbook/open_book.h"
 #include "printing/recording_printer.h"
 #include "reader/reader.h"
@@ -49,12 +50,6 @@ inline constexpr std::string_view kFileBookMark = "book";
 inline constexpr std::size_t kMostChaptersWalked = 12;
 // The most input bytes a book is made of.
 inline constexpr std::size_t kMostBookBytes = 96;
-
-inline void require_that(bool holds, const char* problem) {
-  if (holds) return;
-  std::fprintf(stderr, "file book: %s\n", problem);
-  std::abort();
-}
 
 // A text file of one line per input byte.
 inline std::string text_file_from(std::string_view bytes) {
@@ -99,32 +94,6 @@ inline books::testing::EpubMaker epub_from(std::string_view bytes) {
   }
   if (!toc.empty()) maker.nav_levels(toc);
   return maker;
-}
-
-// The outline's requirements, level by level; `reached` counts the entries
-// that open each chapter, `order` lists them as the menus do.
-inline void require_level(const books::FileBook& book, const std::vector<books::OutlineEntry>& level,
-                          std::vector<int>& reached, std::vector<std::size_t>& order) {
-  require_that(!level.empty() && level.size() <= books::kMaxEntries, "a level empty or too long");
-  for (const books::OutlineEntry& entry : level) {
-    require_that(entry.chapter < book.chapter_count(), "an entry names no chapter of the book");
-    require_that(books::shows_on_screen(entry.title), "a title that shows nothing");
-    if (entry.is_part()) {
-      require_level(book, entry.entries, reached, order);
-      require_that(entry.chapter == entry.entries.front().chapter, "a part not numbered as its first chapter");
-      continue;
-    }
-    ++reached[entry.chapter];
-    order.push_back(entry.chapter);
-  }
-}
-
-inline void require_outline(const books::FileBook& book) {
-  std::vector<int> reached(book.chapter_count(), 0);
-  std::vector<std::size_t> order;
-  if (book.chapter_count() > 0) require_level(book, book.outline().entries, reached, order);
-  for (const int times : reached) require_that(times == 1, "a chapter reached by no entry, or by two");
-  for (std::size_t i = 0; i < order.size(); ++i) require_that(order[i] == i, "chapters out of the menus' order");
 }
 
 // The menu choices (0-based, top level first) that lead to chapter `chapter`.

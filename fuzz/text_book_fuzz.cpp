@@ -7,16 +7,20 @@
 // how many, and how far a cut is looked for), finds the very same book as
 // reading it whole.
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 
+#include "base/unique_fd.h"
 #include "openbook/memory_book.h"
 #include "book/menu_layout.h"
+#include "book/menu_layout_testing.h"
 #include "charset/columns.h"
 #include "textbook/text_book.h"
 #include "fuzz/laid_out_checks.h"
@@ -52,11 +56,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     titles.push_back(chapter.title);
   }
   require(valid_utf8_line(book.title) && valid_utf8_line(book.author));
-  fuzz::require_outline(books::outline_from(book.title, books::text_outline_items(book.chapters), titles),
-                        titles.size());
+  const std::vector<books::testing::MenuEntry> entries = books::testing::menu_entries(titles);
+  require(entries.size() <= books::kMaxEntries && entries.back().last + 1 == titles.size());
+  for (const books::testing::MenuEntry& entry : entries) require(charset::pc_columns(entry.title) <= books::kEntryColumns);
 
   const int fd = memfd_create("text-book-fuzz", MFD_CLOEXEC);
   require(fd >= 0 && ::write(fd, data, size) == static_cast<ssize_t>(size));
+  // The book the reader is given: every chapter reached by one entry of
+  // menus the screen can show.
+  const std::unique_ptr<books::FileBook> file_book =
+      books::file_book_from_text_file(base::UniqueFd(fcntl(fd, F_DUPFD_CLOEXEC, 0)), book);
+  require(file_book->chapter_count() == titles.size());
+  fuzz::require_outline(file_book->outline(), titles.size());
   const std::uint8_t chunk_pick = size > 0 ? data[0] : 0;
   const std::uint8_t segment_pick = size > 1 ? data[1] : 0;
   const books::TextFileReading by_chunks{.chunk_bytes = 4u + chunk_pick % 61u};

@@ -5,39 +5,11 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <string_view>
+#include <vector>
 
-#include "base/memory_file.h"
+#include "book/outline.h"
 
 namespace books {
-namespace {
-
-std::string memory_failure() { return std::string("cannot make the book in memory: ") + std::strerror(errno); }
-
-}  // namespace
-
-std::unique_ptr<FileBook> file_book_from_laid_out(const LaidOutBook& book, std::string& error) {
-  // The chapters go into one file as they stand, not copied into one text
-  // first; each is its own byte range of it.
-  std::vector<std::string_view> pieces;
-  std::vector<LaidOutText> chapters;
-  std::uint64_t offset = 0;
-  for (const LaidOutChapter& chapter : book.chapters) {
-    pieces.push_back(chapter.text);
-    text::LineRules rules;
-    rules.begin = offset;
-    rules.end = offset + chapter.text.size();
-    rules.wrap = has_long_line(chapter.text);
-    chapters.push_back({chapter.title, rules});
-    offset = rules.end;
-  }
-  base::UniqueFd text(base::memory_file("chapters", pieces));
-  if (!text.ok()) {
-    error = memory_failure();
-    return nullptr;
-  }
-  return std::make_unique<FileBook>(book.title, book.author, book.structure, chapters, std::move(text));
-}
 
 std::unique_ptr<FileBook> file_book_from_laid_out_file(const LaidOutFileBook& book, std::string& error) {
   // A chapter in parts (a document left out between them) is read from
@@ -59,6 +31,11 @@ std::unique_ptr<FileBook> file_book_from_laid_out_file(const LaidOutFileBook& bo
   return std::make_unique<FileBook>(book.title, book.author, book.structure, chapters, std::move(text));
 }
 
+namespace {
+
+// The outline items of a text book's chapters: when its headings have both
+// parts and chapters, each chapter under the part before it; otherwise
+// none, and the chapters stand flat.
 std::vector<OutlineItem> text_outline_items(const std::vector<TextChapter>& chapters) {
   std::vector<bool> part(chapters.size());
   bool parts = false, others = false;
@@ -72,6 +49,8 @@ std::vector<OutlineItem> text_outline_items(const std::vector<TextChapter>& chap
   for (std::size_t i = 0; i < chapters.size(); ++i) items.push_back({chapters[i].title, part[i] ? 0u : 1u, i});
   return items;
 }
+
+}  // namespace
 
 std::unique_ptr<FileBook> file_book_from_text_file(base::UniqueFd fd, const TextBookLayout& layout) {
   std::vector<LaidOutText> chapters;

@@ -15,10 +15,15 @@
 
 #include "base/memory_file.h"
 #include "base/unique_fd.h"
+#include "openbook/memory_book_testing.h"
 #include "text/text_file.h"
 
 namespace books {
 namespace {
+
+using testing::file_book_from_laid_out;
+using testing::in_one_file;
+using testing::LaidOutBook;
 
 // What reading an opened file line by line gives, as the reader reads it.
 std::string lines_of(const OpenedFile& file) {
@@ -105,45 +110,37 @@ TEST(MemoryBookTest, ALaidOutChapterWithAnOverlongLineIsWrapped) {
             std::string(79, 'x') + "|" + std::string(21, 'x') + "|");
 }
 
-// The chapters of `book` written into one file, chapter i followed by
-// gaps[i % gaps.size()] line ends, as the EPUB reader lays a book out.
-LaidOutFileBook in_one_file(const LaidOutBook& book, const std::vector<int>& gaps) {
-  base::MemoryFileWriter file("memory_book_test");
-  std::vector<ChapterRange> ranges;
-  for (std::size_t i = 0; i < book.chapters.size(); ++i) {
-    const std::uint64_t begin = file.size();
-    file.write(book.chapters[i].text);
-    ranges.push_back({book.chapters[i].title, begin, file.size(), false});
-    file.write(std::string(static_cast<std::size_t>(gaps[i % gaps.size()]), '\n'));
-  }
-  return {book.title, book.author, file.seal(), std::move(ranges)};
-}
-
 ino_t inode_of(int fd) {
   struct stat info {};
   return ::fstat(fd, &info) == 0 ? info.st_ino : 0;
 }
 
 // Served from the file the chapters were laid out into, each chapter is
-// its byte range there, in place, and reads exactly as it reads from the
-// chapters laid out in memory, whatever line ends stand between them.
-TEST(MemoryBookTest, ChaptersInOneFileReadAsLaidOutChapters) {
+// its byte range there, in place, and reads the same whatever line ends
+// stand between the chapters.
+TEST(MemoryBookTest, ChaptersInOneFileReadOnlyTheirOwnLines) {
   LaidOutBook book = laid_out(41);
   const char* texts[] = {"A\n", "\n", "B\n", "A", "", "B\n", "", "A", "B"};
   for (std::size_t i = 0; i < std::size(texts); ++i) book.chapters[i].text = texts[i];
+  // A chapter's lines as the reader gets them: each of its lines, the last
+  // one with or without its line end.
+  const auto lines_in = [](std::string text) {
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    for (char& c : text) if (c == '\n') c = '|';
+    return text;
+  };
   for (const std::vector<int>& gaps : {std::vector<int>{1}, {0}, {2}, {1, 0, 1, 2}}) {
     std::string error;
-    const auto own_files = file_book_from_laid_out(book, error);
     const LaidOutFileBook file_book = in_one_file(book, gaps);
     const auto one_file = file_book_from_laid_out_file(file_book, error);
     ASSERT_NE(one_file, nullptr) << error;
-    EXPECT_EQ(one_file->title_box(), own_files->title_box());
+    EXPECT_EQ(one_file->title_box(), title_box(book.title, book.author));
     for (std::size_t chapter = 0; chapter < book.chapters.size(); ++chapter) {
       const OpenedFile opened = one_file->open_chapter((chapter));
       ASSERT_TRUE(opened.ok()) << chapter;
       EXPECT_EQ(inode_of(opened.fd), inode_of(file_book.text.get())) << "chapter " << chapter;
       // (Reading hands the descriptor to the reader, which closes it.)
-      EXPECT_EQ(lines_of(opened), lines_of(own_files->open_chapter((chapter))))
+      EXPECT_EQ(lines_of(opened), lines_in(book.chapters[chapter].text))
           << "chapter " << chapter << ", gap " << gaps[0];
     }
     EXPECT_FALSE(one_file->open_chapter((book.chapters.size())).ok());

@@ -6,11 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "epub/epub_test_maker.h"
 #include "openbook/memory_book.h"
+#include "openbook/open_book.h"
 #include "testkit/case_name.h"
 #include "testkit/temp_dir.h"
 
@@ -161,21 +168,33 @@ TEST(OutlineTest, APartsTitleBoxNamesTheBookAndThePart) {
   EXPECT_EQ(part_title_box("Short", "Part")[3], "Part");
 }
 
+// The outline of the book the text file of `text` makes, as the reader is
+// given it: the file laid out by one scan (lay_out_text_file), then made a
+// book (file_book_from_text_file).
+std::string text_outline(const std::string& text) {
+  base::UniqueFd fd(memfd_create("outline_test", MFD_CLOEXEC));
+  if (!fd.ok() || ::write(fd.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+    throw std::runtime_error("cannot write the text file in memory");
+  int error = 0;
+  const std::optional<TextBookLayout> layout = lay_out_text_file(fd.get(), "book.txt", error);
+  if (!layout) throw std::runtime_error("cannot lay out the text file");
+  const std::unique_ptr<FileBook> book = file_book_from_text_file(std::move(fd), *layout);
+  EXPECT_EQ(book->outline().title, layout->title);
+  return shape(book->outline().entries);
+}
+
 TEST(OutlineTest, ATextsPartHeadingsHoldTheChapterHeadingsAfterThem) {
   std::string text = "Title: Two Parts\n\n";
   for (int part = 1; part <= 2; ++part) {
     text += "BOOK " + std::to_string(part) + "\n\nThe part's opening words.\n\n";
     for (int c = 1; c <= 3; ++c) text += "CHAPTER " + std::to_string(c) + "\n\nText.\n\n";
   }
-  const TextBookLayout layout = lay_out_text_book(text, "two.txt");
-  const Outline outline =
-      outline_from(layout.title, text_outline_items(layout.chapters), {});
-  EXPECT_EQ(shape(outline.entries),
+  EXPECT_EQ(text_outline(text),
             "BOOK 1{BOOK 1=1 CHAPTER 1=2 CHAPTER 2=3 CHAPTER 3=4} BOOK 2{BOOK 2=5 CHAPTER 1=6 CHAPTER 2=7 CHAPTER 3=8}");
 
   // Chapter headings alone, or part headings alone, stand flat.
-  EXPECT_TRUE(text_outline_items(lay_out_text_book("CHAPTER 1\n\na\n\nCHAPTER 2\n\nb\n", "c.txt").chapters).empty());
-  EXPECT_TRUE(text_outline_items(lay_out_text_book("PART 1\n\na\n\nVolume 2\n\nb\n", "p.txt").chapters).empty());
+  EXPECT_EQ(text_outline("CHAPTER 1\n\na\n\nCHAPTER 2\n\nb\n"), "CHAPTER 1=1 CHAPTER 2=2");
+  EXPECT_EQ(text_outline("PART 1\n\na\n\nVolume 2\n\nb\n"), "PART 1=1 Volume 2=2");
   EXPECT_TRUE(is_part_heading("Volume III."));
   EXPECT_FALSE(is_part_heading("LETTER 4"));
   EXPECT_FALSE(is_part_heading("Part of the story"));
@@ -189,12 +208,9 @@ class EpubOutlineTest : public ::testing::Test {
   std::string outline_of(const testing::EpubMaker& maker) {
     const auto path = dir_.path() / "book.epub";
     maker.write(path);
-    const EpubResult read = testing::read_epub_file(path);
-    EXPECT_TRUE(read.book) << read.error;
-    if (!read.book) return {};
-    std::string error;
-    book_ = file_book_from_laid_out(*read.book, error);
-    EXPECT_NE(book_, nullptr) << error;
+    OpenedBook opened = open_file_book(path.string());
+    EXPECT_NE(opened.book, nullptr) << opened.error;
+    book_ = std::move(opened.book);
     return book_ ? shape(book_->outline().entries) : std::string();
   }
   // The text chapter `n` (1-based) opens with, its lines joined by '|'.

@@ -1,5 +1,6 @@
 // The bundled guide shipped as an EPUB: examples/guide.epub is what
-// scripts/make-guide-epub makes of examples/guide, and it reads as the guide.
+// scripts/make-guide-epub makes of examples/guide, and it opens as the
+// guide, as the reader opens a file.
 
 #include <gtest/gtest.h>
 
@@ -7,12 +8,16 @@
 #include <fstream>
 #include <iterator>
 
-#include "epub/epub_book.h"
+#include "book/file_book_testing.h"
 #include "epub/epub_test_maker.h"
+#include "openbook/open_book.h"
 #include "testkit/temp_dir.h"
 
 namespace books {
 namespace {
+
+using testing::LaidOutBook;
+using testing::LaidOutChapter;
 
 const std::filesystem::path source_dir = READER_SOURCE_DIR;
 
@@ -53,19 +58,20 @@ TEST(GuideEpub, TheCommittedFileIsWhatTheScriptMakes) {
       << "examples/guide.epub is out of date: run scripts/make-guide-epub";
 }
 
-TEST(GuideEpub, ReadsWithTheGuidesChapterTitles) {
+TEST(GuideEpub, OpensWithTheGuidesChapterTitles) {
   const std::filesystem::path guide = source_dir / "examples/guide.epub";
   EXPECT_TRUE(testing::is_epub_file(guide));
-  const EpubResult result = testing::read_epub_file(guide);
-  ASSERT_TRUE(result.book) << result.error;
+  const OpenedBook opened = open_file_book(guide.string());
+  ASSERT_NE(opened.book, nullptr) << opened.error;
+  const LaidOutBook book = testing::read_chapters(*opened.book);
   std::vector<std::string> titles;
-  for (const LaidOutChapter& chapter : result.book->chapters) titles.push_back(chapter.title);
+  for (const LaidOutChapter& chapter : book.chapters) titles.push_back(chapter.title);
   const GuideConfig config = guide_config();
-  EXPECT_EQ(result.book->title, config.title);
+  EXPECT_EQ(book.title, config.title);
   EXPECT_EQ(titles, config.chapter_titles);
   ASSERT_GE(titles.size(), 2u);
-  EXPECT_TRUE(result.book->chapters[0].text.starts_with("GETTING STARTED\n===============\n"))
-      << result.book->chapters[0].text.substr(0, 200);
+  EXPECT_TRUE(book.chapters[0].text.starts_with("GETTING STARTED\n===============\n"))
+      << book.chapters[0].text.substr(0, 200);
 }
 
 }  // namespace

@@ -1,23 +1,31 @@
 // EPUBs written by pandoc (epub/testdata, made once from text written for
-// these tests): a manual with tables, footnotes, a definition list, a long
-// command line and its contents page in the spine; a book made from a
-// Project Gutenberg text.
+// these tests), opened as the reader opens a file: a short book with a
+// title page, lists, a code block and a nested contents entry; a manual
+// with tables, footnotes, a definition list, a long command line and its
+// contents page in the spine; a book made from a Project Gutenberg text.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
+#include "book/file_book_testing.h"
+#include "epub/epub_test_maker.h"
 #include "charset/columns.h"
 #include "epub/epub_fill.h"
-#include "epub/epub_test_maker.h"
+#include "openbook/open_book.h"
 
 namespace books {
 namespace {
 
+using testing::LaidOutBook;
+using testing::LaidOutChapter;
+
+// The chapters of the fixture, opened with open_file_book, in the book's order.
 LaidOutBook read_fixture(const std::string& name) {
-  const EpubResult result =
-      testing::read_epub_file(std::filesystem::path(READER_SOURCE_DIR) / "epub/testdata" / name);
-  EXPECT_TRUE(result.book) << result.error;
-  return result.book ? *result.book : LaidOutBook{};
+  const OpenedBook opened =
+      open_file_book((std::filesystem::path(READER_SOURCE_DIR) / "epub/testdata" / name).string());
+  EXPECT_NE(opened.book, nullptr) << opened.error;
+  return opened.book ? testing::read_chapters(*opened.book) : LaidOutBook{};
 }
 
 std::vector<std::string> titles(const LaidOutBook& book) {
@@ -26,11 +34,37 @@ std::vector<std::string> titles(const LaidOutBook& book) {
   return names;
 }
 
+// Every chapter LF-ended lines that fit the screen.
 void expect_lines_fit(const LaidOutBook& book) {
   for (const LaidOutChapter& chapter : book.chapters) {
+    if (!chapter.text.empty()) {
+      EXPECT_EQ(chapter.text.back(), '\n') << chapter.title;
+    }
     std::istringstream in(chapter.text);
     for (std::string line; std::getline(in, line);) EXPECT_LE(charset::pc_columns(line), max_line_columns) << line;
   }
+}
+
+TEST(PandocEpub, ASampleBookReadsCleanly) {
+  const std::filesystem::path sample = std::filesystem::path(READER_SOURCE_DIR) / "epub/testdata/pandoc-sample.epub";
+  EXPECT_TRUE(testing::is_epub_file(sample));
+  const OpenedBook opened = open_file_book(sample.string());
+  ASSERT_NE(opened.book, nullptr) << opened.error;
+  const LaidOutBook book = testing::read_chapters(*opened.book);
+  expect_lines_fit(book);
+  EXPECT_EQ(book.title, "The Lighthouse Keeper\u2019s Log");
+  EXPECT_EQ(opened.book->title_box()[3], "by Test Writer");
+  EXPECT_EQ(titles(book), (std::vector<std::string>{"The First Night", "Supplies", "The Storm", "The Morning After"}));
+  // The title page opens the first chapter; the nested entry split off its section.
+  EXPECT_TRUE(book.chapters[0].text.starts_with("The Lighthouse Keeper\u2019s Log\n")) << book.chapters[0].text;
+  EXPECT_NE(book.chapters[0].text.find("    A quiet sea is a sea that is thinking.\n"), std::string::npos)
+      << book.chapters[0].text;
+  EXPECT_EQ(book.chapters[0].text.find("Supplies"), std::string::npos);
+  EXPECT_NE(book.chapters[1].text.find("  * Bread, two loaves\n"), std::string::npos) << book.chapters[1].text;
+  EXPECT_NE(book.chapters[2].text.find("  2. Trim the wick.\n"), std::string::npos);
+  EXPECT_NE(book.chapters[2].text.find("    log entry 12:  wind NW, force 9\n"), std::string::npos)
+      << book.chapters[2].text;
+  EXPECT_NE(book.chapters[3].text.find("caf\u00e9"), std::string::npos);
 }
 
 TEST(PandocEpub, AManualReadsCleanly) {
