@@ -38,14 +38,4 @@ UniqueFd MemoryFileWriter::seal() {
   return std::move(fd_);
 }
 
-int memory_file(std::string_view name, const std::vector<std::string_view>& pieces) {
-  MemoryFileWriter file(name);
-  for (const std::string_view piece : pieces) file.write(piece);
-  if (!file.ok()) {
-    errno = file.error();
-    return -1;
-  }
-  return file.seal().release();
-}
-
 }  // namespace base

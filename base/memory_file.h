@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/unique_fd.h"
 
@@ -34,9 +33,5 @@ class MemoryFileWriter {
   std::uint64_t size_ = 0;   // bytes written
   int error_ = 0;            // the first failure's reason
 };
-
-// An in-memory file holding `pieces` one after another, sealed against
-// change; -1 with errno set on failure.
-int memory_file(std::string_view name, const std::vector<std::string_view>& pieces);
 
 }  // namespace base

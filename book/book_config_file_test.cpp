@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "base/memory_file.h"
+#include "base/memory_file_testing.h"
 #include "testkit/case_name.h"
 
 namespace books {
@@ -67,7 +67,7 @@ std::string config_text(std::vector<std::string> head, const std::vector<std::st
 }
 
 BookConfig read_bytes(const std::string& bytes, std::size_t block_size, int lines_after = 0) {
-  const int fd = base::memory_file("book.cfg", {bytes});
+  const int fd = base::testing::memory_file("book.cfg", {bytes});
   EXPECT_GE(fd, 0);
   text::TextFile file(text::TextFile::Options{.block_size = block_size});
   file.attach(fd);
