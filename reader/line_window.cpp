@@ -20,7 +20,7 @@ void Reader::GETFIRST() {
     }
     ++window.DC;
     read_into(window.THING[window.DC]);
-    if (window.DC == window.page() && FIRSTTIME) FIRSTDISPLAY();
+    if (window.DC == window.page() && viewer.FIRSTTIME) FIRSTDISPLAY();
     if (window.DC >= window.slots()) {
       window.MORE = true;
       window.FILECOUNT = window.DC;
@@ -32,7 +32,7 @@ void Reader::GETFIRST() {
 
 void Reader::FIRSTDISPLAY() {
   music_.SOUNDUP();
-  FIRSTTIME = false;
+  viewer.FIRSTTIME = false;
   page_window();
   con_.TEXTCOLOR(kit_.MAINTEXT);
   con_.TEXTBACKGROUND(kit_.MAINBACK);

@@ -20,6 +20,7 @@
 #include "reader/book_places.h"
 #include "reader/line_window.h"
 #include "reader/place_measure.h"
+#include "reader/reader_state.h"
 #include "book/book_config.h"
 #include "book/book_files.h"
 #include "book/file_book.h"
@@ -37,12 +38,6 @@ using console::BoundedString;
 struct ProgramEnd {
   int code = 0;
   std::string message;
-};
-
-// How big the screen is drawn.
-enum class ScreenSize {
-  kFitTerminal,  // the terminal's height (80 x 24 at least), the 80-column text centred
-  kClassic,      // always 80 x 25, however large the terminal
 };
 
 class Reader {
@@ -63,24 +58,8 @@ class Reader {
   // from the platform (a signal, a test script run dry) passes through.
   ProgramEnd run();
 
-  // ---- Book shell state: what book.cfg (or a book made from a file's
-  // outline) gave, and the chapter menu on screen.
-  // The five title lines, centred in place to TITLELENGTH; [0] unused.
-  std::array<BoundedString<books::config::kTitleColumns>, books::config::kTitleLines + 1> TITLESTR{};
-  std::uint8_t TITLELENGTH = 0;  // width of the title block (at least 4)
-  std::uint8_t TOTAL = 0;        // menu entries: the chapters, then QUIT
-  // Longest entry text before padding; at least 4, the length of "QUIT".
-  std::uint8_t MAXLENGTH = 4;
-  bool CENTER = false;  // book.cfg line 7 is "center": entries are centred
-  // Chapter file names of a book directory, first 12 characters;
-  // FILENAME[i] belongs to menu entry i. Slot 1 holds "book.cfg" while that
-  // is opened. A book made from a file leaves them empty: its chapters are
-  // known by index (open_chapter_).
-  std::array<BoundedString<books::kDosNameLength>, books::config::kChapters + 1> FILENAME{};
-  // The whole file-name line, for names longer than the 12 characters a
-  // DOS name has.
-  std::array<BoundedString<255>, books::config::kChapters + 1> full_name{};
-  std::int16_t CC = 0;     // the FILENAME index that CHECKFILE opens (a book directory)
+  // ---- The book shell's menu: title box, entries, the chapter opened from it.
+  MenuState menu;
 
   // ---- The key register: the last key read, and the command the viewer's
   // key tests pass on to the tests after them; kNeutral when a handler is
@@ -91,41 +70,12 @@ class Reader {
   // ---- The chapter's line window (THING, DC, LIMIT, FILECOUNT, MORE, LESS)
   // and its sizes; see line_window.h.
   LineWindow window;
-  // Show the first page as soon as a page of lines is in; set by the chapter
-  // menu, cleared when that first page is drawn.
-  bool FIRSTTIME = true;
 
-  // ---- Autoscroll.
-  // Delay unit in ms for the chosen speed, kept while the speed lasts; a
-  // step waits ten.
-  int AMOUNT = 0;
+  // ---- The viewer's first-page flag and autoscroll speed.
+  ViewerState viewer;
 
-  // ---- Search.
-  BoundedString<70> SEARCHSTR;  // the phrase, upper-cased after entry
-  // The scan's state between its steps and the match screen:
-  bool FOUND = false;  // SUBSEARCH's answer: the whole phrase matched at HOLD
-  int HOLD = 0;        // 1-based column of the candidate match in THING[DC]
-  // Lines drawn after the matching one on the match screen (negative when
-  // none fit before LIMIT); on a cancel the viewer's page ends at slot
-  // DC + STOP, or at DC when STOP is negative.
-  int STOP = 0;
-  // The match being shown: the chapter line it starts in, and the last slot
-  // holding a part of it (DC, unless a book made from a file's phrase ran on
-  // across line ends).
-  std::int64_t match_line = 0;
-  int match_last_slot = 0;
-
-  // ---- Search through a book made from a file.
-  // A place in the book: a chapter (its index in the book's order), a line
-  // of it (1-based) and a column (1-based).
-  struct BookPlace {
-    std::size_t chapter = 0;
-    std::int64_t line = 1;
-    int column = 1;
-    friend bool operator==(const BookPlace&, const BookPlace&) = default;
-  };
-  // The match the reader stopped at last; N goes on after it while it is on the page.
-  std::optional<BookPlace> last_match;
+  // ---- The phrase search and the match shown.
+  SearchState search;
 
   // The file being read: book.cfg during start-up, then the open chapter.
   // Blocks of 64 KiB scan as fast as larger ones, and a jump back to a far
@@ -135,7 +85,7 @@ class Reader {
 
   // Keeps the place of a book opened from a file between runs in `store`
   // (before run()); without it places are kept for the run alone.
-  void remember_places_in(BookPlaceStore store) { places_.use_store(std::move(store)); }
+  void remember_places_in(BookPlaceStore store) { place_.book.use_store(std::move(store)); }
 
   console::Console& con() { return con_; }
   music::Music& sound() { return music_; }
@@ -206,7 +156,7 @@ class Reader {
   // is chosen; MC is then back on the part. The menu it was opened from is
   // filled again from its own level before it is shown.
   void part_menu(const books::OutlineEntry& part);
-  // While a chapter to land on is set (landing_), highlights the entry of
+  // While a chapter to land on is set (menu.landing), highlights the entry of
   // `level` (the menu on screen) that is or holds it and opens a part's
   // menu to land there; false when `level` does not hold it.
   bool land_in(const std::vector<books::OutlineEntry>& level);
@@ -333,7 +283,7 @@ class Reader {
   // Searches from `origin` (in the window) to the book's end through the
   // chapters after it, showing each match; then offers to go on from the
   // book's start to `origin`. A cancel at a match leaves the reader on its
-  // page in its chapter (open_chapter_ on it, last_match set);
+  // page in its chapter (menu.open_chapter on it, search.last_match set);
   // a search that ends finds nothing more, says so and returns to the page
   // whose top line `top` is, in the chapter `origin` is in.
   void search_book_from(const BookPlace& origin, std::int64_t top);
@@ -444,7 +394,7 @@ class Reader {
   // did not.
   void load_window_at(std::int64_t base);
 
-  // Opens chapter `c` in INFILE (open_chapter_ on it) for the search and
+  // Opens chapter `c` in INFILE (menu.open_chapter on it) for the search and
   // loads its first window, with the loading notice shown; false, with no
   // window loaded, when it does not open or its bytes show it holds no match.
   bool open_chapter_for_search(std::size_t c);
@@ -456,10 +406,7 @@ class Reader {
   // Writes the match screen's key hints on the status line.
   void match_hints();
 
-  const ScreenSize size_;     // follow the terminal's size, or keep 80 x 25
-  // The viewer is waiting for a key (or autoscrolling) with its page drawn:
-  // a resize then redraws the page at once.
-  bool viewing_ = false;
+  ScreenState screen_;         // the screen's chosen size, and when a resize redraws
   console::Console con_;      // the screen, keys, speaker and clock
   music::Music music_;        // the speaker cues and the sound switch
   menumake::MenuMake kit_;    // colours, boxes, menu and the menu entries
@@ -468,20 +415,7 @@ class Reader {
   // over its outline and its chapters by index.
   const books::BookFiles* directory_ = nullptr;
   const books::FileBook* file_book_ = nullptr;
-  // The chapter of a book made from a file that INFILE holds (or held last).
-  std::size_t open_chapter_ = 0;
-  // A chapter the viewer was left in that is not the entry it was opened
-  // from (a search went on into it): the menus land on its entry.
-  std::optional<std::size_t> landing_;
-  // A book made from a file: its chapters, the places left in them, the
-  // store the place is kept in between runs.
-  BookPlaces places_{file_book_};
-  bool in_viewer_ = false;  // FIRSTINFO is showing a chapter (a search may move it to another)
-  // The chapter (its index in the book) of the page the viewer showed last,
-  // in a book opened from a file, and that page's top line.
-  std::optional<std::size_t> shown_chapter_;
-  std::int64_t shown_top_line_ = 1;
-  bool resume_page_ = false;  // DISPLAY starts on the page open_at_kept_place fitted, not the first
+  PlaceState place_{file_book_};  // where the reader is in a book made from a file
 };
 
 }  // namespace reader

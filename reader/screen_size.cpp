@@ -8,7 +8,7 @@ namespace reader {
 using console::ScreenModel;
 
 int Reader::screen_rows() const {
-  if (size_ == ScreenSize::kClassic) return ScreenModel::kRows;
+  if (screen_.size == ScreenSize::kClassic) return ScreenModel::kRows;
   return std::max(con_.terminal_size().rows, console::kSmallestTerminal.rows);
 }
 
