@@ -1,3 +1,6 @@
+// The viewer's autoscroll: a digit 1-9 moves the page down a line per step
+// at that digit's speed until another key (AUTOMATIC, AUTO2).
+
 #include "console/pc_key.h"
 #include "reader/reader.h"
 

@@ -1,3 +1,6 @@
+// The book shell's opening of a book directory's files by name (CHECKFILE),
+// with its two screens for a file that cannot be read.
+
 #include <cassert>
 #include <cerrno>
 
@@ -57,19 +60,6 @@ bool Reader::CHECKFILE() {
   con_.writeln("Press any key to return to DOS");
   con_.READKEY();
   end_program({1, config_failure(*directory_, file)});
-}
-
-void Reader::EXITPROC() { end_program({0, {}}); }
-
-void Reader::end_program(ProgramEnd end) {
-  INFILE.close();
-  music_.SOUNDDOWN();
-  use_composition_screen(console::ScreenModel::kRows);
-  con_.WINDOW(1, 1, con_.columns(), con_.rows());
-  con_.TEXTCOLOR(15);
-  con_.TEXTBACKGROUND(0);
-  con_.CLRSCR();
-  throw end;
 }
 
 }  // namespace reader

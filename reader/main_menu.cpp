@@ -1,3 +1,6 @@
+// The book shell's chapter menu for a book directory (MAINMENU) and the menu
+// screen every menu is drawn on (show_menu).
+
 #include "console/pc_key.h"
 #include "reader/reader.h"
 

@@ -1,3 +1,6 @@
+// The search's scan of a chapter from a slot of the line window, passing over
+// blocks that cannot hold the phrase (match_scan.h).
+
 #include "reader/match_scan.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The Reader itself: its construction over a book, its run from start-up to
+// the end, and the key reads every part shares.
+
 #include "reader/reader.h"
 
 #include "console/pc_key.h"

@@ -2,8 +2,9 @@
 // The reader program: the book shell (start-up, book.cfg, chapter menu, exit),
 // the chapter viewer over its line window (page, status line, key loop,
 // autoscroll, help, printing) and the phrase search. All of the program's
-// state lives in one Reader, so a test can run a fresh reader in-process on a
-// headless console and read its screen, sounds, printer output and exit code.
+// state lives in one Reader, grouped in the named parts of reader_state.h, so
+// a test can run a fresh reader in-process on a headless console and read its
+// screen, sounds, printer output and exit code.
 
 #include <array>
 #include <cstdint>
@@ -91,7 +92,7 @@ class Reader {
   music::Music& sound() { return music_; }
   menumake::MenuMake& kit() { return kit_; }
 
-  // ---- Book shell.
+  // ---- Book shell (startup.cpp, checkfile.cpp, program_end.cpp, main_menu.cpp).
   // Sets the start-up colours, the sound switch and the menu's first choice,
   // reads book.cfg (GETCFG), completes the menu (ADDCFG) and plays the
   // rising cue; a book made from a file has no book.cfg, and its menu is
@@ -171,7 +172,8 @@ class Reader {
   // book and whose place is kept.
   bool from_file() const { return file_book_ != nullptr; }
 
-  // ---- Chapter window, page and status line.
+  // ---- Chapter window (window_moves.cpp), page and status line
+  // (page_and_status_line.cpp).
   // Loads the window from the chapter's first line: the loading notice is
   // shown, then up to slots() lines are read; a first page is drawn as soon
   // as it is in when FIRSTTIME is set (FIRSTDISPLAY). At the chapter's end
@@ -206,8 +208,15 @@ class Reader {
   // The End key: moves the window forward until it holds the chapter's last
   // line, with DC on LIMIT, as stepping DC down one line at a time would.
   void go_to_end();
+  // The chapter line (1-based) on the page's top row, and on its bottom row.
+  std::int64_t top_line() const;
+  std::int64_t bottom_line() const;
+  // Loads the window for the current page height so that chapter line `top`
+  // is on the page's top row, with DC on the page's bottom row; near the
+  // chapter's end the page is its last page instead.
+  void refit_window(std::int64_t top);
 
-  // ---- Viewer.
+  // ---- Viewer (viewer.cpp, autoscroll.cpp, help.cpp, print.cpp).
   // Shows the chapter just opened in INFILE (GETFIRST, with the first page
   // drawn during the load), runs the key loop (DISPLAY) until the reader
   // leaves, and plays the falling cue.
@@ -245,7 +254,7 @@ class Reader {
   // Tells on the status line that the chapter was not printed, and why.
   void show_print_failure(const std::string& why);
 
-  // ---- Search.
+  // ---- Search (search.cpp; the scan itself in match_scan.h).
   // Reloads the window from the chapter's start (GETFIRST), asks for the
   // phrase in a box, upper-cases it and scans for it (CHECKFORMATCH); ends
   // with U neutral and DC on the slot the viewer's next page ends at.
@@ -288,11 +297,12 @@ class Reader {
   // whose top line `top` is, in the chapter `origin` is in.
   void search_book_from(const BookPlace& origin, std::int64_t top);
 
-  // ---- The screen's size. The menu, help and missing-file screens are the
-  // 80 x 25 composition, centred on a larger terminal and with one blank row
-  // (their spare row) left out on an 80 x 24 one. The viewer's screen is as
-  // tall as the terminal: the page above the status line, 80 columns wide
-  // and centred. At 80 x 25 both are the same screen.
+  // ---- The screen's size (screen_size.cpp). The menu, help and
+  // missing-file screens are the 80 x 25 composition, centred on a larger
+  // terminal and with one blank row (their spare row) left out on an 80 x 24
+  // one. The viewer's screen is as tall as the terminal: the page above the
+  // status line, 80 columns wide and centred. At 80 x 25 both are the same
+  // screen.
   // Rows of the viewer's screen: the terminal's, but at least 24; 25 when classic.
   int screen_rows() const;
   // Makes the screen the 80 x 25 composition with `spare_row` as the row a
@@ -302,13 +312,6 @@ class Reader {
   // page one row shorter; true when the page height changed, which leaves
   // the window's slots to be loaded again.
   bool use_page_screen();
-  // The chapter line (1-based) on the page's top row, and on its bottom row.
-  std::int64_t top_line() const;
-  std::int64_t bottom_line() const;
-  // Loads the window for the current page height so that chapter line `top`
-  // is on the page's top row, with DC on the page's bottom row; near the
-  // chapter's end the page is its last page instead.
-  void refit_window(std::int64_t top);
   // The viewer's screen again after another screen: made for the terminal
   // now, the window refitted to the same top line when the page height
   // changed meanwhile.
@@ -320,8 +323,8 @@ class Reader {
   // moved down to keep the composition centred on a taller screen.
   std::uint8_t prompt_top() const;
 
-  // ---- Where the reader is in a book opened from a file (where.cpp,
-  // kept_place.cpp); a book directory's screens never show any of it.
+  // ---- Where the reader is in a book opened from a file (place_line.cpp,
+  // place_keeping.cpp); a book directory's screens never show any of it.
   // Recalls the book's place from the store and highlights the menu entry
   // that is or holds its chapter.
   void recall_place();

@@ -1,3 +1,6 @@
+// The search of a book directory's chapter (SEARCH): the phrase asked for,
+// the scan started, each match shown and "Nothing found." told.
+
 #include <algorithm>
 
 #include "console/pc_key.h"

@@ -1,3 +1,6 @@
+// The book shell's start-up: the colours and sound, book.cfg read into the
+// menu part (GETCFG), and the menu's entries padded (ADDCFG, LENGTHEN).
+
 #include <algorithm>
 #include <cstring>
 

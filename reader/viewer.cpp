@@ -1,3 +1,6 @@
+// The viewer: a chapter shown (FIRSTINFO) and its key loop (DISPLAY), with
+// the key table, the movement keys and the colour keys.
+
 #include <algorithm>
 
 #include "console/pc_key.h"
