@@ -55,7 +55,7 @@ const fs::path& paragraph_file() {
     std::ofstream out(made.string() + ".partial", std::ios::binary);
     std::mt19937 random(79);
     std::uniform_int_distribution<int> words(50, 150);
-    std::uniform_int_distribution<int> word_length(2, 10);
+    std::uniform_int_distribution<std::size_t> word_length(2, 10);
     std::string paragraph;
     for (std::uint64_t written = 0; written < bytes; written += paragraph.size()) {
       paragraph.clear();

@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                    b.write("one.txt", k80 + "\n");
                  },
                  {"one.txt:1: a line of 80 characters: a line of 80 or more pushes a page row off the screen"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // A book whose book.cfg opens but cannot be read: a directory opens for
 // reading, and every read of it fails.

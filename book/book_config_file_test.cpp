@@ -169,7 +169,7 @@ TEST_P(ReadBookConfig, PairsEachTitleWithTheNameLineOfItsTurn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BookConfigFileTest, ReadBookConfig, ::testing::ValuesIn(config_cases()),
-                         [](const auto& info) { return testkit::case_name(info.param.name); });
+                         [](const auto& param_info) { return testkit::case_name(param_info.param.name); });
 
 TEST(BookConfigFileTest, KeepsEveryLineReadWithItsNumberAndReadsNoFurther) {
   const std::string text = config_text({"T"}, {"One", "", "Two"}, {"a", "b", "past 1", "past 2", "past 3"});

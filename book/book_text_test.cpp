@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                           {"first.txt", "second.txt"},
                           "\n",
                           "Caf\xC3\xA9\ntext of first\nSecond chapter\ntext of second\n"}),
-    [](const auto& info) { return testkit::case_name(info.param.name); });
+    [](const auto& param_info) { return testkit::case_name(param_info.param.name); });
 
 }  // namespace
 }  // namespace books

@@ -57,7 +57,7 @@ const KeptCase kKeptCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Pieces, GutenbergKeptTest, ::testing::ValuesIn(kKeptCases),
-                         [](const auto& info) { return testkit::case_name(info.param.what); });
+                         [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 }  // namespace
 }  // namespace books

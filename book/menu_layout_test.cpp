@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"LineEndsInTheTitleAreBlanks", "Two\nLines", "", {"", "", "Two Lines", "", ""}},
         BoxCase{"ColumnsAreCountedNotBytes", "Les Misérables de la Révolution française", "",
                 {"", "Les Misérables de la Révolution", "française", "", ""}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 std::vector<std::string> chapters(int n) {
   std::vector<std::string> titles;

@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TitleCase{"a letter with its accent", "e\xCC\x81", "e\xCC\x81"},
                       TitleCase{"a word", "Gamma", "Gamma"},
                       TitleCase{"a label too long for the menu", std::string(50, 'x'), std::string(35, 'x')}),
-    [](const auto& info) { return testkit::case_name(info.param.what); });
+    [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 }  // namespace
 }  // namespace books

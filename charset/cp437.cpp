@@ -49,7 +49,7 @@ constexpr std::array<char32_t, 256> kGlyphs = {
 // is left out so that a blank maps to 32.
 std::array<std::pair<char32_t, std::uint8_t>, 255> sorted_glyphs() {
   std::array<std::pair<char32_t, std::uint8_t>, 255> pairs{};
-  for (int b = 1; b < 256; ++b) pairs[b - 1] = {kGlyphs[b], static_cast<std::uint8_t>(b)};
+  for (std::size_t b = 1; b < 256; ++b) pairs[b - 1] = {kGlyphs[b], static_cast<std::uint8_t>(b)};
   std::sort(pairs.begin(), pairs.end());
   return pairs;
 }

@@ -31,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ThreeByteGlyphs", "\xC9\xCD\xBB\xDB", "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\xE2\x96\x88"},
         Case{"FirstAndLastHighBytes", "\x80\xFF", "\xC3\x87\xC2\xA0"},               // C-cedilla, no-break space
         Case{"Mixed", "na\x8Bve \xC4", "na\xC3\xAFve \xE2\x94\x80"}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Case>& test_case) { return std::string(test_case.param.name); });
 
 TEST(PcUtf8, AppendsToWhatIsThere) {
   std::string out = "job: ";

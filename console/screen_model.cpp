@@ -34,7 +34,7 @@ void ScreenModel::clrscr() {
   const int width = win_x2_ - win_x1_ + 1;
   const std::vector<Cell> blank(static_cast<std::size_t>(width), Cell{' ', attr_});
   for (int row = win_y1_; row <= win_y2_; ++row)
-    std::copy_n(blank.begin(), width, cells_.begin() + index(win_x1_, row));
+    std::copy_n(blank.begin(), width, cells_.data() + index(win_x1_, row));
   cursor_x_ = win_x1_;
   cursor_y_ = win_y1_;
 }
@@ -67,8 +67,8 @@ void ScreenModel::textbackground(std::uint8_t c) {
 void ScreenModel::scroll_up() {
   const int width = win_x2_ - win_x1_ + 1;
   for (int row = win_y1_; row < win_y2_; ++row)
-    std::copy_n(cells_.begin() + index(win_x1_, row + 1), width, cells_.begin() + index(win_x1_, row));
-  std::fill_n(cells_.begin() + index(win_x1_, win_y2_), width, Cell{' ', attr_});
+    std::copy_n(cells_.data() + index(win_x1_, row + 1), width, cells_.data() + index(win_x1_, row));
+  std::fill_n(cells_.data() + index(win_x1_, win_y2_), width, Cell{' ', attr_});
 }
 
 void ScreenModel::new_line() {

@@ -97,7 +97,8 @@ class ScreenModel {
   friend bool operator==(const ScreenModel&, const ScreenModel&) = default;
 
  private:
-  int index(int column, int row) const { return (row - 1) * columns_ + (column - 1); }
+  // The cell's place in cells_; the caller keeps column and row on the screen.
+  std::size_t index(int column, int row) const { return static_cast<std::size_t>((row - 1) * columns_ + (column - 1)); }
   void new_line();
   void scroll_up();
 

@@ -8,7 +8,7 @@ namespace {
 class ScreenModelTest : public ::testing::Test {
  protected:
   std::string row(int r) { return screen.row_text(r); }
-  std::string cells(int r, int from, int to) { return row(r).substr(from - 1, to - from + 1); }
+  std::string cells(int r, std::size_t from, std::size_t to) { return row(r).substr(from - 1, to - from + 1); }
   ScreenModel screen;
 };
 

@@ -86,7 +86,7 @@ TEST(FillParagraph, ForcedBreaksAndKeptGapsBetweenWords) {
 TEST(FillParagraph, EveryLineTakesTheMostWordsThatFit) {
   std::mt19937 random(21);
   for (int round = 0; round < 300; ++round) {
-    const std::size_t width = std::vector<std::size_t>{12, 30, 79}[round % 3];
+    const std::size_t width = std::vector<std::size_t>{12, 30, 79}[static_cast<std::size_t>(round % 3)];
     const std::string first_prefix = round % 2 ? "  1. " : "";
     const std::string rest_prefix = round % 2 ? "     " : "";
     std::vector<std::string> words(1 + random() % 60);

@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "<script>var x = 1;</script><style>p {}</style>"
                    "<nav hidden=\"hidden\">landmarks</nav><p>Shown.</p>",
                    "Shown.\n"}),
-    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LayoutCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST(Layout, AFootnoteThatNamesItselfIsShownOnce) {
   EXPECT_EQ(text_of_body("<p>Here.<a class=\"footnote-ref\" href=\"#fn1\" id=\"fn1\">1</a></p>"

@@ -86,7 +86,7 @@ const TableCase kTableCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, TableTest, ::testing::ValuesIn(kTableCases),
-                         [](const auto& info) { return testkit::case_name(info.param.what); });
+                         [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 // A table of `rows` rows of `columns` cells, its first row the header.
 std::string big_table(int rows, int columns) {

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "<navMap><navPoint><div><navLabel><text>Deep</text></navLabel></div><content src=\"a.xhtml\"/>"
                 "</navPoint></navMap>",
                 {{"", "OEBPS/a.xhtml", "", 0}}}),
-    [](const auto& info) { return testkit::case_name(info.param.name); });
+    [](const auto& param_info) { return testkit::case_name(param_info.param.name); });
 
 // Labels around the same text are each kept to a label's size: 150 links,
 // one inside the other, around 8 MiB of text once took 2.4 GB to open.

@@ -82,7 +82,7 @@ TEST_P(OrderedWorkersTest, AJobsExceptionComesBackWhereItIsTaken) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, OrderedWorkersTest, ::testing::Values(0, 1, 3),
-                         [](const auto& info) { return std::to_string(info.param) + "_threads"; });
+                         [](const auto& param_info) { return std::to_string(param_info.param) + "_threads"; });
 
 TEST(OrderedWorkersOrder, ALaterJobThatFinishesFirstWaitsItsTurn) {
   OrderedWorkers<CountedJob> workers(2);
@@ -255,7 +255,7 @@ TEST_P(EpubOnThreadsTest, GivesWhatOneThreadGives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, EpubOnThreadsTest, ::testing::ValuesIn(threads_cases()),
-                         [](const auto& info) { return testkit::case_name(info.param.name); });
+                         [](const auto& param_info) { return testkit::case_name(param_info.param.name); });
 
 }  // namespace
 }  // namespace books

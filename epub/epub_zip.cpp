@@ -144,7 +144,7 @@ struct ZipArchive::Impl {
   zip_int64_t locate(const std::string& name) const;
   bool open_archive();
   bool entries_overlap() const;
-  std::string read_capped(zip_file_t* file, const zip_stat_t& stat, const std::string& name,
+  std::string read_capped(zip_file_t* entry, const zip_stat_t& stat, const std::string& name,
                           std::string* error);
   // `reason`, unless the file changed under the read: then that.
   std::string failure(std::string reason) const { return file.changed ? std::string(kChanged) : reason; }
@@ -210,15 +210,15 @@ bool ZipArchive::Impl::entries_overlap() const {
 
 // Reads in chunks and counts what arrives rather than trusting the sizes the
 // archive declares, which a hostile file can set to anything.
-std::string ZipArchive::Impl::read_capped(zip_file_t* file, const zip_stat_t& stat,
-                                          const std::string& name, std::string* error) {
+std::string ZipArchive::Impl::read_capped(zip_file_t* entry, const zip_stat_t& stat,
+                                          const std::string& name, std::string* why) {
   const std::uint64_t compressed = (stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : 0;
   std::string data;
   char chunk[1 << 16];
   for (;;) {
-    const zip_int64_t got = libzip->zip_fread(file, chunk, sizeof chunk);
+    const zip_int64_t got = libzip->zip_fread(entry, chunk, sizeof chunk);
     if (got < 0) {
-      *error = failure("ZIP entry " + name + " is damaged (" + libzip->zip_file_strerror(file) + ")");
+      *why = failure("ZIP entry " + name + " is damaged (" + libzip->zip_file_strerror(entry) + ")");
       return {};
     }
     if (got == 0) return data;
@@ -229,9 +229,9 @@ std::string ZipArchive::Impl::read_capped(zip_file_t* file, const zip_stat_t& st
     const bool too_packed = (size > limits.ratio_checked_after &&
                              size > limits.max_ratio * std::max<std::uint64_t>(compressed, 1)) ||
                             (total_read > limits.total_ratio_checked_after &&
-                             total_read > limits.max_ratio * this->file.size);
+                             total_read > limits.max_ratio * file.size);
     if (too_big || too_packed) {
-      *error = "ZIP entry " + name + " unpacks to too much data: refused as a ZIP bomb";
+      *why = "ZIP entry " + name + " unpacks to too much data: refused as a ZIP bomb";
       return {};
     }
   }

@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         // at; together they are more than 100 times the file.
         LimitCase{"ArchiveRatio", with(&ZipLimits::total_ratio_checked_after, 10000), {"small", "random"},
                   "packed", "ZIP entry packed unpacks to too much data: refused as a ZIP bomb"}),
-    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LimitCase>& param_info) { return std::string(param_info.param.name); });
 
 // Bytes that deflate cannot shrink.
 std::string noise_of(std::size_t size) {

@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "<p a=\"1\"><i b=\"1\" c=\"2\" d=\"3\"/></p>", 10, 3},
         CountCase{"comment, CDATA and instruction hide their tags",
                   "<?xml version=\"1.0\"?><!-- <b a=1> --><![CDATA[<x y=2>]]>", 3, 0}),
-    [](const auto& info) { return testkit::case_name(info.param.name); });
+    [](const auto& param_info) { return testkit::case_name(param_info.param.name); });
 
 class MarkupCapTest : public ::testing::Test {
  protected:

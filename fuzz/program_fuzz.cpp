@@ -42,8 +42,14 @@
 #include "book/book_files.h"
 #include "reader/reader.h"
 #include "printing/recording_printer.h"
+// The reader's window checks are not yet clean of sign conversions, as the
+// reader's own targets are not (targets_not_yet_conversion_clean in the top
+// CMakeLists.txt); this program's own code is held to them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-conversion"
 #include "reader/testing/window_check.h"
 #include "fuzz/file_book_walk.h"
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -178,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const std::uint8_t kind = data[0];
-  const unsigned count = data[1] | (data[2] << 8);
+  const unsigned count = data[1] | (static_cast<unsigned>(data[2]) << 8);
   const std::uint8_t shape = data[3];
   data += 4;
   size -= 4;

@@ -14,7 +14,9 @@ namespace {
 
 class BoxesTest : public ::testing::Test {
  protected:
-  std::string cells(int r, int from, int to) { return con.screen().row_text(r).substr(from - 1, to - from + 1); }
+  std::string cells(int r, std::size_t from, std::size_t to) {
+    return con.screen().row_text(r).substr(from - 1, to - from + 1);
+  }
   std::uint8_t attr(int column, int r) { return con.screen().cell(column, r).attr; }
 
   console::HeadlessPlatform platform;
@@ -88,7 +90,9 @@ TEST_F(BoxesTest, BoxPartlyOffTheScreenClearsTheWindowActiveBefore) {
 class MenuTest : public BoxesTest {
  protected:
   void entries(int n) {
-    for (int i = 1; i <= n; ++i) kit.MENUSTR[i] = " Entry " + std::string(1, static_cast<char>('A' + i - 1)) + " ";
+    for (int i = 1; i <= n; ++i) {
+      kit.MENUSTR[static_cast<std::size_t>(i)] = " Entry " + std::string(1, static_cast<char>('A' + i - 1)) + " ";
+    }
   }
   void keys(std::initializer_list<console::PcKey> ks) {
     for (auto k : ks) platform.press(k);
@@ -144,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WrapCase{"TwiceDownFromTheFirst", 1, {console::keys::Down, console::keys::Down}, 3},
                       // other keys only click
                       WrapCase{"OtherKeysStay", 2, {console::keys::PgDn, console::PcKey::character('x')}, 2}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test_case) { return std::string(test_case.param.what); });
 
 TEST_F(MenuTest, ScanCodeIsUpperCasedBeforeItIsCompared) {
   // 'h' (104) upper-cases to 72, the Up arrow's scan code.

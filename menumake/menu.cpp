@@ -9,7 +9,7 @@ void MenuMake::SHOWITEMS(int n) {
   for (int i = 1; i <= n; ++i) {
     if (i == MC) REVERSE();
     con_.GOTOXY(1, i);
-    con_.write(MENUSTR[i].view());
+    con_.write(MENUSTR[static_cast<std::size_t>(i)].view());
     FIX();
   }
   // The first cell of the highlighted entry: character 0 (a blank) in the

@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Cues, EveryCue,
                          ::testing::Values(CueCase{"PINK", &Music::PINK}, CueCase{"TWINKLE", &Music::TWINKLE},
                                            CueCase{"SOUNDUP", &Music::SOUNDUP},
                                            CueCase{"SOUNDDOWN", &Music::SOUNDDOWN}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
 
 }  // namespace
 }  // namespace music

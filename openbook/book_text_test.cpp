@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"HeadedStoryInUtf16",
                     [](const auto& dir) { return written(dir, "tale.txt", headed_story_in_utf16()); },
                     [] { return std::string(kHeadedStory); }}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 TEST(BookTextTest, AChapterThatCannotBeOpenedEndsTheTextWithItsName) {
   testkit::TempDir dir;

@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                     1, "the ZIP archive is damaged ("},
         DamagedCase{"a ZIP of other things", [] { return zip_bytes({{"photo.jpg", "not really"}, {"notes.txt", "hi"}}); }, 2,
                     "a ZIP archive, not an EPUB"}),
-    [](const ::testing::TestParamInfo<DamagedCase>& info) { return testkit::case_name(info.param.name); });
+    [](const ::testing::TestParamInfo<DamagedCase>& param_info) { return testkit::case_name(param_info.param.name); });
 
 }  // namespace
 }  // namespace books

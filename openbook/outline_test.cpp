@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "C 7 - C 8{C 7=7 C 8=8} C 9 - C 10{C 9=9 C 10=10} C 11 - C 12{C 11=11 C 12=12} "
                  "C 13 - C 14{C 13=13 C 14=14} C 15 - C 16{C 15=15 C 16=16} "
                  "C 17 - C 18{C 17=17 C 18=18} C 19 - C 20{C 19=19 C 20=20} C 21=21"}),
-    [](const auto& info) { return testkit::case_name(info.param.name); });
+    [](const auto& param_info) { return testkit::case_name(param_info.param.name); });
 
 TEST(OutlineTest, ALevelOfMoreThanTwentyIsCutIntoGroupsOfWholeEntriesAtEveryDepth) {
   // One part of 61 chapters: the part's level is grouped, four a group.

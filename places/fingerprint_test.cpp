@@ -77,7 +77,7 @@ TEST_P(FingerprintSizeTest, HashesTheWholeSmallFileOrTheTwoEndsOfALargeOne) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FingerprintSizeTest,
                          ::testing::Values(0, 1, 4095, 4096, 4097, 8191, 8192, 8193, 12288, 100000),
-                         [](const auto& info) { return "bytes_" + std::to_string(info.param); });
+                         [](const auto& test_case) { return "bytes_" + std::to_string(test_case.param); });
 
 TEST(Fingerprint, StaysWithTheContentWhenTheFileIsRenamedOrMoved) {
   testkit::TempDir dir;
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The middle of a large file is never read: the price of reading a
         // few kilobytes of a book of any size.
         ChangeCase{"middle byte of a large file", 30000, [](std::string& b) { b[15000] ^= 1; }, true}),
-    [](const auto& info) { return testkit::case_name(info.param.what); });
+    [](const auto& test_case) { return testkit::case_name(test_case.param.what); });
 
 TEST(Fingerprint, RefusesWhatIsNotARegularFile) {
   testkit::TempDir dir;

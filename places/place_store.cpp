@@ -118,7 +118,7 @@ inline constexpr int kTemporaryNameTries = 16;
 // so writers rarely meet and one that does tries again. Sets `name`; -1 with
 // errno on failure.
 int create_temporary(int folder_fd, std::string& name) {
-  const std::uint64_t writer = static_cast<std::uint64_t>(getpid()) * 0x9e3779b97f4a7c15ull ^
+  const std::uint64_t writer = static_cast<std::uint64_t>(getpid()) * std::uint64_t{0x9e3779b97f4a7c15} ^
                                std::hash<std::thread::id>()(std::this_thread::get_id());
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
     const auto now = std::chrono::steady_clock::now().time_since_epoch().count();

@@ -122,9 +122,9 @@ TEST_P(PlaceStoreModeTest, MakesPrivateFoldersAndAPrivateFileAndLeavesNothingEls
 }
 
 INSTANTIATE_TEST_SUITE_P(Umasks, PlaceStoreModeTest, ::testing::Values(022, 077, 0277, 0),
-                         [](const auto& info) {
+                         [](const auto& test_case) {
                            std::ostringstream name;
-                           name << "umask_0" << std::oct << info.param;
+                           name << "umask_0" << std::oct << test_case.param;
                            return name.str();
                          });
 
@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                       }
                     },
                     Problem::kNotOwned}),
-    [](const auto& info) { return testkit::case_name(info.param.what); });
+    [](const auto& test_case) { return testkit::case_name(test_case.param.what); });
 
 TEST_F(PlaceStoreTest, AFolderInPlaceOfTheFileIsNeverReplaced) {
   fs::create_directories(file() / "inside");
@@ -433,7 +433,7 @@ TEST_P(TwoWritersTest, NeverCorruptTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, TwoWritersTest, ::testing::Values(Writers::kThreads, Writers::kProcesses),
-                         [](const auto& info) { return std::string(writers_name(info.param)); });
+                         [](const auto& test_case) { return std::string(writers_name(test_case.param)); });
 
 }  // namespace
 }  // namespace places

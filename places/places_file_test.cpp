@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"a NUL byte", kHeader + std::string("123 00000000000000ff 4 5\0", 25) + "\n"},
         DamagedCase{"a book twice", kHeader + kGood + "123 00000000000000ff 9 9\n"},
         DamagedCase{"one book too many", format_places(books(1, kMaxBooks)) + "1 0000000000000001 0 0\n"}),
-    [](const auto& info) { return testkit::case_name(info.param.what); });
+    [](const auto& test_case) { return testkit::case_name(test_case.param.what); });
 
 TEST(PlacesFile, TheSameHashAtAnotherSizeIsAnotherBook) {
   const auto read = parse_places(kHeader + "123 00000000000000ff 4 56\n124 00000000000000ff 5 57\n");

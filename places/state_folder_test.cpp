@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"HOME empty", "", "", std::nullopt},
                       FolderCase{"XDG_STATE_HOME relative and no HOME", "state", nullptr, std::nullopt},
                       FolderCase{"neither", nullptr, nullptr, std::nullopt}),
-    [](const auto& info) { return testkit::case_name(info.param.what); });
+    [](const auto& test_case) { return testkit::case_name(test_case.param.what); });
 
 struct SwitchCase {
   const char* what;
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SwitchCase{"variable yes", false, "yes", false},
                       SwitchCase{"option", true, nullptr, false},
                       SwitchCase{"option with variable 0", true, "0", false}),
-    [](const auto& info) { return testkit::case_name(info.param.what); });
+    [](const auto& test_case) { return testkit::case_name(test_case.param.what); });
 
 }  // namespace
 }  // namespace places

@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReasonCase{"ControlsAndNonAscii", "lp: Fehler \xe2\x80\x93 kein Ziel\tda\x1b[0m\r\n",
                    "Fehler ? kein Ziel da [0m"},
         ReasonCase{"NothingSaid", " \n\r\n", ""}, ReasonCase{"Empty", "", ""}),
-    [](const ::testing::TestParamInfo<ReasonCase>& info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<ReasonCase>& test_case) { return std::string(test_case.param.what); });
 
 }  // namespace
 }  // namespace printing

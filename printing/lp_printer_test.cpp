@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     "the spooler is full"},
                       FailingLpCase{"lp says nothing useful", "echo ' ' >&2\nexit 4",
                                     "lp refused the job (exit status 4)"}),
-    [](const auto& info) { return testkit::case_name(info.param.what); });
+    [](const auto& test_case) { return testkit::case_name(test_case.param.what); });
 
 TEST_F(LpPrinterTest, StalledLpIsGivenUpAndStopped) {
   install_lp("echo $$ > \"$OUT/pid\"\nexec sleep 60");
@@ -247,7 +247,7 @@ TEST_F(LpPrinterTest, LargeJobStreamsThroughWithoutBeingHeld) {
   LpPrinter printer;
   printer.begin_job("big");
   for (int piece = 0; piece < kPieces; ++piece) {
-    printer.write(blocks[piece % 7]);
+    printer.write(blocks[static_cast<std::size_t>(piece % 7)]);
     if (piece == 15 || piece == kPieces - 1) {
       // While the job is still open, all but the last few kilobytes sent have
       // reached lp: the text passes through and is not gathered up.
@@ -266,7 +266,7 @@ TEST_F(LpPrinterTest, LargeJobStreamsThroughWithoutBeingHeld) {
   std::string got(kPiece, '\0');
   for (int piece = 0; piece < kPieces; ++piece) {
     in.read(got.data(), static_cast<std::streamsize>(kPiece));
-    ASSERT_TRUE(got == blocks[piece % 7]) << "piece " << piece << " differs";
+    ASSERT_TRUE(got == blocks[static_cast<std::size_t>(piece % 7)]) << "piece " << piece << " differs";
   }
 }
 

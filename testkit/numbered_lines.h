@@ -34,7 +34,7 @@ struct NumberedLines {
 inline std::string numbered_line(const NumberedLines& shape, int number) {
   if (auto it = shape.replaced.find(number); it != shape.replaced.end()) return it->second;
   std::string digits = std::to_string(number);
-  if (static_cast<int>(digits.size()) < shape.width) digits.insert(0, shape.width - digits.size(), '0');
+  if (static_cast<int>(digits.size()) < shape.width) digits.insert(0, static_cast<std::size_t>(shape.width) - digits.size(), '0');
   return shape.prefix + digits + shape.suffix;
 }
 

@@ -5,14 +5,7 @@
 #include <cstring>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define READER_HAVE_AVX2_CLONE 1
-#endif
-
+#include "text/byte_masks.h"
 #include "text/line_scan.h"
 
 namespace text {
@@ -83,8 +76,8 @@ ChunkBits chunk_bits_sse2(const char* p, Target first, Target second) {
 }
 #endif
 
-#if defined(READER_HAVE_AVX2_CLONE)
-__attribute__((target("avx2"))) ChunkBits chunk_bits_avx2(const char* p, Target first, Target second) {
+#if defined(READER_HAVE_AVX2)
+READER_AVX2 ChunkBits chunk_bits_avx2(const char* p, Target first, Target second) {
   const __m256i fold1 = _mm256_set1_epi8(static_cast<char>(first.fold));
   const __m256i value1 = _mm256_set1_epi8(static_cast<char>(first.value));
   const __m256i fold2 = _mm256_set1_epi8(static_cast<char>(second.fold));
@@ -108,8 +101,8 @@ using ChunkScan = ChunkBits (*)(const char*, Target, Target);
 
 // The widest chunk scan this processor runs, chosen once.
 ChunkScan best_chunk_scan() {
-#if defined(READER_HAVE_AVX2_CLONE)
-  if (__builtin_cpu_supports("avx2")) return chunk_bits_avx2;
+#if defined(READER_HAVE_AVX2)
+  if (runs_avx2()) return chunk_bits_avx2;
 #endif
 #if defined(__SSE2__)
   return chunk_bits_sse2;

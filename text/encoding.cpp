@@ -152,7 +152,8 @@ bool convert_byte(iconv_t converter, unsigned char byte, char32_t& code_point) {
   iconv(converter, nullptr, nullptr, nullptr, nullptr);
   if (iconv(converter, &in_at, &in_left, &out_at, &out_left) == static_cast<std::size_t>(-1)) return false;
   if (sizeof out - out_left != 4) return false;
-  code_point = static_cast<char32_t>(out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24));
+  code_point = static_cast<char32_t>(out[0]) | (static_cast<char32_t>(out[1]) << 8) |
+               (static_cast<char32_t>(out[2]) << 16) | (static_cast<char32_t>(out[3]) << 24);
   return true;
 }
 

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"CodePage437", encoded(kProse, "IBM437"), Encoding::Kind::kPc, "", 0, 0},
         DetectCase{"CodePage850", encoded(kPortuguese, "IBM850"), Encoding::Kind::kSingleByte, "", U'\u00E3',
                    '\xC6'}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(ByteCodeTableTest, ASingleByteEncodingGivesEveryByteItsCharacter) {
   const auto table = byte_code_table("ISO-8859-15");
@@ -284,7 +284,7 @@ std::vector<RoundTripCase> round_trip_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, RoundTripTest, ::testing::ValuesIn(round_trip_cases()),
-                         [](const auto& info) { return testkit::case_name(info.param.name); });
+                         [](const auto& test_case) { return testkit::case_name(test_case.param.name); });
 
 TEST(WideTextTest, ByItsMarkOrItsNulPattern) {
   using namespace std::string_view_literals;

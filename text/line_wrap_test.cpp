@@ -102,7 +102,7 @@ TEST_P(WrapTest, ReadsTheExpectedLinesWithEveryBlockSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, WrapTest, ::testing::ValuesIn(wrap_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
 
 // A text of many long lines, the shape a wrapped chapter has, with short
 // lines, blank lines, tabs and accents among them.

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RuledCase{"an empty range before a span", rules_of(3, 3, {{31, 38}}), "\nThree.\n"},
                       RuledCase{"an empty span", rules_of(0, 5, {{9, 9}}), "One.\n\n"},
                       RuledCase{"a span past the file's end", rules_of(0, 5, {{100, 200}}), "One.\n\n"}),
-    [](const auto& info) { return testkit::case_name(info.param.what); });
+    [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 TEST(RuledBytesTest, AFileCutShortEndsTheBytesInsideTheSpanItCuts) {
   // The range runs past the file: nothing joined after it is read.

@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
         SafeCase{"a raw CSI byte is not UTF-8", "\x9b" "2J", "\\x9b2J"},
         SafeCase{"invalid UTF-8 keeps the valid text after it", "\xC3(ok\xE2\x82", "\\xc3(ok\\xe2\\x82"},
         SafeCase{"overlong and surrogate forms", "\xC0\xAF \xED\xA0\x80", "\\xc0\\xaf \\xed\\xa0\\x80"}),
-    [](const ::testing::TestParamInfo<SafeCase>& info) { return testkit::case_name(info.param.name); });
+    [](const ::testing::TestParamInfo<SafeCase>& test_case) { return testkit::case_name(test_case.param.name); });
 
 TEST(SafeTextTest, ALineOfABooksTextKeepsItsTabsAndLosesItsEscapes) {
   EXPECT_EQ(safe_to_print("Name\tPrice\x1b[2J\x07", Tab::kKept), "Name\tPrice\\e[2J\\x07");

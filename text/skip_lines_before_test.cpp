@@ -67,7 +67,7 @@ TEST_F(SkipLinesBeforeTest, StopsWhereReadingLineByLineFindsTheFirstStop) {
   std::mt19937 rng(1500);
   for (int round = 0; round < 600; ++round) {
     const Chapter chapter = random_chapter(rng);
-    for (std::size_t block_size : {1, 2, 3, 63, 64, 65, 130, 4096}) {
+    for (std::size_t block_size : std::initializer_list<std::size_t>{1, 2, 3, 63, 64, 65, 130, 4096}) {
       const std::string label = "round " + std::to_string(round) + ", block " + std::to_string(block_size);
       // The reference: read lines until one holds a '#', or the end.
       TextFile& plain = open(chapter.bytes, block_size);

@@ -30,7 +30,8 @@ constexpr std::size_t kBlockSizes[] = {1, 2, 3, 7, 64, 65, 100, 256 * 1024};
 
 std::string escaped(const std::string& s) {
   std::string out;
-  for (unsigned char c : s) {
+  for (char byte : s) {
+    const auto c = static_cast<unsigned char>(byte);
     if (c >= 32 && c < 127 && c != '\\') {
       out += static_cast<char>(c);
     } else {
@@ -355,7 +356,7 @@ std::string random_file(std::mt19937& rng) {
 
 TEST_F(TextFileTest, SkippingCountingAndSeekingAgreeWithReadingOnRandomFiles) {
   std::mt19937 rng(20240229);
-  for (int round = 0; round < 400; ++round) {
+  for (std::size_t round = 0; round < 400; ++round) {
     const std::string bytes = random_file(rng);
     const Lines expected = reference_lines(bytes);
     const std::size_t block = kBlockSizes[round % std::size(kBlockSizes)];

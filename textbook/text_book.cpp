@@ -16,6 +16,7 @@
 #include "charset/columns.h"
 #include "book/gutenberg.h"
 #include "textbook/heading_rules.h"
+#include "textbook/plain_lines.h"
 #include "textbook/text_split.h"
 #include "charset/pc_text.h"
 #include "text/blanks.h"
@@ -176,7 +177,7 @@ class TextScan {
     text::LineStopScanner stops(end);
     while (!ended_ && p < end) {
       if (may_pass_plain_lines(p, end)) {
-        const text::PlainRun run = text::pass_plain_lines(p, end, needs_look_after_blank, kLongestHeading);
+        const PlainRun run = books::pass_plain_lines(p, end, needs_look_after_blank, kLongestHeading);
         if (run.lines > 0) {
           // No line passed is a licence mark, so a tab in them is the text's.
           has_tab_ = has_tab_ || run.tab;
@@ -248,7 +249,7 @@ class TextScan {
   }
 
   // True when the lines from `p` need a close look only where
-  // text::pass_plain_lines stops: the header and the opening lines are
+  // books::pass_plain_lines stops: the header and the opening lines are
   // behind, the line before is no blank and no heading waiting for one, and
   // the line at `p` underlines no title before it.
   bool may_pass_plain_lines(const char* p, const char* end) {
@@ -264,7 +265,7 @@ class TextScan {
 
   // Takes the lines a pass went over as take_line would have: blank lines,
   // and lines of ASCII text that are no heading, title or licence mark.
-  void pass_plain_lines(const text::PlainRun& run) {
+  void pass_plain_lines(const PlainRun& run) {
     line_number_ += run.lines;
     // In ASCII a byte is a column.
     if (run.wide) wide_bytes_ = wide_utf8_ = true;

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"CHAPTER V", "Notes on it", "Limits"}},
         ChaptersCase{"PartOneOfTheStoryIsProse",
                      "Part one of the story.\n\nIt begins.\n\nPart two of the story.\n\nIt ends.\n", {"t"}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 // The book's title when no "Title:" line names it.
 struct TitleCase {
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "\u00C9" + std::string(59, 'e')},
         TitleCase{"AHeadingIsNoTitle", "Chapter 1\n\nJust one.\n", "file-name"},
         TitleCase{"ATitleLineWins", "The Great Tale\n\nTitle: The Real Name\n\ntext\n", "The Real Name"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 constexpr const char* kGutenberg =
     "The Project Gutenberg EBook of A Story\n\nTitle: A Story\n\nAuthor: Some Writer\n\n"
@@ -560,7 +560,7 @@ INSTANTIATE_TEST_SUITE_P(
         SegmentedCase{"an empty file", "", false}, SegmentedCase{"one byte", "a", false},
         SegmentedCase{"two lines", "A\nB\n", false},
         SegmentedCase{"a heading at the very end", kStart + "Chapter 1\n\nText.\nMore.\n\nChapter 2", true}),
-    [](const auto& info) { return testkit::case_name(info.param.what); });
+    [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 }  // namespace
 }  // namespace books

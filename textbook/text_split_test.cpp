@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"after a lone CR and an empty CR LF line", "one.\r\r\n|Two", kEmpty},
                       CutCase{"at the end", "one.\n|", kNone}, CutCase{"too near the start", "\n|Two", kNone},
                       CutCase{"a CR LF too near the start", "\r\n|Two", kNone}),
-    [](const auto& info) { return testkit::case_name(info.param.what); });
+    [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 ReadAt reader_of(const std::string& file) {
   return [&file](std::uint64_t at, std::size_t n) { return at >= file.size() ? std::string() : file.substr(at, n); };

@@ -39,7 +39,7 @@ CellStyle style_for(std::uint8_t attr, int colours) {
     return style;
   }
   style.bold = fg >= 8;
-  style.reverse = kBrightness[bg] > kBrightness[fg];
+  style.reverse = kBrightness[static_cast<std::size_t>(bg)] > kBrightness[static_cast<std::size_t>(fg)];
   return style;
 }
 

@@ -103,7 +103,7 @@ TerminalPlatform::TerminalPlatform(Speaker& speaker, ScreenFit fit) : speaker_(s
   active_ = true;
   arm_terminal_restore(fileno(tty_), saved_termios_, reset_sequence());
   take_over();
-  for (int b = 0; b < 256; ++b) {
+  for (std::size_t b = 0; b < glyphs_.size(); ++b) {
     wchar_t glyph = static_cast<wchar_t>(charset::cp437_to_unicode(static_cast<std::uint8_t>(b)));
     // A glyph the terminal's locale would not draw one column wide would
     // shift the rest of its row.
@@ -310,11 +310,12 @@ void TerminalPlatform::draw_changes() {
 void TerminalPlatform::draw_notice() {
   const TerminalSize needed = fit_ == ScreenFit::kFitTerminal ? kSmallestTerminal : TerminalSize{};
   std::vector<std::string> lines = size_notice(COLS, LINES, needed);
-  const int count = static_cast<int>(lines.size());
-  const int top = std::max(0, (LINES - count) / 2);
-  for (int i = 0; i < count && top + i < LINES; ++i) {
-    const int width = static_cast<int>(lines[i].size());
-    mvwaddnstr(stdscr, top + i, std::max(0, (COLS - width) / 2), lines[i].c_str(), COLS);
+  int row = std::max(0, (LINES - static_cast<int>(lines.size())) / 2);
+  for (const std::string& line : lines) {
+    if (row >= LINES) break;
+    const int width = static_cast<int>(line.size());
+    mvwaddnstr(stdscr, row, std::max(0, (COLS - width) / 2), line.c_str(), COLS);
+    ++row;
   }
   wnoutrefresh(stdscr);
   doupdate();
@@ -339,7 +340,7 @@ void TerminalPlatform::draw_cell(const ScreenModel& screen, int column, int row)
 // Colour pairs are made as combinations turn up; with more combinations than
 // the terminal has pairs, the rest show in the terminal's default colours.
 short TerminalPlatform::pair_for(int fg, int bg) {
-  short& pair = pairs_[fg * 8 + bg];
+  short& pair = pairs_[static_cast<std::size_t>(fg * 8 + bg)];
   if (pair == 0 && next_pair_ < COLOR_PAIRS) {
     if (init_pair(next_pair_, static_cast<short>(fg), static_cast<short>(bg)) == OK) {
       pair = next_pair_++;

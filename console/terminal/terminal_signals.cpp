@@ -81,7 +81,7 @@ void install_terminal_signal_handlers() {
     if (previous.sa_handler == SIG_IGN) continue;  // as nohup or the shell left it
     action.sa_handler = on_fatal_signal;
     sigfillset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
+    action.sa_flags = static_cast<int>(SA_RESETHAND);  // a bit of an int, though written unsigned
     sigaction(sig, &action, nullptr);
   }
   struct sigaction resize {};

@@ -107,7 +107,7 @@ TEST_F(ToneTrackTest, ClickLandsSampleExactWhateverTheBlockSize) {
   const Runs expected =
       Runs{{0, static_cast<int>(kLatency) + 240}} + square(8, 9) + square(480, 1) + Runs{{0, 1000}};
   const std::size_t length = kLatency + 240 + 144 + 960 + 1000;
-  for (std::size_t block : {1, 7, 64, 512, 1024}) {
+  for (std::size_t block : std::initializer_list<std::size_t>{1, 7, 64, 512, 1024}) {
     SCOPED_TRACE(block);
     track_ = ToneTrack(kRate, kLatency);
     EXPECT_EQ(runs_of(play(length, block)), expected);

@@ -1,0 +1,116 @@
+#include "textbook/plain_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace books {
+namespace {
+
+// A caller's choice of the lines after blank lines to look at: those that
+// start with a capital of a heading word or a Roman numeral, and those
+// that the next line may underline.
+bool wants_a_look(std::string_view line, std::string_view next) {
+  return std::string_view("BCDILMPVX").find(line[0]) != std::string_view::npos || !next.empty();
+}
+
+// ... and no line after a blank line longer than this.
+constexpr std::size_t kLongestLooked = 100;
+
+// The plain-line pass by the plainest reading of its rules: line after
+// line, each looked at whole, while its end lies in the 64-byte steps the
+// pass takes.
+PlainRun plain_lines_one_by_one(const std::string& bytes, std::size_t begin) {
+  std::size_t steps = 0;
+  while (begin + 64 * steps < bytes.size() && bytes.size() - (begin + 64 * steps) > 64) ++steps;
+  const std::size_t limit = begin + 64 * steps;
+  const auto lead_at = [&](std::size_t at) {
+    while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t')) ++at;
+    return at < bytes.size() ? bytes[at] : '\0';
+  };
+  PlainRun run{bytes.data() + begin, 0, false, false, false};
+  std::size_t s = begin;
+  while (s < limit) {
+    const std::size_t t = bytes.find_first_of("\r\n", s);
+    if (t == std::string::npos || t >= limit) break;
+    bool bad = false;
+    for (std::size_t i = s; i < t; ++i) bad = bad || static_cast<unsigned char>(bytes[i]) >= 0x80 || bytes[i] == 26;
+    if (bad) break;
+    const std::size_t next = t + 1 + (bytes[t] == '\r' && t + 1 < bytes.size() && bytes[t + 1] == '\n' ? 1 : 0);
+    const char lead = lead_at(s);
+    const bool blank = lead == '\r' || lead == '\n';
+    if (!blank) {
+      if (lead == '*') break;
+      if (run.after_blank && t - s <= kLongestLooked) {
+        const char next_lead = lead_at(next);
+        if (next_lead == '\0') break;
+        std::string_view next_line;
+        if (next_lead == '=' || next_lead == '-' || next_lead == '*') {
+          const std::size_t next_end = bytes.find_first_of(std::string_view("\r\n\x1A", 3), next);
+          if (next_end == std::string::npos) break;
+          next_line = std::string_view(bytes).substr(next, next_end - next);
+        }
+        const std::size_t from = bytes.find_first_not_of(" \t", s);
+        if (wants_a_look(std::string_view(bytes).substr(from, t - from), next_line)) break;
+      }
+    }
+    run.wide = run.wide || t - s > 79;
+    run.tab = run.tab || bytes.substr(s, t - s).find('\t') != std::string::npos;
+    ++run.lines;
+    run.after_blank = blank;
+    s = next;
+  }
+  run.at = bytes.data() + s;
+  return run;
+}
+
+// Random lines of every kind the pass must stop at or look into (blank,
+// indented, '*', '=', '-', heading capitals after a blank line, high
+// bytes, Ctrl-Z) among plain ones, with every line end, from random line
+// starts: the same stop, count, long lines, last blank and tabs.
+TEST(PassPlainLinesTest, StopsWhereALineByLineReadingStops) {
+  const std::vector<std::string> plain = {"prose goes on here", "x", "and so on", std::string(150, 'w'),
+                                         "a*b=c-d", "word\tword", "", "", "  ", " indented", "\tindented",
+                                         std::string(70, ' '), std::string(130, ' ') + "x",
+                                         "a\ttab, then " + std::string(140, 'v')};
+  // A heading's capital at the start of lines as long as the longest looked
+  // at, and a byte longer.
+  const std::vector<std::string> odd = {"Chapter 1", "IV.", "*** END", "  *** END", "=====", "- item", "  ---",
+                                       "Chapter " + std::string(92, 'y'), "Chapter " + std::string(93, 'y'),
+                                       "  Chapter " + std::string(91, 'y'), "Part " + std::string(300, 'p'),
+                                       "a\ttab, then an accent " + std::string(100, 'y') + "caf\xC3\xA9",
+                                       "caf\xC3\xA9", "\x1A", "\xE9t\xE9", "Title"};
+  const std::vector<std::string> ends = {"\n", "\r\n", "\r"};
+  std::mt19937 rng(2024);
+  for (int round = 0; round < 5000; ++round) {
+    std::string bytes;
+    std::vector<std::size_t> starts;
+    for (int n = static_cast<int>(rng() % 120); n > 0; --n) {
+      starts.push_back(bytes.size());
+      bytes += rng() % 8 == 0 ? odd[rng() % odd.size()] : plain[rng() % plain.size()];
+      bytes += ends[round % 5 == 0 ? rng() % ends.size() : 0];
+    }
+    if (starts.empty()) continue;
+    const std::size_t begin = starts[rng() % starts.size()];
+    const PlainRun want = plain_lines_one_by_one(bytes, begin);
+    const PlainPasses variants = plain_pass_variants();
+    for (const auto& [name, pass] : {std::pair{"chosen", &pass_plain_lines}, std::pair{"portable", variants.portable},
+                                     std::pair{"SSE2", variants.sse2}, std::pair{"AVX2", variants.avx2}}) {
+      if (pass == nullptr) continue;
+      const PlainRun got = pass(bytes.data() + begin, bytes.data() + bytes.size(), wants_a_look, kLongestLooked);
+      ASSERT_EQ(got.at - bytes.data(), want.at - bytes.data())
+          << name << ", round " << round << ", from " << begin << ": " << ::testing::PrintToString(bytes.substr(begin));
+      ASSERT_EQ(got.lines, want.lines) << name << ", round " << round;
+      ASSERT_EQ(got.wide, want.wide) << name << ", round " << round;
+      ASSERT_EQ(got.after_blank, want.after_blank) << name << ", round " << round;
+      ASSERT_EQ(got.tab, want.tab) << name << ", round " << round;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace books
