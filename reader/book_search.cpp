@@ -43,7 +43,7 @@ void Reader::search_book_from(const BookPlace& origin, std::int64_t top) {
   // Scans chapter i within `span`; false when the reader stopped at a match,
   // which is then the place N goes on from.
   const auto scan = [&](std::size_t i, const ScanSpan& span) {
-    if (scan_for_matches(*this, ScanMode::kPassOverBlocks, PhraseRule::kAcrossLineEnds, span)) return true;
+    if (scan_for_matches(*this, PhraseRule::kAcrossLineEnds, span)) return true;
     search.last_match = BookPlace{i, search.match_line, search.HOLD};
     return false;
   };

@@ -211,10 +211,18 @@ bool chapter_may_match(Reader& r, PhraseRule rule) {
   return may;
 }
 
-bool scan_for_matches(Reader& r, ScanMode mode, PhraseRule rule, const ScanSpan& span) {
+namespace {
+
+// How a scan may pass the lines of a chapter.
+enum class Passing {
+  kEveryLine,   // every line is read into its slot and tried
+  kOverBlocks,  // where the raw bytes can judge them, lines that cannot match are only counted
+};
+
+bool scan_span(Reader& r, Passing passing, PhraseRule rule, const ScanSpan& span) {
   MatchScan scan(r, rule);
   const int lines_before = scan.lines_before_filter_text();
-  const bool pass_over = mode == ScanMode::kPassOverBlocks && can_pass_over(r, scan);
+  const bool pass_over = passing == Passing::kOverBlocks && can_pass_over(r, scan);
   const text::PhraseFilter filter(pass_over ? scan.filter_text() : std::string_view());
   LineWindow& w = r.window;
   w.DC = span.first_slot;
@@ -230,6 +238,18 @@ bool scan_for_matches(Reader& r, ScanMode mode, PhraseRule rule, const ScanSpan&
     if (w.DC > w.forward_at() && !(pass_over && w.MORE && jump_to_next_candidate(r, filter, lines_before))) r.GETMORE();
   }
   return true;
+}
+
+}  // namespace
+
+bool scan_for_matches(Reader& r, PhraseRule rule, const ScanSpan& span) {
+  return scan_span(r, Passing::kOverBlocks, rule, span);
+}
+
+// The reference the tests hold scan_for_matches to; only they call it, and it
+// is declared for them in reader/testing/scan_modes.h.
+bool scan_every_line(Reader& r, PhraseRule rule, const ScanSpan& span) {
+  return scan_span(r, Passing::kEveryLine, rule, span);
 }
 
 }  // namespace reader

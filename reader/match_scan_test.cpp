@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "reader/testing/reader_fixture.h"
+#include "reader/testing/scan_modes.h"
 #include "reader/testing/window_state.h"
 
 namespace reader {

@@ -52,7 +52,7 @@ void Reader::ask_for_phrase() {
 // first is tried in turn, left to right; an empty phrase equals nothing.
 // Lines that cannot hold the phrase are passed over a block at a time.
 void Reader::CHECKFORMATCH() {
-  if (!scan_for_matches(*this, ScanMode::kPassOverBlocks)) return;
+  if (!scan_for_matches(*this)) return;
   announce_nothing_found();
 }
 
