@@ -59,24 +59,19 @@ class Reader {
   // from the platform (a signal, a test script run dry) passes through.
   ProgramEnd run();
 
-  // ---- The book shell's menu: title box, entries, the chapter opened from it.
-  MenuState menu;
+  // ---- The reader's state in named parts, each explained where it is
+  // declared (reader_state.h, line_window.h); the place in a book made from a
+  // file and the screen's size are private, below.
+  MenuState menu;      // the book shell's menu: title box, entries, the chapter opened from it
+  LineWindow window;   // the chapter's line window: THING, DC, LIMIT, FILECOUNT, MORE, LESS
+  ViewerState viewer;  // the viewer's first-page flag and autoscroll speed
+  SearchState search;  // the phrase search and the match shown
 
-  // ---- The key register: the last key read, and the command the viewer's
-  // key tests pass on to the tests after them; kNeutral when a handler is
-  // done with it. It outlives each call: the viewer's loop runs until a
-  // handler leaves Esc in it.
+  // The key register: the last key read, and the command the viewer's key
+  // tests pass on to the tests after them; kNeutral when a handler is done
+  // with it. It outlives each call: the viewer's loop runs until a handler
+  // leaves Esc in it.
   std::uint8_t U = menumake::kNeutral;
-
-  // ---- The chapter's line window (THING, DC, LIMIT, FILECOUNT, MORE, LESS)
-  // and its sizes; see line_window.h.
-  LineWindow window;
-
-  // ---- The viewer's first-page flag and autoscroll speed.
-  ViewerState viewer;
-
-  // ---- The phrase search and the match shown.
-  SearchState search;
 
   // The file being read: book.cfg during start-up, then the open chapter.
   // Blocks of 64 KiB scan as fast as larger ones, and a jump back to a far
@@ -409,7 +404,7 @@ class Reader {
   // Writes the match screen's key hints on the status line.
   void match_hints();
 
-  ScreenState screen_;         // the screen's chosen size, and when a resize redraws
+  ScreenState screen_;        // the chosen size, and whether a resize redraws at once
   console::Console con_;      // the screen, keys, speaker and clock
   music::Music music_;        // the speaker cues and the sound switch
   menumake::MenuMake kit_;    // colours, boxes, menu and the menu entries
