@@ -11,7 +11,7 @@
 namespace reader {
 
 void Reader::search_book() {
-  const std::int64_t top = top_line();
+  const std::int64_t top = window.top_line();
   const BookPlace origin{menu.open_chapter, top, 1};
   ask_for_phrase();
   search_book_from(origin, top);
@@ -24,10 +24,10 @@ void Reader::search_again() {
     search_book();
     return;
   }
-  const std::int64_t top = top_line();
+  const std::int64_t top = window.top_line();
   BookPlace origin{menu.open_chapter, top, 1};
   if (search.last_match && search.last_match->chapter == origin.chapter && search.last_match->line >= top &&
-      search.last_match->line <= bottom_line()) {
+      search.last_match->line <= window.bottom_line()) {
     origin = *search.last_match;
     ++origin.column;
   }

@@ -19,7 +19,7 @@ void Reader::fill_menu(const std::vector<books::OutlineEntry>& level,
   // The box is centred before the entries widen MAXLENGTH, as GETCFG does:
   // a title line holds no more than its 34 characters.
   menu.MAXLENGTH = 4;
-  centre_title();
+  menu.centre_title();
   menu.TOTAL = 0;
   for (const books::OutlineEntry& entry : level) {
     if (menu.TOTAL == books::config::kChapters) break;  // the outline holds no more; the screen could not

@@ -24,7 +24,7 @@ std::string percent_text(int percent) { return std::to_string(percent) + "%"; }
 PagePlace Reader::page_place(std::size_t number) {
   const LineWindow& w = window;
   PagePlace page;
-  page.top_line = top_line();
+  page.top_line = window.top_line();
   const bool end_in_window = w.LIMIT != LineWindow::kEndNotSeen;
   if (end_in_window) place_.book.set_lines(number, std::max<std::int64_t>(0, w.base()) + w.LIMIT);
   page.end_on_page = end_in_window && w.DC >= w.LIMIT;
@@ -51,7 +51,7 @@ void Reader::show_where(bool details) {
   if (place_.shown_chapter && *place_.shown_chapter != number)
     place_.book.keep(*place_.shown_chapter, place_.shown_top_line);
   place_.shown_chapter = number;
-  place_.shown_top_line = top_line();
+  place_.shown_top_line = window.top_line();
   const double in_chapter = chapter_fraction(page_place(number));
   if (details) {
     const double in_book = book_fraction(place_.book.bytes_before(number), place_.book.bytes_of(number), in_chapter,

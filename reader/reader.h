@@ -105,9 +105,6 @@ class Reader {
   void ADDCFG();
   // The same with `last` (QUIT, or a part menu's BACK) as the last entry.
   void add_last_entry(std::string_view last);
-  // Sets TITLELENGTH to the widest title line (at least MAXLENGTH) and
-  // centres every line of TITLESTR to it, an odd blank on the right.
-  void centre_title();
   // Pads menu entry `entry` with blanks to MAXLENGTH + 2 characters (at most
   // an entry's capacity): after its text, or on both sides with the odd
   // blank on the right when CENTER is set.
@@ -203,9 +200,6 @@ class Reader {
   // The End key: moves the window forward until it holds the chapter's last
   // line, with DC on LIMIT, as stepping DC down one line at a time would.
   void go_to_end();
-  // The chapter line (1-based) on the page's top row, and on its bottom row.
-  std::int64_t top_line() const;
-  std::int64_t bottom_line() const;
   // Loads the window for the current page height so that chapter line `top`
   // is on the page's top row, with DC on the page's bottom row; near the
   // chapter's end the page is its last page instead.

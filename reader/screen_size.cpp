@@ -30,7 +30,7 @@ bool Reader::use_page_screen() {
 }
 
 void Reader::back_to_page_screen() {
-  const std::int64_t top = top_line();
+  const std::int64_t top = window.top_line();
   if (use_page_screen()) refit_window(top);
 }
 

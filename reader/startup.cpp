@@ -52,7 +52,7 @@ void Reader::GETCFG() {
   static_assert(menumake::MenuEntry::capacity == books::config::kChapterTitleKept);
   static_assert(decltype(menu.full_name)::value_type::capacity == books::kNameKept);
   for (int i = 1; i <= books::config::kTitleLines; ++i) menu.TITLESTR[i] = config.title_box[i - 1].shown;
-  centre_title();
+  menu.centre_title();
   if (!config.sound) music_.MUSICON = false;
   menu.CENTER = config.centre;
 
@@ -66,15 +66,15 @@ void Reader::GETCFG() {
   }
 }
 
-void Reader::centre_title() {
-  menu.TITLELENGTH = menu.MAXLENGTH;
+void MenuState::centre_title() {
+  TITLELENGTH = MAXLENGTH;
   for (int i = 1; i <= books::config::kTitleLines; ++i)
-    menu.TITLELENGTH = std::max<std::uint8_t>(menu.TITLELENGTH, static_cast<std::uint8_t>(menu.TITLESTR[i].size()));
+    TITLELENGTH = std::max<std::uint8_t>(TITLELENGTH, static_cast<std::uint8_t>(TITLESTR[i].size()));
   // Centre each title line: an odd blank ends up on the right.
   for (int i = 1; i <= books::config::kTitleLines; ++i) {
-    while (menu.TITLESTR[i].size() < menu.TITLELENGTH) {
-      menu.TITLESTR[i].append(' ');
-      if (menu.TITLESTR[i].size() < menu.TITLELENGTH) menu.TITLESTR[i].prepend(' ');
+    while (TITLESTR[i].size() < TITLELENGTH) {
+      TITLESTR[i].append(' ');
+      if (TITLESTR[i].size() < TITLELENGTH) TITLESTR[i].prepend(' ');
     }
   }
 }

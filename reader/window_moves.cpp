@@ -118,18 +118,6 @@ void Reader::go_to_end() {
   }
 }
 
-std::int64_t Reader::top_line() const {
-  const LineWindow& w = window;
-  // A first load that met the end counts its lines in FILECOUNT: base 0.
-  const std::int64_t base = std::max<std::int64_t>(0, w.base());
-  return base + std::max(1, w.DC - w.page() + 1);
-}
-
-std::int64_t Reader::bottom_line() const {
-  const LineWindow& w = window;
-  return std::max<std::int64_t>(0, w.base()) + std::min(w.DC, w.LIMIT);
-}
-
 void Reader::load_window_at(std::int64_t base) {
   LineWindow& w = window;
   INFILE.rewind();
