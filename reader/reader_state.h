@@ -46,16 +46,16 @@ struct MenuState {
   std::array<console::BoundedString<255>, books::config::kChapters + 1> full_name{};
   std::int16_t CC = 0;  // the FILENAME index that CHECKFILE opens (a book directory)
 
-  // Sets TITLELENGTH to the widest title line (at least MAXLENGTH) and
-  // centres every line of TITLESTR to it, an odd blank on the right.
-  void centre_title();
-
   // A book made from a file: the chapter (its index in the book's order) that
   // INFILE holds or held last, and a chapter the viewer was left in that is
   // not the entry it was opened from (a search went on into it), which the
   // menus then land on.
   std::size_t open_chapter = 0;
   std::optional<std::size_t> landing;
+
+  // Sets TITLELENGTH to the widest title line (at least MAXLENGTH) and
+  // centres every line of TITLESTR to it, an odd blank on the right.
+  void centre_title();
 };
 
 // The viewer's own flags between its procedures.
