@@ -31,7 +31,7 @@ class NoBook : public books::BookFiles {
 struct HeadlessReader {
   explicit HeadlessReader(const std::filesystem::path& chapter) : path(chapter) {
     r.sound().MUSICON = false;
-    r.FIRSTTIME = false;
+    r.viewer.FIRSTTIME = false;
     reopen();
   }
   // Opens the chapter afresh: the file forgets the line starts it had seen.

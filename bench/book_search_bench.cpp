@@ -47,7 +47,7 @@ void BM_BookSearch(benchmark::State& state, const char* phrase) {
     state.SkipWithError("the first entry did not open");
     return;
   }
-  r.FIRSTTIME = false;
+  r.viewer.FIRSTTIME = false;
   r.use_page_screen();
   r.GETFIRST();
   r.window.DC = r.window.page();
@@ -61,7 +61,7 @@ void BM_BookSearch(benchmark::State& state, const char* phrase) {
     const double seconds = bench::seconds_since(start);
     state.SetIterationTime(seconds);
     total += seconds;
-    if (r.last_match) state.SkipWithError("the search stopped at a match");
+    if (r.search.last_match) state.SkipWithError("the search stopped at a match");
   }
   state.counters["grep_ms"] = grep_seconds * 1e3;
   state.counters["per_grep"] = total / static_cast<double>(state.iterations()) / grep_seconds;

@@ -39,7 +39,7 @@ void BM_SearchAbsentPhrase(benchmark::State& state) {
   printing::RecordingPrinter printer;
   reader::Reader r(platform, book, printer);
   r.sound().MUSICON = false;
-  r.FIRSTTIME = false;
+  r.viewer.FIRSTTIME = false;
   const int fd = ::open(bench::generated_chapter().c_str(), O_RDONLY);
   if (fd < 0) throw std::runtime_error("cannot open " + bench::generated_chapter().string());
   r.INFILE.attach(fd);

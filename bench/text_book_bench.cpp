@@ -123,7 +123,7 @@ void to_menu(benchmark::State& state, const fs::path& file) {
     reader::Reader r(platform, *book.book, printer);
     r.sound().MUSICON = false;
     r.startup();
-    entries = static_cast<std::size_t>(r.TOTAL);
+    entries = static_cast<std::size_t>(r.menu.TOTAL);
   }
   const double seconds = bench::seconds_since(start) / static_cast<double>(state.iterations());
   state.SetLabel(scan_label(state));
@@ -162,7 +162,7 @@ class ChapterReader {
  public:
   explicit ChapterReader(int kind) {
     r.sound().MUSICON = false;
-    r.FIRSTTIME = false;
+    r.viewer.FIRSTTIME = false;
     if (kind != 0) {
       const fs::path& text = kind == 1 ? bench::generated_chapter() : paragraph_file();
       text_book = books::open_file_book(text.string());

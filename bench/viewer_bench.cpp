@@ -46,7 +46,7 @@ class ViewerOnChapter {
  public:
   ViewerOnChapter() {
     r.sound().MUSICON = false;
-    r.FIRSTTIME = false;
+    r.viewer.FIRSTTIME = false;
     const int fd = ::open(bench::generated_chapter().c_str(), O_RDONLY);
     if (fd < 0) throw std::runtime_error("cannot open " + bench::generated_chapter().string());
     r.INFILE.attach(fd);

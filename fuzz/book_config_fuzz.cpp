@@ -109,23 +109,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const console::PlatformStop&) {
     // The script ran out before the program ended: a longer way through.
   }
-  require(program.TOTAL >= 1 && program.TOTAL <= 21);
-  require(program.MAXLENGTH >= 4 && program.MAXLENGTH <= 68);
-  const std::size_t width = std::min<std::size_t>(program.MAXLENGTH + 2, 68);
-  const auto total = static_cast<std::size_t>(program.TOTAL);
+  require(program.menu.TOTAL >= 1 && program.menu.TOTAL <= 21);
+  require(program.menu.MAXLENGTH >= 4 && program.menu.MAXLENGTH <= 68);
+  const std::size_t width = std::min<std::size_t>(program.menu.MAXLENGTH + 2, 68);
+  const auto total = static_cast<std::size_t>(program.menu.TOTAL);
   for (std::size_t i = 1; i <= total; ++i) require(program.kit().MENUSTR[i].size() == width);
-  require(program.TITLELENGTH >= 4 && program.TITLELENGTH <= 34);
-  for (std::size_t i = 1; i <= 5; ++i) require(program.TITLESTR[i].size() == program.TITLELENGTH);
-  for (std::size_t i = 1; i <= 20; ++i) require(program.FILENAME[i].size() <= 12);
+  require(program.menu.TITLELENGTH >= 4 && program.menu.TITLELENGTH <= 34);
+  for (std::size_t i = 1; i <= 5; ++i) require(program.menu.TITLESTR[i].size() == program.menu.TITLELENGTH);
+  for (std::size_t i = 1; i <= 20; ++i) require(program.menu.FILENAME[i].size() <= 12);
 
   // The menu holds the reader's chapters, then QUIT.
-  require(static_cast<std::size_t>(program.TOTAL) == config.chapters.size() + 1);
+  require(static_cast<std::size_t>(program.menu.TOTAL) == config.chapters.size() + 1);
   for (std::size_t k = 0; k < config.chapters.size(); ++k) {
     const books::ConfigChapter& chapter = config.chapters[k];
     const std::size_t entry = k + 1;
-    require(program.full_name[entry] == chapter.name.name());
-    require(program.FILENAME[entry] == chapter.name.dos_name());
-    if (!program.CENTER) require(program.kit().MENUSTR[entry] == left_aligned_entry(chapter.title.shown, width));
+    require(program.menu.full_name[entry] == chapter.name.name());
+    require(program.menu.FILENAME[entry] == chapter.name.dos_name());
+    if (!program.menu.CENTER) require(program.kit().MENUSTR[entry] == left_aligned_entry(chapter.title.shown, width));
   }
 
   // --check writes one line per problem and a summary; --text ends.

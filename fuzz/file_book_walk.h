@@ -123,7 +123,7 @@ inline std::optional<std::string> first_line(const books::FileBook& book, std::s
 
 // Every entry of the menu on screen shows something.
 inline void require_menu_shows(reader::Reader& program) {
-  for (int i = 1; i <= program.TOTAL; ++i) {
+  for (int i = 1; i <= program.menu.TOTAL; ++i) {
     const std::string_view entry = text::trim_padding(program.kit().MENUSTR[static_cast<std::size_t>(i)].view());
     require_that(entry.find_first_not_of(std::string_view("\0\xFF", 2)) != std::string_view::npos,
                  "a menu entry that shows nothing");

@@ -1,3 +1,6 @@
+// The viewer's autoscroll: a digit 1-9 moves the page down a line per step
+// at that digit's speed until another key (AUTOMATIC, AUTO2).
+
 #include "console/pc_key.h"
 #include "reader/reader.h"
 
@@ -11,7 +14,7 @@ constexpr int kAmounts[10] = {0, 500, 250, 120, 60, 30, 15, 8, 4, 2};
 
 void Reader::AUTOMATIC() {
   while (U > '0' && U <= '9') {
-    AMOUNT = kAmounts[U - '0'];
+    viewer.AMOUNT = kAmounts[U - '0'];
     AUTO2();
   }
   U = menumake::kNeutral;
@@ -32,15 +35,15 @@ void Reader::AUTO2() {
     DOSOMETHING();
     show_where(false);
     // The page is drawn: a resize during the waits redraws it at once.
-    viewing_ = true;
+    screen_.viewing = true;
     for (int i = 0; i < 10; ++i) {
-      con_.DELAY(AMOUNT);
+      con_.DELAY(viewer.AMOUNT);
       if (con_.KEYPRESSED()) {
-        viewing_ = false;
+        screen_.viewing = false;
         return;
       }
     }
-    viewing_ = false;
+    screen_.viewing = false;
   }
   U = menumake::upcase(con_.READKEY());
   if (U == console::code::Extended) U = menumake::upcase(con_.READKEY());

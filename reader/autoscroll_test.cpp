@@ -25,7 +25,7 @@ void scroll(testing::ReaderSession& s, int lines, char digit, std::vector<std::p
             bool sound) {
   s.open_chapter(numbered_lines(lines));
   s.reader().sound().MUSICON = sound;
-  s.reader().FIRSTTIME = true;
+  s.reader().viewer.FIRSTTIME = true;
   s.press(key(digit));
   for (auto [k, at] : later) s.press_at(k, at);
   s.run_step([](Reader& r) { r.FIRSTINFO(); });
@@ -56,7 +56,7 @@ TEST(AutoscrollTest, EachDigitWaitsTenDelayUnitsPerLine) {
       // ends the fourth step.
       testing::ReaderSession s;
       scroll(s, 1000, digit, {{key('x'), per_line * 3 + per_line / 20 + 1}}, false);
-      EXPECT_EQ(s.reader().AMOUNT, amounts[d]) << "digit " << digit;
+      EXPECT_EQ(s.reader().viewer.AMOUNT, amounts[d]) << "digit " << digit;
       EXPECT_EQ(s.reader().window.DC, 28) << "digit " << digit;
       EXPECT_EQ(s.trimmed_row(24), line(28)) << "digit " << digit;
       EXPECT_EQ(s.trimmed_row(1), line(5)) << "digit " << digit;
@@ -99,7 +99,7 @@ TEST(AutoscrollTest, ADigitSwitchesTheSpeedWithoutStopping) {
   // The 9 is seen at the end of the first 500 ms delay after it came.
   EXPECT_EQ(clicks[2], clicks[1] + 23 + 500 * ((6000 - clicks[1] - 23 + 499) / 500));
   for (std::size_t i = 3; i < clicks.size(); ++i) EXPECT_EQ(clicks[i] - clicks[i - 1], 43u) << "step " << i;
-  EXPECT_EQ(s.reader().AMOUNT, 2);
+  EXPECT_EQ(s.reader().viewer.AMOUNT, 2);
   EXPECT_EQ(s.reader().window.DC, 24 + static_cast<int>(clicks.size()));
   EXPECT_TRUE(s.script_ran_out());
 }
@@ -147,7 +147,7 @@ TEST(AutoscrollTest, AnExtendedKeyWhoseScanCodeIsADigitSelectsThatSpeed) {
   // Speed 9 for five steps (to 100 ms), then scan code 51 ('3'): 1200 ms a
   // line, three steps until a key at 2600 ms is seen at 2620 ms.
   scroll(s, 1000, '9', {{PcKey::extended('3'), 100}, {key('x'), 2600}}, false);
-  EXPECT_EQ(s.reader().AMOUNT, 120);
+  EXPECT_EQ(s.reader().viewer.AMOUNT, 120);
   EXPECT_EQ(s.reader().window.DC, 24 + 5 + 3);
   EXPECT_EQ(s.platform().now(), 2620u);
   EXPECT_TRUE(s.script_ran_out());

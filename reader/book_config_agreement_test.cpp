@@ -64,11 +64,11 @@ TEST_P(BookConfigAgreement, TheMenuTheCheckAndTheTextPairTitlesAndNamesAlike) {
   ASSERT_TRUE(ended());
   Reader& r = reader();
   std::vector<std::string> entries;
-  for (int i = 1; i <= r.TOTAL; ++i) entries.push_back(both_ends_trimmed(r.kit().MENUSTR[i].view()));
+  for (int i = 1; i <= r.menu.TOTAL; ++i) entries.push_back(both_ends_trimmed(r.kit().MENUSTR[i].view()));
   EXPECT_EQ(entries, (std::vector<std::string>{"Alpha", "Beta", "Gamma", "QUIT"}));
-  EXPECT_EQ(r.full_name[1].str(), "alpha.txt");
-  EXPECT_EQ(r.full_name[2].str(), "beta.txt");
-  EXPECT_EQ(r.full_name[3].str(), "") << "Gamma has no name line";
+  EXPECT_EQ(r.menu.full_name[1].str(), "alpha.txt");
+  EXPECT_EQ(r.menu.full_name[2].str(), "beta.txt");
+  EXPECT_EQ(r.menu.full_name[3].str(), "") << "Gamma has no name line";
   bool beta_shown = false;
   for (const console::ScreenModel& screen : key_waits()) beta_shown |= screen.row_text(1).starts_with("beta text");
   EXPECT_TRUE(beta_shown) << "choosing Beta shows beta.txt";

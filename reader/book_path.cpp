@@ -1,3 +1,6 @@
+// The command line's book: what its path names, and that book opened
+// (book_path.h).
+
 #include "reader/book_path.h"
 
 #include <sys/stat.h>

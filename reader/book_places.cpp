@@ -1,3 +1,7 @@
+// The place part's chapters: their sizes, line counts and top lines in a
+// book made from a file, and the store that keeps the place between runs
+// (book_places.h).
+
 #include "reader/book_places.h"
 
 #include <fcntl.h>

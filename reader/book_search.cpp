@@ -11,8 +11,8 @@
 namespace reader {
 
 void Reader::search_book() {
-  const std::int64_t top = top_line();
-  const BookPlace origin{open_chapter_, top, 1};
+  const std::int64_t top = window.top_line();
+  const BookPlace origin{menu.open_chapter, top, 1};
   ask_for_phrase();
   search_book_from(origin, top);
   discard_typeahead();
@@ -20,15 +20,15 @@ void Reader::search_book() {
 }
 
 void Reader::search_again() {
-  if (SEARCHSTR.size() == 0) {
+  if (search.SEARCHSTR.size() == 0) {
     search_book();
     return;
   }
-  const std::int64_t top = top_line();
-  BookPlace origin{open_chapter_, top, 1};
-  if (last_match && last_match->chapter == origin.chapter && last_match->line >= top &&
-      last_match->line <= bottom_line()) {
-    origin = *last_match;
+  const std::int64_t top = window.top_line();
+  BookPlace origin{menu.open_chapter, top, 1};
+  if (search.last_match && search.last_match->chapter == origin.chapter && search.last_match->line >= top &&
+      search.last_match->line <= window.bottom_line()) {
+    origin = *search.last_match;
     ++origin.column;
   }
   WAIT();
@@ -43,8 +43,8 @@ void Reader::search_book_from(const BookPlace& origin, std::int64_t top) {
   // Scans chapter i within `span`; false when the reader stopped at a match,
   // which is then the place N goes on from.
   const auto scan = [&](std::size_t i, const ScanSpan& span) {
-    if (scan_for_matches(*this, ScanMode::kPassOverBlocks, PhraseRule::kAcrossLineEnds, span)) return true;
-    last_match = BookPlace{i, match_line, HOLD};
+    if (scan_for_matches(*this, PhraseRule::kAcrossLineEnds, span)) return true;
+    search.last_match = BookPlace{i, search.match_line, search.HOLD};
     return false;
   };
   const int first_slot = static_cast<int>(origin.line - std::max<std::int64_t>(0, window.base()));
@@ -76,24 +76,24 @@ void Reader::search_book_from(const BookPlace& origin, std::int64_t top) {
 bool Reader::open_chapter_for_search(std::size_t c) {
   const books::OpenedFile file = file_book_->open_chapter(c);
   if (!file.ok()) return false;
-  open_chapter_ = c;
+  menu.open_chapter = c;
   INFILE.attach(file.fd, file.rules);
   // A book of many short chapters is mostly passed over here, a chapter
   // at a time, without loading a window of each.
   if (!chapter_may_match(*this, PhraseRule::kAcrossLineEnds)) return false;
-  FIRSTTIME = false;
+  viewer.FIRSTTIME = false;
   GETFIRST();
   WAIT();
   return true;
 }
 
 void Reader::return_to_page(std::size_t c, std::int64_t top) {
-  if (open_chapter_ != c) {
+  if (menu.open_chapter != c) {
     const books::OpenedFile file = file_book_->open_chapter(c);
     // The chapter opened when the search began; should it open no more,
     // the reader stays where the search ended.
     if (!file.ok()) return;
-    open_chapter_ = c;
+    menu.open_chapter = c;
     INFILE.attach(file.fd, file.rules);
   }
   refit_window(top);

@@ -1,3 +1,6 @@
+// The book shell's opening of a book directory's files by name (CHECKFILE),
+// with its two screens for a file that cannot be read.
+
 #include <cassert>
 #include <cerrno>
 
@@ -23,9 +26,9 @@ std::string config_failure(const books::BookFiles& book, const books::OpenedFile
 bool Reader::CHECKFILE() {
   assert(directory_ && "a book made from a file opens its chapters by index");
   // full_name holds the whole name line; FILENAME its first 12 characters.
-  const std::string_view name = FILENAME[CC];
-  const bool long_name = full_name[CC].size() > name.size();
-  const books::OpenedFile file = books::open_chapter_file(*directory_, full_name[CC]);
+  const std::string_view name = menu.FILENAME[menu.CC];
+  const bool long_name = menu.full_name[menu.CC].size() > name.size();
+  const books::OpenedFile file = books::open_chapter_file(*directory_, menu.full_name[menu.CC]);
   if (file.ok()) {
     INFILE.attach(file.fd, file.rules);
     return true;
@@ -33,7 +36,7 @@ bool Reader::CHECKFILE() {
 
   // Names are kept as the file system's bytes; the screen shows them as the
   // PC characters they stand for.
-  const std::string shown = charset::pc_text_of_line(long_name ? full_name[CC].view() : name);
+  const std::string shown = charset::pc_text_of_line(long_name ? menu.full_name[menu.CC].view() : name);
   // The messages fill the top rows only.
   use_composition_screen(console::ScreenModel::kRows);
   kit_.WHOLEWINDOW();
@@ -57,19 +60,6 @@ bool Reader::CHECKFILE() {
   con_.writeln("Press any key to return to DOS");
   con_.READKEY();
   end_program({1, config_failure(*directory_, file)});
-}
-
-void Reader::EXITPROC() { end_program({0, {}}); }
-
-void Reader::end_program(ProgramEnd end) {
-  INFILE.close();
-  music_.SOUNDDOWN();
-  use_composition_screen(console::ScreenModel::kRows);
-  con_.WINDOW(1, 1, con_.columns(), con_.rows());
-  con_.TEXTCOLOR(15);
-  con_.TEXTBACKGROUND(0);
-  con_.CLRSCR();
-  throw end;
 }
 
 }  // namespace reader

@@ -53,7 +53,7 @@ TEST_F(CheckfileTest, MissingChapterShowsItsNameAndReturnsToTheSameEntry) {
                                       "Press any key to return to menu.", ""}));
   EXPECT_EQ(failure.cell(1, 1).attr, 0x70) << "page colours: black on light grey";
   EXPECT_EQ(failure.cursor_row(), 6);
-  EXPECT_EQ(reader().kit().MC, reader().TOTAL) << "Esc chose QUIT in the menu that came back";
+  EXPECT_EQ(reader().kit().MC, reader().menu.TOTAL) << "Esc chose QUIT in the menu that came back";
   // The menu comes back with the second entry still highlighted: its box
   // starts at column 57, entries one column in, on rows 4 and 5.
   const console::ScreenModel& menu_again = key_waits()[3];

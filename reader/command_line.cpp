@@ -1,3 +1,5 @@
+// The program's command line: its options and the book path (command_line.h).
+
 #include "reader/command_line.h"
 
 #include <algorithm>

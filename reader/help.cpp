@@ -1,3 +1,5 @@
+// The viewer's help page (F1 and J): its frame and rows (PLAINBOX, HELP).
+
 #include <iterator>
 
 #include "reader/reader.h"

@@ -61,7 +61,7 @@ std::optional<console::ScreenModel> help_screen(testing::ReaderSession& s, const
   };
   s.open_chapter(numbered_lines(100));
   s.reader().sound().MUSICON = sound;
-  s.reader().FIRSTTIME = true;
+  s.reader().viewer.FIRSTTIME = true;
   for (PcKey k : keys) s.press(k);
   s.run_step([](Reader& r) { r.FIRSTINFO(); });
   return help;
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(HelpTest, AnyKeyClosesItAndDoesNothingElse,
 TEST(HelpTest, KeysTypedBeforeThePageWasDrawnAreDropped) {
   testing::ReaderSession s;
   s.open_chapter(numbered_lines(100));
-  s.reader().FIRSTTIME = true;
+  s.reader().viewer.FIRSTTIME = true;
   s.press(F1);
   // F1 comes at 408 ms (after the loading sweep and the entry tones); its
   // click and the opening sweep take until 599 ms.

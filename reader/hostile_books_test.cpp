@@ -166,8 +166,8 @@ void run_book(const BookCase& c) {
   // The chapter last chosen (CC) says which line numbers its pages hold.
   tour.check_each_wait([&c](const Reader& r, const console::ScreenModel& screen) {
     if (std::string p = testing::window_bounds_problem(r); !p.empty()) return p;
-    const std::size_t entry = static_cast<std::size_t>(r.CC) - 1;
-    if (r.CC < 1 || entry >= c.entries.size() || !c.entries[entry].chapter) return std::string();
+    const std::size_t entry = static_cast<std::size_t>(r.menu.CC) - 1;
+    if (r.menu.CC < 1 || entry >= c.entries.size() || !c.entries[entry].chapter) return std::string();
     const std::int64_t numbered_lines = c.entries[entry].chapter->numbered_lines;
     if (numbered_lines == 0) return std::string();
     if (std::string p = testing::window_content_problem(r, numbered_lines, "line "); !p.empty()) return p;
@@ -203,7 +203,7 @@ void run_book(const BookCase& c) {
     EXPECT_EQ(tour.row("refused", 2), "Cannot find file BOOK.CFG, which is essential.");
     return;
   }
-  EXPECT_EQ(session.reader().TOTAL, c.total + 1) << "the chapters and QUIT";
+  EXPECT_EQ(session.reader().menu.TOTAL, c.total + 1) << "the chapters and QUIT";
   const int place = c.total + 1 < 20 ? 3 : 2;
   EXPECT_NE(tour.at("last menu").screen.row_text(place + c.total + 1).find("QUIT "), std::string::npos)
       << "QUIT is the menu's last entry";
@@ -233,20 +233,20 @@ std::vector<BookCase> config_cases() {
                    [](ReaderSession& s, auto&) { s.write_file("book.cfg", ""); },
                    0,
                    {},
-                   [](const Reader& r, const Tour&) { EXPECT_EQ(r.TITLESTR[1].str(), "    "); }});
+                   [](const Reader& r, const Tour&) { EXPECT_EQ(r.menu.TITLESTR[1].str(), "    "); }});
   cases.push_back({"book.cfg of one byte",
                    [](ReaderSession& s, auto&) { s.write_file("book.cfg", "x"); },
                    0,
                    {},
-                   [](const Reader& r, const Tour&) { EXPECT_EQ(r.TITLESTR[1].str(), " x  "); }});
+                   [](const Reader& r, const Tour&) { EXPECT_EQ(r.menu.TITLESTR[1].str(), " x  "); }});
   cases.push_back(
       {"book.cfg of 10 MB in one line",
        [](ReaderSession& s, auto&) { write_big(s.book_path() / "book.cfg", "0123456789", 1024 * 1024, "\nsecond\n"); },
        0,
        {},
        [](const Reader& r, const Tour&) {
-         EXPECT_EQ(r.TITLESTR[1].str(), "0123456789012345678901234567890123");
-         EXPECT_EQ(r.TITLESTR[2].str(), std::string(14, ' ') + "second" + std::string(14, ' '))
+         EXPECT_EQ(r.menu.TITLESTR[1].str(), "0123456789012345678901234567890123");
+         EXPECT_EQ(r.menu.TITLESTR[2].str(), std::string(14, ' ') + "second" + std::string(14, ' '))
              << "the rest of the long line is skipped";
        }});
   {
@@ -261,7 +261,7 @@ std::vector<BookCase> config_cases() {
                        s.write_file("book.cfg", text);
                      },
                      20, entries,
-                     [](const Reader& r, const Tour&) { EXPECT_EQ(r.FILENAME[1].str(), std::string(12, '\0')); }});
+                     [](const Reader& r, const Tour&) { EXPECT_EQ(r.menu.FILENAME[1].str(), std::string(12, '\0')); }});
   }
   cases.push_back({"book.cfg with a Ctrl-Z on line 3",
                    [](ReaderSession& s, auto&) {
@@ -272,8 +272,8 @@ std::vector<BookCase> config_cases() {
                    0,
                    {},
                    [](Reader& r, const Tour&) {
-                     EXPECT_EQ(r.TITLESTR[2].str(), "Title two");
-                     EXPECT_EQ(r.TITLESTR[3].str(), std::string(9, ' '));
+                     EXPECT_EQ(r.menu.TITLESTR[2].str(), "Title two");
+                     EXPECT_EQ(r.menu.TITLESTR[3].str(), std::string(9, ' '));
                      EXPECT_TRUE(r.sound().MUSICON) << "the sound line lies after the end";
                    }});
   {
@@ -294,7 +294,7 @@ std::vector<BookCase> config_cases() {
        },
        2,
        {opens(numbered_chapter(30)), opens(numbered_chapter(401))},
-       [](const Reader& r, const Tour&) { EXPECT_EQ(r.FILENAME[3].str(), ""); }});
+       [](const Reader& r, const Tour&) { EXPECT_EQ(r.menu.FILENAME[3].str(), ""); }});
   {
     // Names that must not open: each gets the failure screen. Chapters
     // around them still open, one through a link inside the book.

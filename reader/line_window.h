@@ -71,6 +71,10 @@ class LineWindow {
   std::int64_t base() const { return FILECOUNT - slots_; }
   // The chapter line (1-based) slot s holds, for a window whose base is set.
   std::int64_t line_of(int slot) const { return base() + slot; }
+  // The chapter line (1-based) on the page's top row, and on its bottom row.
+  // A first load that met the end counts its lines in FILECOUNT: its base is 0.
+  std::int64_t top_line() const { return std::max<std::int64_t>(0, base()) + std::max(1, DC - page_ + 1); }
+  std::int64_t bottom_line() const { return std::max<std::int64_t>(0, base()) + std::min(DC, LIMIT); }
 
   // The bounds that hold whenever the program waits for a key: DC within the
   // window, LIMIT either kEndNotSeen or a slot, and the base on a multiple

@@ -28,7 +28,7 @@ void load(testing::ReaderSession& session, std::string_view text) {
   session.open_chapter(text);
   Reader& r = session.reader();
   r.sound().MUSICON = false;
-  r.FIRSTTIME = false;
+  r.viewer.FIRSTTIME = false;
   r.MENUBAR();
   r.GETFIRST();
 }
@@ -167,9 +167,9 @@ TEST_P(OnlyTheTwentyFourthLineShowsTheFirstPageWhileLoading, Case) {
   s.open_chapter(numbered_lines(c.lines));
   Reader& r = s.reader();
   r.MENUBAR();
-  r.FIRSTTIME = true;
+  r.viewer.FIRSTTIME = true;
   r.GETFIRST();
-  EXPECT_EQ(r.FIRSTTIME, !c.shown) << c.lines << " lines";
+  EXPECT_EQ(r.viewer.FIRSTTIME, !c.shown) << c.lines << " lines";
   EXPECT_EQ(r.window.LIMIT, c.lines < 400 ? c.lines : 30000) << c.lines << " lines";
   // The rising cue marks the first page; nothing else sounds while loading.
   EXPECT_EQ(s.platform().tones().size(), c.shown ? 60u : 0u) << c.lines << " lines";
@@ -189,7 +189,7 @@ TEST_F(LineWindowTest, FirstPageAppearsWhileTheWindowIsStillLoading) {
     testing::ShownChapter c(numbered_lines(1000));
     c.reader.sound().MUSICON = sound;
     c.reader.MENUBAR();
-    c.reader.FIRSTTIME = true;
+    c.reader.viewer.FIRSTTIME = true;
     c.reader.GETFIRST();
     // A screen was shown with the first page under the blinking notice.
     const console::ScreenModel* first_page = nullptr;

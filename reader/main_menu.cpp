@@ -1,3 +1,6 @@
+// The book shell's chapter menu for a book directory (MAINMENU) and the menu
+// screen every menu is drawn on (show_menu).
+
 #include "console/pc_key.h"
 #include "reader/reader.h"
 
@@ -29,10 +32,10 @@ void Reader::MAINMENU() {
   show_menu();
   // The menu closes on Enter, which Esc stands for on the last entry.
   U = console::code::Enter;
-  if (kit_.MC == TOTAL) EXITPROC();
-  CC = kit_.MC;
-  if (CHECKFILE() && FILENAME[CC] != books::config::kConfigName) {
-    FIRSTTIME = true;
+  if (kit_.MC == menu.TOTAL) EXITPROC();
+  menu.CC = kit_.MC;
+  if (CHECKFILE() && menu.FILENAME[menu.CC] != books::config::kConfigName) {
+    viewer.FIRSTTIME = true;
     FIRSTINFO();
   }
   INFILE.close();
@@ -50,16 +53,16 @@ void Reader::show_menu() {
   con_.GOTOXY(5, 23);
   con_.write("  then press the [Enter] key.");
 
-  kit_.WHOLEBOX(static_cast<std::uint8_t>((40 - TITLELENGTH) / 2), 3, TITLELENGTH, 7);
+  kit_.WHOLEBOX(static_cast<std::uint8_t>((40 - menu.TITLELENGTH) / 2), 3, menu.TITLELENGTH, 7);
   for (int i = 1; i <= 5; ++i) {
     con_.GOTOXY(2, i + 1);
-    con_.write(TITLESTR[i].view());
+    con_.write(menu.TITLESTR[i].view());
   }
 
   // A full menu (20 chapters and QUIT) starts a row higher to end above the
   // bottom row.
-  const std::uint8_t top = TOTAL < books::config::kChapters ? 3 : 2;
-  kit_.MENU(menu_column(MAXLENGTH), top, MAXLENGTH, TOTAL);
+  const std::uint8_t top = menu.TOTAL < books::config::kChapters ? 3 : 2;
+  kit_.MENU(menu_column(menu.MAXLENGTH), top, menu.MAXLENGTH, menu.TOTAL);
 }
 
 }  // namespace reader

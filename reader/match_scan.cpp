@@ -1,3 +1,6 @@
+// The search's scan of a chapter from a slot of the line window, passing over
+// blocks that cannot hold the phrase (match_scan.h).
+
 #include "reader/match_scan.h"
 
 #include <algorithm>
@@ -88,13 +91,13 @@ bool jump_to_next_candidate(Reader& r, const text::PhraseFilter& filter, int lin
 // line ends reads past the window's last slot.
 class MatchScan {
  public:
-  MatchScan(Reader& r, PhraseRule rule) : r_(r), rule_(rule), paragraph_(r.SEARCHSTR.view()) {}
+  MatchScan(Reader& r, PhraseRule rule) : r_(r), rule_(rule), paragraph_(r.search.SEARCHSTR.view()) {}
 
   // The text the block scan looks for: the whole phrase within a line, or
   // the longest word of a phrase read across line ends (which every match
   // holds whole); with the lines before its line where a match may start.
   std::string_view filter_text() const {
-    return rule_ == PhraseRule::kWithinLine ? r_.SEARCHSTR.view() : paragraph_.longest_word();
+    return rule_ == PhraseRule::kWithinLine ? r_.search.SEARCHSTR.view() : paragraph_.longest_word();
   }
   int lines_before_filter_text() const {
     return rule_ == PhraseRule::kWithinLine ? 0 : paragraph_.lines_before_longest_word();
@@ -121,13 +124,13 @@ class MatchScan {
     if (rule_ == PhraseRule::kAcrossLineEnds && paragraph_.opens_with_blank() && line.size() >= first &&
         line.size() < static_cast<std::size_t>(to - 1) && !try_at(line.size()))
       return false;
-    r_.HOLD = static_cast<int>(line.size()) + 1;
+    r_.search.HOLD = static_cast<int>(line.size()) + 1;
     return true;
   }
 
  private:
   std::uint64_t candidates(std::string_view line, std::size_t begin) const {
-    if (rule_ == PhraseRule::kWithinLine) return text::phrase_starts(line, begin, r_.SEARCHSTR.view());
+    if (rule_ == PhraseRule::kWithinLine) return text::phrase_starts(line, begin, r_.search.SEARCHSTR.view());
     return paragraph_.starts(line, begin, after_paragraph_line());
   }
 
@@ -141,22 +144,22 @@ class MatchScan {
   // Tries a match at 0-based column `column` of slot DC and shows it; false
   // when the reader cancelled there.
   bool try_at(std::size_t column) {
-    r_.HOLD = static_cast<int>(column) + 1;
-    r_.match_line = chapter_line(r_.window, r_.window.DC);
-    r_.match_last_slot = r_.window.DC;
+    r_.search.HOLD = static_cast<int>(column) + 1;
+    r_.search.match_line = chapter_line(r_.window, r_.window.DC);
+    r_.search.match_last_slot = r_.window.DC;
     if (rule_ == PhraseRule::kWithinLine) {
       r_.SUBSEARCH();
     } else {
       ahead_.clear();
       const int more = paragraph_.match([this](int k) { return line_after(k); }, column, after_paragraph_line());
-      r_.FOUND = more >= 0;
-      r_.match_last_slot += std::max(more, 0);
+      r_.search.FOUND = more >= 0;
+      r_.search.match_last_slot += std::max(more, 0);
     }
-    if (r_.FOUND && !r_.show_match()) {
+    if (r_.search.FOUND && !r_.show_match()) {
       // The page ends on the match screen's last written row: STOP rows
       // below the match, or the match itself when it is in the last
       // slot (STOP is -1 there, which would land a line above it).
-      r_.window.DC += std::max(r_.STOP, 0);
+      r_.window.DC += std::max(r_.search.STOP, 0);
       r_.MENUBAR();
       return false;
     }
@@ -208,10 +211,18 @@ bool chapter_may_match(Reader& r, PhraseRule rule) {
   return may;
 }
 
-bool scan_for_matches(Reader& r, ScanMode mode, PhraseRule rule, const ScanSpan& span) {
+namespace {
+
+// How a scan may pass the lines of a chapter.
+enum class Passing {
+  kEveryLine,   // every line is read into its slot and tried
+  kOverBlocks,  // where the raw bytes can judge them, lines that cannot match are only counted
+};
+
+bool scan_span(Reader& r, Passing passing, PhraseRule rule, const ScanSpan& span) {
   MatchScan scan(r, rule);
   const int lines_before = scan.lines_before_filter_text();
-  const bool pass_over = mode == ScanMode::kPassOverBlocks && can_pass_over(r, scan);
+  const bool pass_over = passing == Passing::kOverBlocks && can_pass_over(r, scan);
   const text::PhraseFilter filter(pass_over ? scan.filter_text() : std::string_view());
   LineWindow& w = r.window;
   w.DC = span.first_slot;
@@ -227,6 +238,18 @@ bool scan_for_matches(Reader& r, ScanMode mode, PhraseRule rule, const ScanSpan&
     if (w.DC > w.forward_at() && !(pass_over && w.MORE && jump_to_next_candidate(r, filter, lines_before))) r.GETMORE();
   }
   return true;
+}
+
+}  // namespace
+
+bool scan_for_matches(Reader& r, PhraseRule rule, const ScanSpan& span) {
+  return scan_span(r, Passing::kOverBlocks, rule, span);
+}
+
+// The reference the tests hold scan_for_matches to; only they call it, and it
+// is declared for them in reader/testing/scan_modes.h.
+bool scan_every_line(Reader& r, PhraseRule rule, const ScanSpan& span) {
+  return scan_span(r, Passing::kEveryLine, rule, span);
 }
 
 }  // namespace reader

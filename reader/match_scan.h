@@ -13,11 +13,6 @@
 
 namespace reader {
 
-enum class ScanMode {
-  kLineByLine,       // every line is read into its slot and tried
-  kPassOverBlocks,   // lines that cannot match are only counted
-};
-
 // How the phrase is matched.
 enum class PhraseRule {
   kWithinLine,      // a book directory's: character for character within one line
@@ -34,14 +29,15 @@ struct ScanSpan {
   int end_column = 1;
 };
 
-// Scans `span` for r.SEARCHSTR. True when the scan reached the span's end
-// (at the chapter's end DC is past LIMIT); false when the reader cancelled
-// at a match screen, which leaves DC on the page's last row and the key
-// hints drawn.
-bool scan_for_matches(Reader& r, ScanMode mode, PhraseRule rule = PhraseRule::kWithinLine, const ScanSpan& span = {});
+// Scans `span` for r.search.SEARCHSTR, passing over blocks wherever the raw
+// bytes can judge the lines and line by line elsewhere. True when the scan
+// reached the span's end (at the chapter's end DC is past LIMIT); false when
+// the reader cancelled at a match screen, which leaves DC on the page's last
+// row and the key hints drawn.
+bool scan_for_matches(Reader& r, PhraseRule rule = PhraseRule::kWithinLine, const ScanSpan& span = {});
 
 // False when the raw bytes of the chapter just attached to r.INFILE show
-// that no line of it can hold r.SEARCHSTR (read by `rule`), so a scan would
+// that no line of it can hold r.search.SEARCHSTR (read by `rule`), so a scan would
 // only pass every line; true when a line may, or when the bytes cannot
 // tell. Leaves INFILE at the chapter's first line.
 bool chapter_may_match(Reader& r, PhraseRule rule);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "reader/testing/reader_fixture.h"
+#include "reader/testing/scan_modes.h"
 #include "reader/testing/window_state.h"
 
 namespace reader {
@@ -43,7 +44,7 @@ std::string screen_of(const console::ScreenModel& s) {
 }
 
 ScanState state_of(Reader& r, const console::ScreenModel& screen) {
-  return ScanState{testing::window_state_of(r), r.HOLD, r.STOP, r.FOUND, screen_of(screen)};
+  return ScanState{testing::window_state_of(r), r.search.HOLD, r.search.STOP, r.search.FOUND, screen_of(screen)};
 }
 
 std::string describe(const ScanState& w) {
@@ -76,8 +77,8 @@ ScanRun run_scan(const std::string& text, const std::string& phrase, int enters,
   session.open_chapter(text);
   Reader& r = session.reader();
   r.sound().MUSICON = sound;
-  r.FIRSTTIME = false;
-  r.SEARCHSTR = phrase;
+  r.viewer.FIRSTTIME = false;
+  r.search.SEARCHSTR = phrase;
   r.MENUBAR();
   r.GETFIRST();
   for (int i = 0; i < enters; ++i) session.press(Enter);

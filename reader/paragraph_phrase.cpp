@@ -1,3 +1,6 @@
+// The search's phrase as read across the line ends of a paragraph
+// (paragraph_phrase.h).
+
 #include "reader/paragraph_phrase.h"
 
 #include <algorithm>

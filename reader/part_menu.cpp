@@ -15,29 +15,29 @@ namespace reader {
 
 void Reader::fill_menu(const std::vector<books::OutlineEntry>& level,
                        const std::array<std::string, books::kTitleBoxLines>& box, std::string_view last) {
-  for (int i = 1; i <= books::config::kTitleLines; ++i) TITLESTR[i] = charset::pc_text_of_line(box[i - 1]);
+  for (int i = 1; i <= books::config::kTitleLines; ++i) menu.TITLESTR[i] = charset::pc_text_of_line(box[i - 1]);
   // The box is centred before the entries widen MAXLENGTH, as GETCFG does:
   // a title line holds no more than its 34 characters.
-  MAXLENGTH = 4;
-  centre_title();
-  TOTAL = 0;
+  menu.MAXLENGTH = 4;
+  menu.centre_title();
+  menu.TOTAL = 0;
   for (const books::OutlineEntry& entry : level) {
-    if (TOTAL == books::config::kChapters) break;  // the outline holds no more; the screen could not
-    ++TOTAL;
-    kit_.MENUSTR[TOTAL] = charset::pc_text_of_line(entry.title);
-    MAXLENGTH = std::max<std::uint8_t>(MAXLENGTH, static_cast<std::uint8_t>(kit_.MENUSTR[TOTAL].size()));
+    if (menu.TOTAL == books::config::kChapters) break;  // the outline holds no more; the screen could not
+    ++menu.TOTAL;
+    kit_.MENUSTR[menu.TOTAL] = charset::pc_text_of_line(entry.title);
+    menu.MAXLENGTH = std::max<std::uint8_t>(menu.MAXLENGTH, static_cast<std::uint8_t>(kit_.MENUSTR[menu.TOTAL].size()));
   }
   add_last_entry(last);
 }
 
 void Reader::file_book_menu() {
   const books::Outline& outline = file_book_->outline();
-  if (!land_in(outline.entries)) landing_.reset();
+  if (!land_in(outline.entries)) menu.landing.reset();
   fill_menu(outline.entries, file_book_->title_box(), "QUIT");
   show_menu();
   // The menu closes on Enter, which Esc stands for on the last entry.
   U = console::code::Enter;
-  if (kit_.MC == TOTAL) EXITPROC();
+  if (kit_.MC == menu.TOTAL) EXITPROC();
   open_entry(outline.entries);
 }
 
@@ -50,21 +50,21 @@ void Reader::open_entry(const std::vector<books::OutlineEntry>& level) {
     return;
   }
   if (open_book_chapter(entry.chapter)) {
-    FIRSTTIME = true;
+    viewer.FIRSTTIME = true;
     FIRSTINFO();
     // A search went on into another chapter: the menus land on it.
-    if (open_chapter_ != entry.chapter) landing_ = open_chapter_;
+    if (menu.open_chapter != entry.chapter) menu.landing = menu.open_chapter;
   }
   INFILE.close();
 }
 
 bool Reader::land_in(const std::vector<books::OutlineEntry>& level) {
-  while (landing_) {
-    const std::optional<std::size_t> at = books::entry_holding(level, *landing_);
+  while (menu.landing) {
+    const std::optional<std::size_t> at = books::entry_holding(level, *menu.landing);
     if (!at) return false;
     kit_.MC = static_cast<std::int16_t>(*at + 1);
     if (!level[*at].is_part()) {
-      landing_.reset();
+      menu.landing.reset();
       break;
     }
     open_entry(level);
@@ -80,7 +80,7 @@ void Reader::part_menu(const books::OutlineEntry& part) {
     if (!land_in(part.entries)) break;
     fill_menu(part.entries, box, "BACK");
     show_menu();
-    if (kit_.MC == TOTAL) break;
+    if (kit_.MC == menu.TOTAL) break;
     U = console::code::Enter;
     open_entry(part.entries);
     discard_typeahead();
@@ -92,7 +92,7 @@ void Reader::part_menu(const books::OutlineEntry& part) {
 bool Reader::open_book_chapter(std::size_t chapter) {
   const books::OpenedFile file = file_book_->open_chapter(chapter);
   if (file.ok()) {
-    open_chapter_ = chapter;
+    menu.open_chapter = chapter;
     INFILE.attach(file.fd, file.rules);
     return true;
   }
@@ -113,8 +113,8 @@ bool Reader::open_book_chapter(std::size_t chapter) {
 }
 
 std::string Reader::chapter_title() const {
-  if (from_file()) return charset::pc_text_of_line(file_book_->chapter_title(open_chapter_));
-  return std::string(text::trim_padding(kit_.MENUSTR[CC].view()));
+  if (from_file()) return charset::pc_text_of_line(file_book_->chapter_title(menu.open_chapter));
+  return std::string(text::trim_padding(kit_.MENUSTR[menu.CC].view()));
 }
 
 }  // namespace reader

@@ -1,3 +1,6 @@
+// The place part's measures: how far into a chapter and a book the page
+// stands, as the status line shows it (place_measure.h).
+
 #include "reader/place_measure.h"
 
 #include <algorithm>

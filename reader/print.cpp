@@ -1,3 +1,6 @@
+// The viewer's printing (P): the print box, the chapter sent to the printer
+// as one job, and a failure told on the status line.
+
 #include "console/pc_key.h"
 #include "charset/pc_utf8.h"
 #include "reader/reader.h"

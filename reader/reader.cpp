@@ -1,3 +1,6 @@
+// The Reader itself: its construction over a book, its run from start-up to
+// the end, and the key reads every part shares.
+
 #include "reader/reader.h"
 
 #include "console/pc_key.h"
@@ -15,14 +18,14 @@ Reader::Reader(console::Platform& platform, const books::FileBook& book, printin
 Reader::Reader(console::Platform& platform, const books::BookFiles* directory, const books::FileBook* file_book,
                printing::Printer& printer, ScreenSize size)
     : LST(printer),
-      size_(size),
+      screen_(size),
       con_(platform),
       music_(con_),
       kit_(con_, music_),
       directory_(directory),
       file_book_(file_book) {
   con_.on_terminal_resize = [this] {
-    if (viewing_) fit_page();
+    if (screen_.viewing) fit_page();
   };
 }
 
@@ -31,7 +34,7 @@ ProgramEnd Reader::run() {
     startup();
     recall_place();
     for (;;) {
-      FIRSTTIME = true;
+      viewer.FIRSTTIME = true;
       MAINMENU();
       discard_typeahead();
       U = menumake::kNeutral;

@@ -2,8 +2,9 @@
 // The reader program: the book shell (start-up, book.cfg, chapter menu, exit),
 // the chapter viewer over its line window (page, status line, key loop,
 // autoscroll, help, printing) and the phrase search. All of the program's
-// state lives in one Reader, so a test can run a fresh reader in-process on a
-// headless console and read its screen, sounds, printer output and exit code.
+// state lives in one Reader, grouped in the named parts of reader_state.h, so
+// a test can run a fresh reader in-process on a headless console and read its
+// screen, sounds, printer output and exit code.
 
 #include <array>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "reader/book_places.h"
 #include "reader/line_window.h"
 #include "reader/place_measure.h"
+#include "reader/reader_state.h"
 #include "book/book_config.h"
 #include "book/book_files.h"
 #include "book/file_book.h"
@@ -37,12 +39,6 @@ using console::BoundedString;
 struct ProgramEnd {
   int code = 0;
   std::string message;
-};
-
-// How big the screen is drawn.
-enum class ScreenSize {
-  kFitTerminal,  // the terminal's height (80 x 24 at least), the 80-column text centred
-  kClassic,      // always 80 x 25, however large the terminal
 };
 
 class Reader {
@@ -63,69 +59,19 @@ class Reader {
   // from the platform (a signal, a test script run dry) passes through.
   ProgramEnd run();
 
-  // ---- Book shell state: what book.cfg (or a book made from a file's
-  // outline) gave, and the chapter menu on screen.
-  // The five title lines, centred in place to TITLELENGTH; [0] unused.
-  std::array<BoundedString<books::config::kTitleColumns>, books::config::kTitleLines + 1> TITLESTR{};
-  std::uint8_t TITLELENGTH = 0;  // width of the title block (at least 4)
-  std::uint8_t TOTAL = 0;        // menu entries: the chapters, then QUIT
-  // Longest entry text before padding; at least 4, the length of "QUIT".
-  std::uint8_t MAXLENGTH = 4;
-  bool CENTER = false;  // book.cfg line 7 is "center": entries are centred
-  // Chapter file names of a book directory, first 12 characters;
-  // FILENAME[i] belongs to menu entry i. Slot 1 holds "book.cfg" while that
-  // is opened. A book made from a file leaves them empty: its chapters are
-  // known by index (open_chapter_).
-  std::array<BoundedString<books::kDosNameLength>, books::config::kChapters + 1> FILENAME{};
-  // The whole file-name line, for names longer than the 12 characters a
-  // DOS name has.
-  std::array<BoundedString<255>, books::config::kChapters + 1> full_name{};
-  std::int16_t CC = 0;     // the FILENAME index that CHECKFILE opens (a book directory)
+  // ---- The reader's state in named parts, each explained where it is
+  // declared (reader_state.h, line_window.h); the place in a book made from a
+  // file and the screen's size are private, below.
+  MenuState menu;      // the book shell's menu: title box, entries, the chapter opened from it
+  LineWindow window;   // the chapter's line window: THING, DC, LIMIT, FILECOUNT, MORE, LESS
+  ViewerState viewer;  // the viewer's first-page flag and autoscroll speed
+  SearchState search;  // the phrase search and the match shown
 
-  // ---- The key register: the last key read, and the command the viewer's
-  // key tests pass on to the tests after them; kNeutral when a handler is
-  // done with it. It outlives each call: the viewer's loop runs until a
-  // handler leaves Esc in it.
+  // The key register: the last key read, and the command the viewer's key
+  // tests pass on to the tests after them; kNeutral when a handler is done
+  // with it. It outlives each call: the viewer's loop runs until a handler
+  // leaves Esc in it.
   std::uint8_t U = menumake::kNeutral;
-
-  // ---- The chapter's line window (THING, DC, LIMIT, FILECOUNT, MORE, LESS)
-  // and its sizes; see line_window.h.
-  LineWindow window;
-  // Show the first page as soon as a page of lines is in; set by the chapter
-  // menu, cleared when that first page is drawn.
-  bool FIRSTTIME = true;
-
-  // ---- Autoscroll.
-  // Delay unit in ms for the chosen speed, kept while the speed lasts; a
-  // step waits ten.
-  int AMOUNT = 0;
-
-  // ---- Search.
-  BoundedString<70> SEARCHSTR;  // the phrase, upper-cased after entry
-  // The scan's state between its steps and the match screen:
-  bool FOUND = false;  // SUBSEARCH's answer: the whole phrase matched at HOLD
-  int HOLD = 0;        // 1-based column of the candidate match in THING[DC]
-  // Lines drawn after the matching one on the match screen (negative when
-  // none fit before LIMIT); on a cancel the viewer's page ends at slot
-  // DC + STOP, or at DC when STOP is negative.
-  int STOP = 0;
-  // The match being shown: the chapter line it starts in, and the last slot
-  // holding a part of it (DC, unless a book made from a file's phrase ran on
-  // across line ends).
-  std::int64_t match_line = 0;
-  int match_last_slot = 0;
-
-  // ---- Search through a book made from a file.
-  // A place in the book: a chapter (its index in the book's order), a line
-  // of it (1-based) and a column (1-based).
-  struct BookPlace {
-    std::size_t chapter = 0;
-    std::int64_t line = 1;
-    int column = 1;
-    friend bool operator==(const BookPlace&, const BookPlace&) = default;
-  };
-  // The match the reader stopped at last; N goes on after it while it is on the page.
-  std::optional<BookPlace> last_match;
 
   // The file being read: book.cfg during start-up, then the open chapter.
   // Blocks of 64 KiB scan as fast as larger ones, and a jump back to a far
@@ -135,13 +81,13 @@ class Reader {
 
   // Keeps the place of a book opened from a file between runs in `store`
   // (before run()); without it places are kept for the run alone.
-  void remember_places_in(BookPlaceStore store) { places_.use_store(std::move(store)); }
+  void remember_places_in(BookPlaceStore store) { place_.book.use_store(std::move(store)); }
 
   console::Console& con() { return con_; }
   music::Music& sound() { return music_; }
   menumake::MenuMake& kit() { return kit_; }
 
-  // ---- Book shell.
+  // ---- Book shell (startup.cpp, checkfile.cpp, program_end.cpp, main_menu.cpp).
   // Sets the start-up colours, the sound switch and the menu's first choice,
   // reads book.cfg (GETCFG), completes the menu (ADDCFG) and plays the
   // rising cue; a book made from a file has no book.cfg, and its menu is
@@ -159,9 +105,6 @@ class Reader {
   void ADDCFG();
   // The same with `last` (QUIT, or a part menu's BACK) as the last entry.
   void add_last_entry(std::string_view last);
-  // Sets TITLELENGTH to the widest title line (at least MAXLENGTH) and
-  // centres every line of TITLESTR to it, an odd blank on the right.
-  void centre_title();
   // Pads menu entry `entry` with blanks to MAXLENGTH + 2 characters (at most
   // an entry's capacity): after its text, or on both sides with the odd
   // blank on the right when CENTER is set.
@@ -206,7 +149,7 @@ class Reader {
   // is chosen; MC is then back on the part. The menu it was opened from is
   // filled again from its own level before it is shown.
   void part_menu(const books::OutlineEntry& part);
-  // While a chapter to land on is set (landing_), highlights the entry of
+  // While a chapter to land on is set (menu.landing), highlights the entry of
   // `level` (the menu on screen) that is or holds it and opens a part's
   // menu to land there; false when `level` does not hold it.
   bool land_in(const std::vector<books::OutlineEntry>& level);
@@ -221,7 +164,8 @@ class Reader {
   // book and whose place is kept.
   bool from_file() const { return file_book_ != nullptr; }
 
-  // ---- Chapter window, page and status line.
+  // ---- Chapter window (window_moves.cpp), page and status line
+  // (page_and_status_line.cpp).
   // Loads the window from the chapter's first line: the loading notice is
   // shown, then up to slots() lines are read; a first page is drawn as soon
   // as it is in when FIRSTTIME is set (FIRSTDISPLAY). At the chapter's end
@@ -256,8 +200,12 @@ class Reader {
   // The End key: moves the window forward until it holds the chapter's last
   // line, with DC on LIMIT, as stepping DC down one line at a time would.
   void go_to_end();
+  // Loads the window for the current page height so that chapter line `top`
+  // is on the page's top row, with DC on the page's bottom row; near the
+  // chapter's end the page is its last page instead.
+  void refit_window(std::int64_t top);
 
-  // ---- Viewer.
+  // ---- Viewer (viewer.cpp, autoscroll.cpp, help.cpp, print.cpp).
   // Shows the chapter just opened in INFILE (GETFIRST, with the first page
   // drawn during the load), runs the key loop (DISPLAY) until the reader
   // leaves, and plays the falling cue.
@@ -295,7 +243,7 @@ class Reader {
   // Tells on the status line that the chapter was not printed, and why.
   void show_print_failure(const std::string& why);
 
-  // ---- Search.
+  // ---- Search (search.cpp; the scan itself in match_scan.h).
   // Reloads the window from the chapter's start (GETFIRST), asks for the
   // phrase in a box, upper-cases it and scans for it (CHECKFORMATCH); ends
   // with U neutral and DC on the slot the viewer's next page ends at.
@@ -333,16 +281,17 @@ class Reader {
   // Searches from `origin` (in the window) to the book's end through the
   // chapters after it, showing each match; then offers to go on from the
   // book's start to `origin`. A cancel at a match leaves the reader on its
-  // page in its chapter (open_chapter_ on it, last_match set);
+  // page in its chapter (menu.open_chapter on it, search.last_match set);
   // a search that ends finds nothing more, says so and returns to the page
   // whose top line `top` is, in the chapter `origin` is in.
   void search_book_from(const BookPlace& origin, std::int64_t top);
 
-  // ---- The screen's size. The menu, help and missing-file screens are the
-  // 80 x 25 composition, centred on a larger terminal and with one blank row
-  // (their spare row) left out on an 80 x 24 one. The viewer's screen is as
-  // tall as the terminal: the page above the status line, 80 columns wide
-  // and centred. At 80 x 25 both are the same screen.
+  // ---- The screen's size (screen_size.cpp). The menu, help and
+  // missing-file screens are the 80 x 25 composition, centred on a larger
+  // terminal and with one blank row (their spare row) left out on an 80 x 24
+  // one. The viewer's screen is as tall as the terminal: the page above the
+  // status line, 80 columns wide and centred. At 80 x 25 both are the same
+  // screen.
   // Rows of the viewer's screen: the terminal's, but at least 24; 25 when classic.
   int screen_rows() const;
   // Makes the screen the 80 x 25 composition with `spare_row` as the row a
@@ -352,13 +301,6 @@ class Reader {
   // page one row shorter; true when the page height changed, which leaves
   // the window's slots to be loaded again.
   bool use_page_screen();
-  // The chapter line (1-based) on the page's top row, and on its bottom row.
-  std::int64_t top_line() const;
-  std::int64_t bottom_line() const;
-  // Loads the window for the current page height so that chapter line `top`
-  // is on the page's top row, with DC on the page's bottom row; near the
-  // chapter's end the page is its last page instead.
-  void refit_window(std::int64_t top);
   // The viewer's screen again after another screen: made for the terminal
   // now, the window refitted to the same top line when the page height
   // changed meanwhile.
@@ -370,8 +312,8 @@ class Reader {
   // moved down to keep the composition centred on a taller screen.
   std::uint8_t prompt_top() const;
 
-  // ---- Where the reader is in a book opened from a file (where.cpp,
-  // kept_place.cpp); a book directory's screens never show any of it.
+  // ---- Where the reader is in a book opened from a file (place_line.cpp,
+  // place_keeping.cpp); a book directory's screens never show any of it.
   // Recalls the book's place from the store and highlights the menu entry
   // that is or holds its chapter.
   void recall_place();
@@ -444,7 +386,7 @@ class Reader {
   // did not.
   void load_window_at(std::int64_t base);
 
-  // Opens chapter `c` in INFILE (open_chapter_ on it) for the search and
+  // Opens chapter `c` in INFILE (menu.open_chapter on it) for the search and
   // loads its first window, with the loading notice shown; false, with no
   // window loaded, when it does not open or its bytes show it holds no match.
   bool open_chapter_for_search(std::size_t c);
@@ -456,10 +398,7 @@ class Reader {
   // Writes the match screen's key hints on the status line.
   void match_hints();
 
-  const ScreenSize size_;     // follow the terminal's size, or keep 80 x 25
-  // The viewer is waiting for a key (or autoscrolling) with its page drawn:
-  // a resize then redraws the page at once.
-  bool viewing_ = false;
+  ScreenState screen_;        // the chosen size, and whether a resize redraws at once
   console::Console con_;      // the screen, keys, speaker and clock
   music::Music music_;        // the speaker cues and the sound switch
   menumake::MenuMake kit_;    // colours, boxes, menu and the menu entries
@@ -468,20 +407,7 @@ class Reader {
   // over its outline and its chapters by index.
   const books::BookFiles* directory_ = nullptr;
   const books::FileBook* file_book_ = nullptr;
-  // The chapter of a book made from a file that INFILE holds (or held last).
-  std::size_t open_chapter_ = 0;
-  // A chapter the viewer was left in that is not the entry it was opened
-  // from (a search went on into it): the menus land on its entry.
-  std::optional<std::size_t> landing_;
-  // A book made from a file: its chapters, the places left in them, the
-  // store the place is kept in between runs.
-  BookPlaces places_{file_book_};
-  bool in_viewer_ = false;  // FIRSTINFO is showing a chapter (a search may move it to another)
-  // The chapter (its index in the book) of the page the viewer showed last,
-  // in a book opened from a file, and that page's top line.
-  std::optional<std::size_t> shown_chapter_;
-  std::int64_t shown_top_line_ = 1;
-  bool resume_page_ = false;  // DISPLAY starts on the page open_at_kept_place fitted, not the first
+  PlaceState place_{file_book_};  // where the reader is in a book made from a file
 };
 
 }  // namespace reader

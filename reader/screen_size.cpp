@@ -1,5 +1,8 @@
+// The screen's size: the 80 x 25 composition for the menus and other
+// screens, the viewer's screen as tall as the terminal, and a resize followed
+// while the viewer waits.
+
 #include <algorithm>
-#include <cassert>
 
 #include "reader/reader.h"
 
@@ -8,7 +11,7 @@ namespace reader {
 using console::ScreenModel;
 
 int Reader::screen_rows() const {
-  if (size_ == ScreenSize::kClassic) return ScreenModel::kRows;
+  if (screen_.size == ScreenSize::kClassic) return ScreenModel::kRows;
   return std::max(con_.terminal_size().rows, console::kSmallestTerminal.rows);
 }
 
@@ -26,52 +29,8 @@ bool Reader::use_page_screen() {
   return true;
 }
 
-std::int64_t Reader::top_line() const {
-  const LineWindow& w = window;
-  // A first load that met the end counts its lines in FILECOUNT: base 0.
-  const std::int64_t base = std::max<std::int64_t>(0, w.base());
-  return base + std::max(1, w.DC - w.page() + 1);
-}
-
-std::int64_t Reader::bottom_line() const {
-  const LineWindow& w = window;
-  return std::max<std::int64_t>(0, w.base()) + std::min(w.DC, w.LIMIT);
-}
-
-void Reader::load_window_at(std::int64_t base) {
-  LineWindow& w = window;
-  INFILE.rewind();
-  INFILE.skip_lines(static_cast<std::uint64_t>(base));
-  int read = 0;
-  while (read < w.slots() && !INFILE.eof()) read_into(w.THING[++read]);
-  w.MORE = read == w.slots();
-  w.LIMIT = w.MORE ? LineWindow::kEndNotSeen : read;
-  w.LESS = base > 0;
-  w.FILECOUNT = base == 0 && !w.MORE ? read : base + w.slots();
-}
-
-// The base is the multiple of kShift that puts `top` in slot 2 or later, so
-// that DC lands between the move thresholds. When the chapter ends so soon
-// after that base that the window would hold less than a forward move
-// leaves, the window one move earlier is loaded instead: it is the one a
-// forward move to the end would have left.
-void Reader::refit_window(std::int64_t top) {
-  LineWindow& w = window;
-  const std::int64_t shift = LineWindow::kShift;
-  std::int64_t base = top >= 2 ? shift * ((top - 2) / shift) : 0;
-  load_window_at(base);
-  if (!w.MORE && base > 0 && w.LIMIT < w.slots() - LineWindow::kShift) {
-    base -= shift;
-    load_window_at(base);
-  }
-  const std::int64_t bottom = top - base + w.page() - 1;
-  w.DC = static_cast<int>(std::min<std::int64_t>(bottom, w.LIMIT));
-  if (w.LIMIT >= w.page()) w.DC = std::max(w.DC, w.page());
-  assert(w.problem().empty());
-}
-
 void Reader::back_to_page_screen() {
-  const std::int64_t top = top_line();
+  const std::int64_t top = window.top_line();
   if (use_page_screen()) refit_window(top);
 }
 

@@ -1,3 +1,6 @@
+// The search of a book directory's chapter (SEARCH): the phrase asked for,
+// the scan started, each match shown and "Nothing found." told.
+
 #include <algorithm>
 
 #include "console/pc_key.h"
@@ -22,7 +25,7 @@ void Reader::SEARCH() {
   }
   GETFIRST();
   window.DC = 1;
-  FOUND = false;
+  search.FOUND = false;
   ask_for_phrase();
   CHECKFORMATCH();
   discard_typeahead();
@@ -37,9 +40,9 @@ void Reader::ask_for_phrase() {
   con_.GOTOXY(1, 2);
   // The phrase is edited inside the box's second row; past the row's width
   // it scrolls sideways, and no more is taken than the phrase keeps.
-  SEARCHSTR = con_.read_line(SEARCHSTR.capacity);
-  for (std::size_t i = 0; i < SEARCHSTR.size(); ++i)
-    SEARCHSTR[i] = static_cast<char>(upcase(static_cast<std::uint8_t>(SEARCHSTR[i])));
+  search.SEARCHSTR = con_.read_line(search.SEARCHSTR.capacity);
+  for (std::size_t i = 0; i < search.SEARCHSTR.size(); ++i)
+    search.SEARCHSTR[i] = static_cast<char>(upcase(static_cast<std::uint8_t>(search.SEARCHSTR[i])));
   kit_.WHOLEWINDOW();
   con_.CLRSCR();
   WAIT();
@@ -49,7 +52,7 @@ void Reader::ask_for_phrase() {
 // first is tried in turn, left to right; an empty phrase equals nothing.
 // Lines that cannot hold the phrase are passed over a block at a time.
 void Reader::CHECKFORMATCH() {
-  if (!scan_for_matches(*this, ScanMode::kPassOverBlocks)) return;
+  if (!scan_for_matches(*this)) return;
   announce_nothing_found();
 }
 
@@ -67,20 +70,20 @@ void Reader::SUBSEARCH() {
   const LineWindow::Line& line = window.THING[window.DC];
   const int length = static_cast<int>(line.size());
   // 1-based positions: character D of the phrase against column `column`.
-  int column = HOLD;
-  for (int D = 2; D <= static_cast<int>(SEARCHSTR.size()); ++D) {
+  int column = search.HOLD;
+  for (int D = 2; D <= static_cast<int>(search.SEARCHSTR.size()); ++D) {
     ++column;
     if (column > length) {
-      FOUND = false;
+      search.FOUND = false;
       return;
     }
     const std::uint8_t CAPITALELEMENT = upcase(static_cast<std::uint8_t>(line[column - 1]));
-    if (CAPITALELEMENT != static_cast<std::uint8_t>(SEARCHSTR[D - 1])) {
-      FOUND = false;
+    if (CAPITALELEMENT != static_cast<std::uint8_t>(search.SEARCHSTR[D - 1])) {
+      search.FOUND = false;
       return;
     }
   }
-  FOUND = true;
+  search.FOUND = true;
 }
 
 bool Reader::show_match() {
@@ -93,7 +96,7 @@ bool Reader::show_match() {
   for (int s = first; s < DC; ++s) con_.writeln(w.THING[s].view());
   // Every line holding a part of the match is reversed.
   const auto colours_for = [&](int s) {
-    const bool in_match = s >= DC && s <= match_last_slot;
+    const bool in_match = s >= DC && s <= search.match_last_slot;
     con_.TEXTCOLOR(in_match ? kit_.MAINBACK : kit_.MAINTEXT);
     con_.TEXTBACKGROUND(in_match ? kit_.MAINTEXT : kit_.MAINBACK);
   };
@@ -104,16 +107,16 @@ bool Reader::show_match() {
 
   // The rows left below the cursor down to the page's last row: the whole
   // screen's zero-based bottom row is the page's last row counted from 1.
-  STOP = (con_.WINDMAX() >> 8) - con_.WHEREY();
-  if (DC + STOP > w.LIMIT) STOP = w.LIMIT - DC - 1;
-  if (STOP > 0) {
-    for (int s = DC + 1; s <= DC + STOP; ++s) {
+  search.STOP = (con_.WINDMAX() >> 8) - con_.WHEREY();
+  if (DC + search.STOP > w.LIMIT) search.STOP = w.LIMIT - DC - 1;
+  if (search.STOP > 0) {
+    for (int s = DC + 1; s <= DC + search.STOP; ++s) {
       colours_for(s);
       con_.writeln(w.THING[s].view());
     }
-    ++STOP;
-    colours_for(DC + STOP);
-    con_.write(w.THING[DC + STOP].view());
+    ++search.STOP;
+    colours_for(DC + search.STOP);
+    con_.write(w.THING[DC + search.STOP].view());
     con_.TEXTCOLOR(kit_.MAINTEXT);
     con_.TEXTBACKGROUND(kit_.MAINBACK);
   }

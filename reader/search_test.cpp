@@ -71,7 +71,7 @@ class SearchTest : public testing::ReaderFixture {
     press(answers);
     watch_waits();
     run_step([](Reader& r) {
-      r.FIRSTTIME = false;
+      r.viewer.FIRSTTIME = false;
       r.SEARCH();
     });
     split_waits(phrase.size() + 1);
@@ -80,7 +80,7 @@ class SearchTest : public testing::ReaderFixture {
   void watch_waits() {
     waits.clear();
     platform().on_key_wait = [this](const ScreenModel& s) {
-      waits.push_back({s, reader().window.DC, reader().HOLD, reader().STOP});
+      waits.push_back({s, reader().window.DC, reader().search.HOLD, reader().search.STOP});
     };
   }
   // The first `n` waits were the prompt's.
@@ -157,7 +157,7 @@ TEST_F(SearchTest, AnEmptyPhraseFindsNothing) {
   search("", {Enter});
   ASSERT_EQ(waits.size(), 1u);
   EXPECT_TRUE(is_end_screen(waits[0].screen));
-  EXPECT_EQ(reader().SEARCHSTR.size(), 0u);
+  EXPECT_EQ(reader().search.SEARCHSTR.size(), 0u);
   EXPECT_EQ(reader().window.DC, 31) << "the scan ran to the end";
 }
 
@@ -180,7 +180,7 @@ TEST_F(SearchTest, PromptBoxAndLineEditing) {
   EXPECT_EQ(prompt_waits[3].screen.row_text(7).substr(11, 3), "abx");
   EXPECT_EQ(prompt_waits[5].screen.row_text(7).substr(11, 3), "abc");
 
-  EXPECT_EQ(reader().SEARCHSTR, "QUICK");
+  EXPECT_EQ(reader().search.SEARCHSTR, "QUICK");
   ASSERT_EQ(match_screens(), 1);
   EXPECT_EQ(waits[0].DC, 7);
 }
@@ -191,7 +191,7 @@ TEST_F(SearchTest, APhraseKeepsItsFirstSeventyCharacters) {
   // 75 characters typed, the last five differing from the line: the kept
   // first 70 still match.
   search(seventy + "QQQQQ", {Esc});
-  EXPECT_EQ(reader().SEARCHSTR.size(), 70u);
+  EXPECT_EQ(reader().search.SEARCHSTR.size(), 70u);
   EXPECT_EQ(match_screens(), 1);
 }
 
@@ -213,7 +213,7 @@ TEST_F(SearchTest, APhraseLongerThanTheBoxScrollsInsideIt) {
     EXPECT_EQ(box.cursor_row(), 7);
     EXPECT_EQ(box.cursor_column(), 12 + static_cast<int>(shown.size()));
   }
-  EXPECT_EQ(reader().SEARCHSTR.size(), 70u);
+  EXPECT_EQ(reader().search.SEARCHSTR.size(), 70u);
 }
 
 TEST_F(SearchTest, ALongTypedLineIsRefusedPastTheKeyboardBuffer) {
@@ -221,7 +221,7 @@ TEST_F(SearchTest, ALongTypedLineIsRefusedPastTheKeyboardBuffer) {
   // 200 characters: the keyboard takes 127, the phrase keeps 70, and no
   // write goes past a bound (the sanitizer build checks that).
   search(std::string(200, 'z'), {Enter});
-  EXPECT_EQ(reader().SEARCHSTR, std::string(70, 'Z'));
+  EXPECT_EQ(reader().search.SEARCHSTR, std::string(70, 'Z'));
   ASSERT_EQ(waits.size(), 1u);
   EXPECT_TRUE(is_end_screen(waits[0].screen));
 }
@@ -325,7 +325,7 @@ TEST_F(SearchTest, KeysTypedWhileAMatchScreenIsDrawnAreDiscarded) {
   press(Esc);
   watch_waits();
   run_step([](Reader& r) {
-    r.FIRSTTIME = false;
+    r.viewer.FIRSTTIME = false;
     r.SEARCH();
   });
   split_waits(7);
@@ -416,10 +416,10 @@ TEST(SearchScanTest, ShowsTheSameMatchesAsALiteralScanOnRandomChapters) {
       if (!is_match_screen(s)) return;
       const Reader& r = session.reader();
       const std::int64_t before_slot_1 = r.window.LESS ? r.window.FILECOUNT - LineWindow::kSlots : 0;
-      shown.emplace_back(static_cast<int>(before_slot_1 + r.window.DC), r.HOLD);
+      shown.emplace_back(static_cast<int>(before_slot_1 + r.window.DC), r.search.HOLD);
     };
     session.run_step([](Reader& r) {
-      r.FIRSTTIME = false;
+      r.viewer.FIRSTTIME = false;
       r.SEARCH();
     });
     ASSERT_FALSE(session.script_ran_out()) << "round " << round << ": more match screens than expected";

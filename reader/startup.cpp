@@ -1,3 +1,6 @@
+// The book shell's start-up: the colours and sound, book.cfg read into the
+// menu part (GETCFG), and the menu's entries padded (ADDCFG, LENGTHEN).
+
 #include <algorithm>
 #include <cstring>
 
@@ -33,10 +36,10 @@ void Reader::check_config_read() {
 }
 
 void Reader::GETCFG() {
-  CC = 1;
-  MAXLENGTH = 4;
-  FILENAME[1] = books::config::kConfigName;
-  full_name[1] = books::config::kConfigName;
+  menu.CC = 1;
+  menu.MAXLENGTH = 4;
+  menu.FILENAME[1] = books::config::kConfigName;
+  menu.full_name[1] = books::config::kConfigName;
   CHECKFILE();  // returns only when book.cfg opened
 
   const books::BookConfig config = books::read_book_config(INFILE);
@@ -47,23 +50,23 @@ void Reader::GETCFG() {
   // titles counts with the same width), the first 12 bytes of a name
   // beside the whole name line.
   static_assert(menumake::MenuEntry::capacity == books::config::kChapterTitleKept);
-  static_assert(decltype(full_name)::value_type::capacity == books::kNameKept);
-  for (int i = 1; i <= books::config::kTitleLines; ++i) TITLESTR[i] = config.title_box[i - 1].shown;
-  centre_title();
+  static_assert(decltype(menu.full_name)::value_type::capacity == books::kNameKept);
+  for (int i = 1; i <= books::config::kTitleLines; ++i) menu.TITLESTR[i] = config.title_box[i - 1].shown;
+  menu.centre_title();
   if (!config.sound) music_.MUSICON = false;
-  CENTER = config.centre;
+  menu.CENTER = config.centre;
 
-  TOTAL = 0;
+  menu.TOTAL = 0;
   for (const books::ConfigChapter& chapter : config.chapters) {
-    ++TOTAL;
-    kit_.MENUSTR[TOTAL] = chapter.title.shown;
-    MAXLENGTH = std::max<std::uint8_t>(MAXLENGTH, static_cast<std::uint8_t>(kit_.MENUSTR[TOTAL].size()));
-    full_name[TOTAL] = chapter.name.name();
-    FILENAME[TOTAL] = chapter.name.dos_name();
+    ++menu.TOTAL;
+    kit_.MENUSTR[menu.TOTAL] = chapter.title.shown;
+    menu.MAXLENGTH = std::max<std::uint8_t>(menu.MAXLENGTH, static_cast<std::uint8_t>(kit_.MENUSTR[menu.TOTAL].size()));
+    menu.full_name[menu.TOTAL] = chapter.name.name();
+    menu.FILENAME[menu.TOTAL] = chapter.name.dos_name();
   }
 }
 
-void Reader::centre_title() {
+void MenuState::centre_title() {
   TITLELENGTH = MAXLENGTH;
   for (int i = 1; i <= books::config::kTitleLines; ++i)
     TITLELENGTH = std::max<std::uint8_t>(TITLELENGTH, static_cast<std::uint8_t>(TITLESTR[i].size()));
@@ -79,9 +82,9 @@ void Reader::centre_title() {
 void Reader::ADDCFG() { add_last_entry("QUIT"); }
 
 void Reader::add_last_entry(std::string_view last) {
-  ++TOTAL;
-  kit_.MENUSTR[TOTAL] = last;
-  for (int entry = 1; entry <= TOTAL; ++entry) {
+  ++menu.TOTAL;
+  kit_.MENUSTR[menu.TOTAL] = last;
+  for (int entry = 1; entry <= menu.TOTAL; ++entry) {
     kit_.MENUSTR[entry] = " " + kit_.MENUSTR[entry].str() + " ";
     LENGTHEN(entry);
   }
@@ -89,10 +92,10 @@ void Reader::add_last_entry(std::string_view last) {
 
 void Reader::LENGTHEN(int number) {
   menumake::MenuEntry& entry = kit_.MENUSTR[number];
-  const std::size_t width = std::min<std::size_t>(MAXLENGTH + 2, menumake::MenuEntry::capacity);
+  const std::size_t width = std::min<std::size_t>(menu.MAXLENGTH + 2, menumake::MenuEntry::capacity);
   while (entry.size() < width) {
     entry.append(' ');
-    if (CENTER && entry.size() < width) entry.prepend(' ');
+    if (menu.CENTER && entry.size() < width) entry.prepend(' ');
   }
 }
 

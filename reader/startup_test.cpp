@@ -35,24 +35,24 @@ class StartupTest : public testing::ReaderFixture {
 TEST_F(StartupTest, TitleLinesAreCentredWithAnOddBlankOnTheRight) {
   start_with(config({"ABC", "0123456789", "", "X", std::string(40, 'T')}, {"One"}));
   Reader& r = reader();
-  EXPECT_EQ(r.TITLELENGTH, 34) << "a 40-character line keeps 34";
-  EXPECT_EQ(r.TITLESTR[5].str(), std::string(34, 'T'));
-  EXPECT_EQ(r.TITLESTR[1].str(), std::string(15, ' ') + "ABC" + std::string(16, ' '));
-  EXPECT_EQ(r.TITLESTR[3].str(), std::string(34, ' '));
-  EXPECT_EQ(r.TITLESTR[4].str(), std::string(16, ' ') + "X" + std::string(17, ' '));
+  EXPECT_EQ(r.menu.TITLELENGTH, 34) << "a 40-character line keeps 34";
+  EXPECT_EQ(r.menu.TITLESTR[5].str(), std::string(34, 'T'));
+  EXPECT_EQ(r.menu.TITLESTR[1].str(), std::string(15, ' ') + "ABC" + std::string(16, ' '));
+  EXPECT_EQ(r.menu.TITLESTR[3].str(), std::string(34, ' '));
+  EXPECT_EQ(r.menu.TITLESTR[4].str(), std::string(16, ' ') + "X" + std::string(17, ' '));
 }
 
 TEST_F(StartupTest, ThreeCharacterTitleInTenColumns) {
   start_with(config({"ABC", "0123456789"}, {"One"}));
-  EXPECT_EQ(reader().TITLELENGTH, 10);
-  EXPECT_EQ(reader().TITLESTR[1].str(), "   ABC    ");
+  EXPECT_EQ(reader().menu.TITLELENGTH, 10);
+  EXPECT_EQ(reader().menu.TITLESTR[1].str(), "   ABC    ");
 }
 
 TEST_F(StartupTest, ShortTitlesStillMakeAFourColumnBlock) {
   start_with(config({"A"}, {"One"}));
-  EXPECT_EQ(reader().TITLELENGTH, 4);
-  EXPECT_EQ(reader().TITLESTR[1].str(), " A  ");
-  EXPECT_EQ(reader().TITLESTR[2].str(), "    ");
+  EXPECT_EQ(reader().menu.TITLELENGTH, 4);
+  EXPECT_EQ(reader().menu.TITLESTR[1].str(), " A  ");
+  EXPECT_EQ(reader().menu.TITLESTR[2].str(), "    ");
 }
 
 struct OptionLinesMatchExactlyCase {
@@ -81,7 +81,7 @@ TEST_P(OptionLinesMatchExactly, Case) {
   fresh.press(Esc);
   fresh.run();
   EXPECT_EQ(fresh.reader().sound().MUSICON, c.music_on) << "sound line '" << c.sound << "'";
-  EXPECT_EQ(fresh.reader().CENTER, c.center) << "layout line '" << c.layout << "'";
+  EXPECT_EQ(fresh.reader().menu.CENTER, c.center) << "layout line '" << c.layout << "'";
 }
 
 INSTANTIATE_TEST_SUITE_P(StartupTest, OptionLinesMatchExactly, ::testing::ValuesIn(kOptionLinesMatchExactlyCases),
@@ -90,13 +90,13 @@ INSTANTIATE_TEST_SUITE_P(StartupTest, OptionLinesMatchExactly, ::testing::Values
 TEST_F(StartupTest, EntriesArePaddedLeftAligned) {
   start_with(config({"T"}, {"Fives", "", "0123456789"}, {"a.txt", "b.txt"}));
   Reader& r = reader();
-  EXPECT_EQ(r.TOTAL, 3) << "two titles and QUIT; the empty line is skipped";
-  EXPECT_EQ(r.MAXLENGTH, 10);
+  EXPECT_EQ(r.menu.TOTAL, 3) << "two titles and QUIT; the empty line is skipped";
+  EXPECT_EQ(r.menu.MAXLENGTH, 10);
   EXPECT_EQ(entry(1), " Fives      ");
   EXPECT_EQ(entry(2), " 0123456789 ");
   EXPECT_EQ(entry(3), " QUIT       ");
-  EXPECT_EQ(r.FILENAME[1].str(), "a.txt") << "file names follow in entry order";
-  EXPECT_EQ(r.FILENAME[2].str(), "b.txt");
+  EXPECT_EQ(r.menu.FILENAME[1].str(), "a.txt") << "file names follow in entry order";
+  EXPECT_EQ(r.menu.FILENAME[2].str(), "b.txt");
 }
 
 TEST_F(StartupTest, EntriesAreCentredWithAnOddBlankOnTheRight) {
@@ -108,7 +108,7 @@ TEST_F(StartupTest, EntriesAreCentredWithAnOddBlankOnTheRight) {
 TEST_F(StartupTest, LongTitlesFillTheWholeEntry) {
   std::string t67(67, 'a'), t68(68, 'b'), t70(70, 'c');
   start_with(config({"T"}, {t67, t68, t70}, {"1", "2", "3"}));
-  EXPECT_EQ(reader().MAXLENGTH, 68);
+  EXPECT_EQ(reader().menu.MAXLENGTH, 68);
   EXPECT_EQ(entry(1), " " + t67);
   EXPECT_EQ(entry(2), " " + t68.substr(0, 67));
   EXPECT_EQ(entry(3), " " + t70.substr(0, 67));
@@ -117,9 +117,9 @@ TEST_F(StartupTest, LongTitlesFillTheWholeEntry) {
 
 TEST_F(StartupTest, AllTitlesEmptyGivesOnlyQuitAndReadsNoNames) {
   start_with(config({"T"}, {}, {"would-be-a-name"}));
-  EXPECT_EQ(reader().TOTAL, 1);
+  EXPECT_EQ(reader().menu.TOTAL, 1);
   EXPECT_EQ(entry(1), " QUIT ");
-  EXPECT_EQ(reader().FILENAME[1].str(), "book.cfg") << "no file-name line was read";
+  EXPECT_EQ(reader().menu.FILENAME[1].str(), "book.cfg") << "no file-name line was read";
   EXPECT_EQ(exit_code(), 0);
 }
 
@@ -127,16 +127,16 @@ TEST_F(StartupTest, MissingLinesReadAsEmpty) {
   start_with({"Only a title", "", "", "", "", "", "", "Chapter"});
   Reader& r = reader();
   EXPECT_TRUE(r.sound().MUSICON);
-  EXPECT_FALSE(r.CENTER);
-  EXPECT_EQ(r.TOTAL, 2);
-  EXPECT_EQ(r.FILENAME[1].str(), "") << "the file lacks the name line";
-  EXPECT_EQ(r.TITLESTR[5].str(), std::string(12, ' '));
+  EXPECT_FALSE(r.menu.CENTER);
+  EXPECT_EQ(r.menu.TOTAL, 2);
+  EXPECT_EQ(r.menu.FILENAME[1].str(), "") << "the file lacks the name line";
+  EXPECT_EQ(r.menu.TITLESTR[5].str(), std::string(12, ' '));
 }
 
 TEST_F(StartupTest, FileNamesKeepTwelveCharactersAndTheWholeLineAside) {
   start_with(config({"T"}, {"One"}, {"chapter-one-of-many.txt"}));
-  EXPECT_EQ(reader().FILENAME[1].str(), "chapter-one-");
-  EXPECT_EQ(reader().full_name[1].str(), "chapter-one-of-many.txt");
+  EXPECT_EQ(reader().menu.FILENAME[1].str(), "chapter-one-");
+  EXPECT_EQ(reader().menu.full_name[1].str(), "chapter-one-of-many.txt");
 }
 
 TEST_F(StartupTest, StartsWithTheColourSchemeAndTheRisingCueAndEndsFalling) {

@@ -1,3 +1,5 @@
+// The options and keys as written once, read for --help (user_text.h).
+
 #include "reader/user_text.h"
 
 #include <stdexcept>

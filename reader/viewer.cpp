@@ -1,3 +1,6 @@
+// The viewer: a chapter shown (FIRSTINFO) and its key loop (DISPLAY), with
+// the key table, the movement keys and the colour keys.
+
 #include <algorithm>
 
 #include "console/pc_key.h"
@@ -19,8 +22,8 @@ void Reader::FIRSTINFO() {
   }
   DISPLAY();
   keep_place();
-  in_viewer_ = false;
-  shown_chapter_.reset();
+  place_.in_viewer = false;
+  place_.shown_chapter.reset();
   music_.SOUNDDOWN();
 }
 
@@ -42,7 +45,7 @@ void Reader::FIRSTINFO() {
 static_assert(scan::PgDn == 'Q' && scan::Down == 'P', "the letter tests must come before the scan-code read");
 
 void Reader::DISPLAY() {
-  const bool resumed = std::exchange(resume_page_, false);
+  const bool resumed = std::exchange(place_.resume_page, false);
   if (window.LIMIT < window.page()) {
     music_.TWINKLE();
     DOSOMETHING();
@@ -59,9 +62,9 @@ void Reader::DISPLAY() {
   while (U != code::Esc) {
     // A resize while another screen showed (help, a prompt) takes effect here.
     fit_page();
-    viewing_ = true;
+    screen_.viewing = true;
     U = upcase(con_.READKEY());
-    viewing_ = false;
+    screen_.viewing = false;
     // = and Ctrl-G, which the key table passes by, show where the page is.
     const bool where_asked = U == '=' || U == code::ctrl('G');
     music_.PINK();

@@ -47,7 +47,7 @@ std::int64_t line_number(const console::ScreenModel& s, int row) {
 void view(testing::ReaderSession& s, std::string_view text, const std::vector<PcKey>& keys, bool sound = false) {
   s.open_chapter(text);
   s.reader().sound().MUSICON = sound;
-  s.reader().FIRSTTIME = true;
+  s.reader().viewer.FIRSTTIME = true;
   for (PcKey k : keys) s.press(k);
   s.run_step([](Reader& r) { r.FIRSTINFO(); });
 }

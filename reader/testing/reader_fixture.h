@@ -167,7 +167,7 @@ class ReaderSession {
   void start_in_chapter(int n) {
     run_step([n](Reader& r) {
       r.startup();
-      r.CC = static_cast<std::int16_t>(n);
+      r.menu.CC = static_cast<std::int16_t>(n);
       ASSERT_TRUE(r.CHECKFILE()) << "chapter " << n << " did not open";
     });
   }

@@ -1,3 +1,8 @@
+// The line window's loads and moves over the chapter: the first load
+// (GETFIRST), forward and back by kShift lines (GETMORE, GETLESS), to the
+// end, and a load that puts a given line on the page's top row.
+
+#include <algorithm>
 #include <cassert>
 
 #include "reader/reader.h"
@@ -20,7 +25,7 @@ void Reader::GETFIRST() {
     }
     ++window.DC;
     read_into(window.THING[window.DC]);
-    if (window.DC == window.page() && FIRSTTIME) FIRSTDISPLAY();
+    if (window.DC == window.page() && viewer.FIRSTTIME) FIRSTDISPLAY();
     if (window.DC >= window.slots()) {
       window.MORE = true;
       window.FILECOUNT = window.DC;
@@ -32,7 +37,7 @@ void Reader::GETFIRST() {
 
 void Reader::FIRSTDISPLAY() {
   music_.SOUNDUP();
-  FIRSTTIME = false;
+  viewer.FIRSTTIME = false;
   page_window();
   con_.TEXTCOLOR(kit_.MAINTEXT);
   con_.TEXTBACKGROUND(kit_.MAINBACK);
@@ -111,6 +116,38 @@ void Reader::go_to_end() {
     ++window.DC;
     if (window.DC > window.forward_at()) GETMORE();
   }
+}
+
+void Reader::load_window_at(std::int64_t base) {
+  LineWindow& w = window;
+  INFILE.rewind();
+  INFILE.skip_lines(static_cast<std::uint64_t>(base));
+  int read = 0;
+  while (read < w.slots() && !INFILE.eof()) read_into(w.THING[++read]);
+  w.MORE = read == w.slots();
+  w.LIMIT = w.MORE ? LineWindow::kEndNotSeen : read;
+  w.LESS = base > 0;
+  w.FILECOUNT = base == 0 && !w.MORE ? read : base + w.slots();
+}
+
+// The base is the multiple of kShift that puts `top` in slot 2 or later, so
+// that DC lands between the move thresholds. When the chapter ends so soon
+// after that base that the window would hold less than a forward move
+// leaves, the window one move earlier is loaded instead: it is the one a
+// forward move to the end would have left.
+void Reader::refit_window(std::int64_t top) {
+  LineWindow& w = window;
+  const std::int64_t shift = LineWindow::kShift;
+  std::int64_t base = top >= 2 ? shift * ((top - 2) / shift) : 0;
+  load_window_at(base);
+  if (!w.MORE && base > 0 && w.LIMIT < w.slots() - LineWindow::kShift) {
+    base -= shift;
+    load_window_at(base);
+  }
+  const std::int64_t bottom = top - base + w.page() - 1;
+  w.DC = static_cast<int>(std::min<std::int64_t>(bottom, w.LIMIT));
+  if (w.LIMIT >= w.page()) w.DC = std::max(w.DC, w.page());
+  assert(w.problem().empty());
 }
 
 }  // namespace reader

@@ -1,3 +1,7 @@
+// The viewer's page and status line: the page drawn from the window
+// (DOSOMETHING), the page and status windows, the loading notice (WAIT) and
+// the key hints (MENUBAR).
+
 #include "reader/reader.h"
 
 namespace reader {

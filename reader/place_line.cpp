@@ -24,12 +24,12 @@ std::string percent_text(int percent) { return std::to_string(percent) + "%"; }
 PagePlace Reader::page_place(std::size_t number) {
   const LineWindow& w = window;
   PagePlace page;
-  page.top_line = top_line();
+  page.top_line = window.top_line();
   const bool end_in_window = w.LIMIT != LineWindow::kEndNotSeen;
-  if (end_in_window) places_.set_lines(number, std::max<std::int64_t>(0, w.base()) + w.LIMIT);
+  if (end_in_window) place_.book.set_lines(number, std::max<std::int64_t>(0, w.base()) + w.LIMIT);
   page.end_on_page = end_in_window && w.DC >= w.LIMIT;
-  page.lines = places_.lines_of(number);
-  page.bytes = places_.bytes_of(number);
+  page.lines = place_.book.lines_of(number);
+  page.bytes = place_.book.bytes_of(number);
   if (!page.lines && !page.end_on_page) {
     // The file stands after the window's last line for its next forward
     // move: it is put back there. The skip back to the top line reads at
@@ -44,18 +44,19 @@ PagePlace Reader::page_place(std::size_t number) {
 }
 
 void Reader::show_where(bool details) {
-  if (!in_viewer_ || !from_file()) return;
-  const std::size_t number = open_chapter_;
+  if (!place_.in_viewer || !from_file()) return;
+  const std::size_t number = menu.open_chapter;
   // A search that stopped at a match in another chapter left this one
   // where its page last stood.
-  if (shown_chapter_ && *shown_chapter_ != number) places_.keep(*shown_chapter_, shown_top_line_);
-  shown_chapter_ = number;
-  shown_top_line_ = top_line();
+  if (place_.shown_chapter && *place_.shown_chapter != number)
+    place_.book.keep(*place_.shown_chapter, place_.shown_top_line);
+  place_.shown_chapter = number;
+  place_.shown_top_line = window.top_line();
   const double in_chapter = chapter_fraction(page_place(number));
   if (details) {
-    const double in_book = book_fraction(places_.bytes_before(number), places_.bytes_of(number), in_chapter,
-                                         places_.book_bytes());
-    const std::string place = "  chapter " + std::to_string(number + 1) + " of " + std::to_string(places_.count()) +
+    const double in_book = book_fraction(place_.book.bytes_before(number), place_.book.bytes_of(number), in_chapter,
+                                         place_.book.book_bytes());
+    const std::string place = "  chapter " + std::to_string(number + 1) + " of " + std::to_string(place_.book.count()) +
                               " at " + percent_text(whole_percent(in_chapter)) + ", the book at " +
                               percent_text(whole_percent(in_book));
     // The title gives way to the numbers where the line is short of room.
@@ -65,7 +66,7 @@ void Reader::show_where(bool details) {
     status_line(" " + title + place, kit_.WINTEXT);
     return;
   }
-  const std::string note = places_.take_note();
+  const std::string note = place_.book.take_note();
   if (note.empty()) {
     MENUBAR();
   } else {

@@ -10,21 +10,21 @@
 namespace reader {
 
 std::int16_t Reader::entry_to_highlight(const std::vector<books::OutlineEntry>& level) const {
-  const std::optional<std::size_t> latest = places_.latest();
+  const std::optional<std::size_t> latest = place_.book.latest();
   if (!latest) return 1;
   const std::optional<std::size_t> entry = books::entry_holding(level, *latest);
   return entry && *entry < books::config::kChapters ? static_cast<std::int16_t>(*entry + 1) : 1;
 }
 
 void Reader::recall_place() {
-  if (places_.recall() && file_book_) kit_.MC = entry_to_highlight(file_book_->outline().entries);
+  if (place_.book.recall() && file_book_) kit_.MC = entry_to_highlight(file_book_->outline().entries);
 }
 
 bool Reader::open_at_kept_place() {
-  in_viewer_ = true;
+  place_.in_viewer = true;
   if (!from_file()) return false;
-  const std::size_t number = open_chapter_;
-  std::int64_t top = places_.top_line_of(number);
+  const std::size_t number = menu.open_chapter;
+  std::int64_t top = place_.book.top_line_of(number);
   if (top > 1) {
     WAIT();
     refit_window(top);
@@ -35,19 +35,19 @@ bool Reader::open_at_kept_place() {
   }
   // Written as the chapter opens, so that a store that cannot be written is
   // told on this chapter's first page.
-  places_.keep(number, top);
-  shown_chapter_ = number;
-  shown_top_line_ = top;
+  place_.book.keep(number, top);
+  place_.shown_chapter = number;
+  place_.shown_top_line = top;
   if (top <= 1) return false;
-  FIRSTTIME = false;
+  viewer.FIRSTTIME = false;
   music_.SOUNDUP();
   MENUBAR();
-  resume_page_ = true;
+  place_.resume_page = true;
   return true;
 }
 
 void Reader::keep_place() {
-  if (shown_chapter_) places_.keep(*shown_chapter_, shown_top_line_);
+  if (place_.shown_chapter) place_.book.keep(*place_.shown_chapter, place_.shown_top_line);
 }
 
 }  // namespace reader

@@ -1,0 +1,21 @@
+// The book shell's way out: EXITPROC and the end of a run with its code,
+// the screen left cleared white on black.
+
+#include "reader/reader.h"
+
+namespace reader {
+
+void Reader::EXITPROC() { end_program({0, {}}); }
+
+void Reader::end_program(ProgramEnd end) {
+  INFILE.close();
+  music_.SOUNDDOWN();
+  use_composition_screen(console::ScreenModel::kRows);
+  con_.WINDOW(1, 1, con_.columns(), con_.rows());
+  con_.TEXTCOLOR(15);
+  con_.TEXTBACKGROUND(0);
+  con_.CLRSCR();
+  throw end;
+}
+
+}  // namespace reader
