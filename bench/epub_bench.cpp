@@ -150,9 +150,9 @@ fs::path one_document_epub() {
         toc.push_back({line, "novel.xhtml#" + id});
       },
       [&](const std::string& paragraph) { body += "<p>" + escaped(paragraph) + "</p>\n"; });
-  books::testing::EpubMaker maker;
+  books::epub::testing::EpubMaker maker;
   maker.title("Pride and Prejudice").author("Jane Austen").nav(toc)
-      .document("novel.xhtml", books::testing::xhtml(body));
+      .document("novel.xhtml", books::epub::testing::xhtml(body));
   maker.write(epub);
   return epub;
 }
@@ -252,13 +252,13 @@ fs::path large_epub(bool typographic_text) {
         chapters.back().second += "<p>" + escaped(typographic_text ? typographic(paragraph) : paragraph) + "</p>\n";
       });
   if (chapters.size() < 2) throw std::runtime_error("no chapters between the novel's Gutenberg marks");
-  books::testing::EpubMaker maker;
+  books::epub::testing::EpubMaker maker;
   std::vector<std::pair<std::string, std::string>> toc;
   for (int copy = 1; copy <= copies; ++copy) {
     for (std::size_t i = 0; i < chapters.size(); ++i) {
       char name[48];
       std::snprintf(name, sizeof name, "c%d-%zu.xhtml", copy, i);
-      maker.document(name, books::testing::xhtml(chapters[i].second));
+      maker.document(name, books::epub::testing::xhtml(chapters[i].second));
       toc.push_back({"Copy " + std::to_string(copy) + ", " + chapters[i].first, name});
     }
   }
@@ -338,7 +338,7 @@ void BM_LargeEpubToMenu(benchmark::State& state) {
 // threads beside the one that opens the book.
 BENCHMARK(BM_LargeEpubToMenu)
     ->ArgNames({"typographic", "layout_threads"})
-    ->ArgsProduct({{0, 1}, {static_cast<std::int64_t>(books::EpubLimits{}.layout_threads), 0}})
+    ->ArgsProduct({{0, 1}, {static_cast<std::int64_t>(books::epub::EpubLimits{}.layout_threads), 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();

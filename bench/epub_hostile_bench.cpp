@@ -31,9 +31,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using books::testing::EpubMaker;
-using books::testing::ZipEntry;
-using books::testing::xhtml;
+using books::epub::testing::EpubMaker;
+using books::epub::testing::ZipEntry;
+using books::epub::testing::xhtml;
 
 // The four structures, at sizes the issue that found them measured (1x).
 enum class Shape {
@@ -104,7 +104,7 @@ std::vector<ZipEntry> documents_of(const std::vector<std::string>& bodies) {
   return maker.entries();
 }
 
-constexpr std::size_t kEntryCap = 32 << 20;  // books::ZipLimits::max_entry_size
+constexpr std::size_t kEntryCap = 32 << 20;  // books::epub::ZipLimits::max_entry_size
 
 std::vector<ZipEntry> entries_of(Shape shape, std::size_t scale) {
   switch (shape) {
@@ -188,7 +188,7 @@ fs::path hostile_epub(Shape shape, std::size_t scale) {
   const fs::path dir = fs::temp_directory_path() / "reader_bench";
   fs::create_directories(dir);
   const fs::path epub = dir / ("hostile-" + std::string(shape_name(shape)) + "-" + std::to_string(scale) + "x.epub");
-  if (!fs::exists(epub)) books::testing::write_zip(epub, entries_of(shape, scale));
+  if (!fs::exists(epub)) books::epub::testing::write_zip(epub, entries_of(shape, scale));
   return epub;
 }
 

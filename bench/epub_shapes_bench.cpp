@@ -23,8 +23,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using books::testing::EpubMaker;
-using books::testing::xhtml;
+using books::epub::testing::EpubMaker;
+using books::epub::testing::xhtml;
 
 enum class Shape { kWideTable, kLongTable, kSpineRepeats, kSelfNotes };
 

@@ -95,11 +95,11 @@ const fs::path& headings_file() {
 }
 
 // The scan's threads of a benchmark's argument: 0 as the reader opens a
-// file (one a hardware thread, up to books::kMaxScanThreads, for a file
+// file (one a hardware thread, up to books::textbook::kMaxScanThreads, for a file
 // long enough to cut), 1 one scan from the start.
 std::string scan_label(const benchmark::State& state) {
   if (state.range(0) == 1) return "one scan";
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, books::kMaxScanThreads);
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, books::textbook::kMaxScanThreads);
   return "as the reader opens it (up to " + std::to_string(threads) + " threads)";
 }
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace books::eight_bytes {
+namespace books::epub::eight_bytes {
 
 // The word-at-a-time scans are written for little-endian words; elsewhere
 // the callers take their byte-by-byte path.
@@ -47,4 +47,4 @@ inline bool all_ascii(std::string_view text) {
   return true;
 }
 
-}  // namespace books::eight_bytes
+}  // namespace books::epub::eight_bytes

@@ -27,7 +27,7 @@
 #include "base/read_fully.h"
 #include "text/safe_text.h"
 
-namespace books {
+namespace books::epub {
 namespace {
 
 constexpr std::string_view epub_mimetype = "application/epub+zip";
@@ -618,4 +618,4 @@ EpubFileResult read_epub_into_file(ZipArchive& zip, const EpubLimits& limits) {
   return EpubFileResult{std::move(book), ""};
 }
 
-}  // namespace books
+}  // namespace books::epub

@@ -12,7 +12,7 @@
 #include "epub/epub_zip.h"
 #include "book/laid_out_book.h"
 
-namespace books {
+namespace books::epub {
 
 struct EpubFileResult {
   std::optional<LaidOutFileBook> book;  // the book laid out into one file, when it could be read
@@ -53,4 +53,4 @@ ZipKind zip_kind(ZipArchive& zip, int fd);
 // file, its tree and text let go, before the next is read.
 EpubFileResult read_epub_into_file(ZipArchive& zip, const EpubLimits& limits);
 
-}  // namespace books
+}  // namespace books::epub

@@ -14,12 +14,12 @@
 #include "epub/epub_test_maker.h"
 #include "testkit/temp_dir.h"
 
-namespace books {
+namespace books::epub {
 namespace {
 
 using testing::EpubResult;
-using testing::LaidOutBook;
-using testing::LaidOutChapter;
+using books::testing::LaidOutBook;
+using books::testing::LaidOutChapter;
 using testing::EpubMaker;
 using testing::ZipEntry;
 using testing::xhtml;
@@ -154,4 +154,4 @@ TEST_F(EpubCostTest, WideManifestSpineTocAndEncryptionListOpen) {
 }
 
 }  // namespace
-}  // namespace books
+}  // namespace books::epub

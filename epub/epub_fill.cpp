@@ -9,7 +9,7 @@
 #include "charset/pc_text.h"
 #include "charset/utf8_decode.h"
 
-namespace books {
+namespace books::epub {
 namespace {
 
 constexpr std::string_view no_break_space = "\xC2\xA0";
@@ -304,4 +304,4 @@ void cut_preformatted(std::string_view text, std::string_view prefix, std::strin
   }
 }
 
-}  // namespace books
+}  // namespace books::epub

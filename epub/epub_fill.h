@@ -10,7 +10,7 @@
 
 #include "text/line_rules.h"
 
-namespace books {
+namespace books::epub {
 
 // The widest line the viewer can show without pushing a row off the screen.
 constexpr std::size_t max_line_columns = text::kWrapColumns;
@@ -36,4 +36,4 @@ inline constexpr std::string_view kPreformattedContinues = "\\";
 void cut_preformatted(std::string_view text, std::string_view prefix, std::string& out,
                       std::size_t width = max_line_columns);
 
-}  // namespace books
+}  // namespace books::epub

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-namespace books {
+namespace books::epub {
 namespace {
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -165,4 +165,4 @@ TEST(CutPreformatted, TheMarkerStaysInTheLastColumnAfterAMarginAndWideCharacters
 }
 
 }  // namespace
-}  // namespace books
+}  // namespace books::epub

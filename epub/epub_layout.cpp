@@ -18,7 +18,7 @@
 #include "epub/epub_unicode.h"
 #include "epub/epub_xml.h"
 
-namespace books {
+namespace books::epub {
 namespace {
 
 constexpr std::size_t quote_indent = 4;
@@ -612,4 +612,4 @@ LaidOutDocument lay_out_document(xmlDoc* doc, std::size_t max_text, ExpansionBud
   return result;
 }
 
-}  // namespace books
+}  // namespace books::epub

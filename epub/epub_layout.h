@@ -18,7 +18,7 @@
 
 #include "epub/epub_xml.h"
 
-namespace books {
+namespace books::epub {
 
 struct LaidOutDocument {
   std::string text;           // LF-ended lines of at most 79 columns
@@ -38,4 +38,4 @@ LaidOutDocument lay_out_document(xmlDoc* doc, std::size_t max_text, ExpansionBud
 // The same with a budget of its own.
 LaidOutDocument lay_out_document(xmlDoc* doc, std::size_t max_text);
 
-}  // namespace books
+}  // namespace books::epub

@@ -9,7 +9,7 @@
 #include "epub/epub_test_maker.h"
 #include "epub/epub_xml.h"
 
-namespace books {
+namespace books::epub {
 namespace {
 
 LaidOutDocument lay_out(const std::string& markup, std::size_t max_text = 1 << 30) {
@@ -249,4 +249,4 @@ TEST(Layout, StopsOnceTheTextPassesItsLimit) {
 }
 
 }  // namespace
-}  // namespace books
+}  // namespace books::epub

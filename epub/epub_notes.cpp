@@ -7,7 +7,7 @@
 
 #include "epub/epub_xml.h"
 
-namespace books {
+namespace books::epub {
 namespace {
 
 // True when the element's attribute `name` holds one of `words`.
@@ -126,4 +126,4 @@ bool is_notes_section(xmlNode* element) {
          marked(element, "role", {"doc-endnotes"});
 }
 
-}  // namespace books
+}  // namespace books::epub

@@ -10,7 +10,7 @@
 
 #include <string>
 
-namespace books {
+namespace books::epub {
 
 // A reference's label longer than this is no note number: the link is text.
 inline constexpr std::size_t kLongestNoteLabel = 16;
@@ -31,4 +31,4 @@ bool is_note(xmlNode* element);
 // "footnotes" or "endnotes", role "doc-endnotes"): its list items are notes.
 bool is_notes_section(xmlNode* element);
 
-}  // namespace books
+}  // namespace books::epub

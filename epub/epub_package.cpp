@@ -5,7 +5,7 @@
 
 #include "epub/epub_xml.h"
 
-namespace books {
+namespace books::epub {
 namespace {
 
 int hex_value(char c) {
@@ -205,4 +205,4 @@ PackageResult parse_package(std::string_view opf_bytes, const std::string& path)
   return walker.finish();
 }
 
-}  // namespace books
+}  // namespace books::epub

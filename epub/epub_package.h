@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace books {
+namespace books::epub {
 
 struct ManifestItem {
   std::string id;          // the manifest id the spine and toc attribute refer to
@@ -55,4 +55,4 @@ std::string resolve_href(const std::string& base, std::string_view href);
 // The part after '#' in an href, or "".
 std::string fragment_of(std::string_view href);
 
-}  // namespace books
+}  // namespace books::epub

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace books {
+namespace books::epub {
 namespace {
 
 struct HrefCase {
@@ -109,4 +109,4 @@ TEST(Package, RefusesWhatItCannotRead) {
 }
 
 }  // namespace
-}  // namespace books
+}  // namespace books::epub

@@ -10,12 +10,12 @@
 #include "epub/epub_test_maker.h"
 #include "testkit/temp_dir.h"
 
-namespace books {
+namespace books::epub {
 namespace {
 
 using testing::EpubResult;
-using testing::LaidOutBook;
-using testing::LaidOutChapter;
+using books::testing::LaidOutBook;
+using books::testing::LaidOutChapter;
 using testing::EpubMaker;
 using testing::xhtml;
 
@@ -200,4 +200,4 @@ TEST_F(EpubReadingOrderTest, ASpineOfAHundredThousandRepeatsOpensWithItsTextOnce
 }
 
 }  // namespace
-}  // namespace books
+}  // namespace books::epub

@@ -4,7 +4,7 @@
 
 #include "charset/columns.h"
 
-namespace books {
+namespace books::epub {
 namespace {
 
 constexpr std::size_t column_gap = 2;  // blanks between aligned columns
@@ -202,4 +202,4 @@ void lay_out_table(const std::vector<TableRow>& rows, std::string_view indent, s
   else block_table(rows, indent, out, max_text);
 }
 
-}  // namespace books
+}  // namespace books::epub

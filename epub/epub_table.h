@@ -13,7 +13,7 @@
 
 #include "epub/epub_fill.h"
 
-namespace books {
+namespace books::epub {
 
 struct TableRow {
   std::vector<std::string> cells;  // each cell's text, blanks collapsed, no line break
@@ -29,4 +29,4 @@ inline constexpr std::size_t kLongestLabel = 40;
 void lay_out_table(const std::vector<TableRow>& rows, std::string_view indent, std::string& out,
                    std::size_t max_text, std::size_t width = max_line_columns);
 
-}  // namespace books
+}  // namespace books::epub

@@ -13,7 +13,7 @@
 #include "epub/epub_xml.h"
 #include "testkit/case_name.h"
 
-namespace books {
+namespace books::epub {
 namespace {
 
 std::string table_text(const std::vector<TableRow>& rows, std::string_view indent = "") {
@@ -129,4 +129,4 @@ TEST(TableLayout, StopsAtTheTextLimit) {
 }
 
 }  // namespace
-}  // namespace books
+}  // namespace books::epub

@@ -18,7 +18,7 @@
 #include "epub/epub_book.h"
 #include "epub/epub_zip.h"
 
-namespace books::testing {
+namespace books::epub::testing {
 
 struct ZipEntry {
   std::string name;    // the entry's name, written as it stands
@@ -200,7 +200,7 @@ class EpubMaker {
 // What an EPUB read as the program reads it gives a test: the book, each
 // chapter's text read back from the file it was laid out into, or why not.
 struct EpubResult {
-  std::optional<LaidOutBook> book;  // the laid-out book, when it could be read
+  std::optional<books::testing::LaidOutBook> book;  // the laid-out book, when it could be read
   std::string error;                // otherwise why not: one line, no file name
 };
 
@@ -220,7 +220,7 @@ inline EpubResult read_epub_file(const std::filesystem::path& path, const EpubLi
     const ZipKind kind = zip_kind(zip, fd);
     if (kind.kind == ZipKind::Kind::kEpub) {
       const EpubFileResult read = read_epub_into_file(zip, limits);
-      if (read.book) result.book = read_back(*read.book);
+      if (read.book) result.book = books::testing::read_back(*read.book);
       result.error = read.error;
     } else {
       const bool damaged = kind.kind == ZipKind::Kind::kDamagedEpub;
@@ -245,4 +245,4 @@ inline bool is_epub_file(const std::filesystem::path& path) {
   return result;
 }
 
-}  // namespace books::testing
+}  // namespace books::epub::testing

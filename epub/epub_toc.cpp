@@ -4,7 +4,7 @@
 #include "epub/epub_unicode.h"
 #include "epub/epub_xml.h"
 
-namespace books {
+namespace books::epub {
 namespace {
 
 // A label being gathered: the entry it names, the depth of the element
@@ -191,4 +191,4 @@ std::vector<TocEntry> ncx_toc(std::string_view ncx_bytes, const std::string& ncx
   return toc_of<NcxWalker>(ncx_bytes, ncx_path);
 }
 
-}  // namespace books
+}  // namespace books::epub

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace books {
+namespace books::epub {
 
 struct TocEntry {
   std::string title;     // the entry's label, composed, white space collapsed
@@ -21,4 +21,4 @@ std::vector<TocEntry> nav_toc(std::string_view nav_bytes, const std::string& nav
 // The entries of the NCX found at ZIP name `ncx_path`.
 std::vector<TocEntry> ncx_toc(std::string_view ncx_bytes, const std::string& ncx_path);
 
-}  // namespace books
+}  // namespace books::epub

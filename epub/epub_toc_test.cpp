@@ -12,7 +12,7 @@
 #include "epub/epub_xml.h"
 #include "testkit/case_name.h"
 
-namespace books {
+namespace books::epub {
 namespace {
 
 struct TocCase {
@@ -133,4 +133,4 @@ TEST(TocLabelsTest, NestedLabelsAroundMuchTextAreEachKeptShort) {
 }
 
 }  // namespace
-}  // namespace books
+}  // namespace books::epub

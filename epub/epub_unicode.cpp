@@ -7,7 +7,7 @@
 
 #include "charset/utf8_decode.h"
 
-namespace books {
+namespace books::epub {
 namespace {
 
 constexpr std::string_view soft_hyphen = "\xC2\xAD";
@@ -64,4 +64,4 @@ std::string composed_text(std::string_view utf8) {
   return result;
 }
 
-}  // namespace books
+}  // namespace books::epub

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace books {
+namespace books::epub {
 
 // The text in composed form (NFC), with soft hyphens dropped: the reader's
 // decoder maps one composed code point to one screen cell. Text that is not
@@ -14,4 +14,4 @@ std::string composed_text(std::string_view utf8);
 // be called, nor the text copied).
 bool needs_composing(std::string_view utf8);
 
-}  // namespace books
+}  // namespace books::epub

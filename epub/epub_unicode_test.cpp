@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace books {
+namespace books::epub {
 namespace {
 
 struct ComposeCase {
@@ -40,4 +40,4 @@ INSTANTIATE_TEST_SUITE_P(
                       ComposeCase{"bad \xff byte", "bad \xff byte"}));
 
 }  // namespace
-}  // namespace books
+}  // namespace books::epub

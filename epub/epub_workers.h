@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-namespace books {
+namespace books::epub {
 
 // Job has `void run()`.
 template <typename Job>
@@ -208,4 +208,4 @@ class HeldUnits {
   bool held_;                   // they are held: the allowance was not closed
 };
 
-}  // namespace books
+}  // namespace books::epub

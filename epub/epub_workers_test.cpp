@@ -19,7 +19,7 @@
 #include "testkit/case_name.h"
 #include "testkit/temp_dir.h"
 
-namespace books {
+namespace books::epub {
 namespace {
 
 using testing::EpubResult;
@@ -255,4 +255,4 @@ INSTANTIATE_TEST_SUITE_P(Books, EpubOnThreadsTest, ::testing::ValuesIn(threads_c
                          [](const auto& param_info) { return testkit::case_name(param_info.param.name); });
 
 }  // namespace
-}  // namespace books
+}  // namespace books::epub

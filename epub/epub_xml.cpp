@@ -18,7 +18,7 @@
 #include "epub/markup_count.h"
 #include "epub/markup_depth.h"
 
-namespace books {
+namespace books::epub {
 namespace {
 
 // Refuses every external entity and DTD on this one parser. The options
@@ -523,4 +523,4 @@ void GatheredText::append(std::string_view piece) {
   }
 }
 
-}  // namespace books
+}  // namespace books::epub

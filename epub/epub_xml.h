@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace books {
+namespace books::epub {
 
 struct XmlDocFree {
   void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
@@ -219,4 +219,4 @@ class GatheredText {
   bool full_ = false;   // `most_` bytes are kept: the rest is dropped
 };
 
-}  // namespace books
+}  // namespace books::epub

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace books {
+namespace books::epub {
 namespace {
 
 // While it lives, libxml2's allocations fail from the `allowed`-th on.
@@ -143,4 +143,4 @@ TEST(EpubXmlTest, GatheredTextCollapsesWhiteSpaceAcrossPiecesAndKeepsToItsSize) 
 }
 
 }  // namespace
-}  // namespace books
+}  // namespace books::epub

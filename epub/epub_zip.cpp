@@ -14,7 +14,7 @@
 #include "epub/libzip_functions.h"
 #include "base/read_fully.h"
 
-namespace books {
+namespace books::epub {
 
 namespace {
 
@@ -335,4 +335,4 @@ bool starts_like_zip(int fd) {
   return pread(fd, magic, sizeof magic, 0) == 4 && std::memcmp(magic, "PK\3\4", 4) == 0;
 }
 
-}  // namespace books
+}  // namespace books::epub

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-namespace books {
+namespace books::epub {
 
 struct ZipLimits {
   std::uint64_t max_entries = 65536;                  // entries in the central directory
@@ -68,4 +68,4 @@ class ZipArchive {
 // True when the bytes at the start of the file are a ZIP local header.
 bool starts_like_zip(int fd);
 
-}  // namespace books
+}  // namespace books::epub

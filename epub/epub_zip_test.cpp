@@ -12,7 +12,7 @@
 #include "epub/epub_test_maker.h"
 #include "testkit/temp_dir.h"
 
-namespace books {
+namespace books::epub {
 namespace {
 
 class ZipArchiveTest : public ::testing::Test {
@@ -233,4 +233,4 @@ TEST_F(ZipArchiveTest, NotAZipIsRefused) {
 }
 
 }  // namespace
-}  // namespace books
+}  // namespace books::epub

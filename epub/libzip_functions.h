@@ -13,7 +13,7 @@
 
 #include "base/loaded_library.h"
 
-namespace books {
+namespace books::epub {
 
 // Each function under its own name, looked up when the object is made.
 #define READER_LIBZIP_FUNCTIONS(F)                                                                          \
@@ -44,4 +44,4 @@ class LibZip {
 #undef READER_LIBZIP_FIND
 };
 
-}  // namespace books
+}  // namespace books::epub

@@ -6,7 +6,7 @@
 #include "epub/epub_xml.h"
 #include "epub/markup_sections.h"
 
-namespace books {
+namespace books::epub {
 namespace {
 
 // Past the quoted value whose opening quote stands at `at`.
@@ -73,4 +73,4 @@ MarkupCount count_markup(std::string_view markup) {
   return count;
 }
 
-}  // namespace books
+}  // namespace books::epub

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace books {
+namespace books::epub {
 
 struct MarkupCount {
   // Elements, attributes (two each: the attribute and its value's text),
@@ -23,4 +23,4 @@ struct MarkupCount {
 
 MarkupCount count_markup(std::string_view markup);
 
-}  // namespace books
+}  // namespace books::epub

@@ -13,7 +13,7 @@
 #include "testkit/case_name.h"
 #include "testkit/temp_dir.h"
 
-namespace books {
+namespace books::epub {
 namespace {
 
 using testing::EpubResult;
@@ -163,4 +163,4 @@ TEST_F(MarkupCapTest, TheBooksNodesTogetherKeepToTheFilesSize) {
 }
 
 }  // namespace
-}  // namespace books
+}  // namespace books::epub

@@ -7,7 +7,7 @@
 
 #include "epub/markup_sections.h"
 
-namespace books {
+namespace books::epub {
 namespace {
 
 bool is_name_start(char c) {
@@ -173,4 +173,4 @@ std::optional<std::string> without_internal_subset(std::string_view markup) {
   return out;
 }
 
-}  // namespace books
+}  // namespace books::epub

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace books {
+namespace books::epub {
 
 struct DepthCaps {
   std::size_t deepest = 200;  // the nesting the parsers are given at most
@@ -30,4 +30,4 @@ std::optional<std::string> capped_nesting(std::string_view markup, const DepthCa
 // Nothing when there is none.
 std::optional<std::string> without_internal_subset(std::string_view markup);
 
-}  // namespace books
+}  // namespace books::epub

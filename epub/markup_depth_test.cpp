@@ -13,7 +13,7 @@
 #include "epub/epub_toc.h"
 #include "epub/epub_xml.h"
 
-namespace books {
+namespace books::epub {
 namespace {
 
 std::string laid_out(const std::string& markup) {
@@ -94,4 +94,4 @@ TEST(MarkupDepthTest, TheInternalSubsetIsCutWithItsBrackets) {
 }
 
 }  // namespace
-}  // namespace books
+}  // namespace books::epub

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-namespace books {
+namespace books::epub {
 
 // Past the first `close` from `at`, or the markup's end.
 inline std::size_t past(std::string_view markup, std::size_t at, std::string_view close) {
@@ -30,4 +30,4 @@ inline std::optional<std::size_t> past_section(std::string_view markup, std::siz
   return std::nullopt;
 }
 
-}  // namespace books
+}  // namespace books::epub

@@ -77,16 +77,16 @@ inline const std::string kLabels[8] = {
     "Alpha", "", "\xE2\x80\x8B", "\xEF\xBB\xBF", "  ", "\xCC\x81",
     "A label of a chapter far longer than the menu's entries are wide", "Beta\xE2\x80\x8B"};
 
-inline books::testing::EpubMaker epub_from(std::string_view bytes) {
-  books::testing::EpubMaker maker;
+inline books::epub::testing::EpubMaker epub_from(std::string_view bytes) {
+  books::epub::testing::EpubMaker maker;
   maker.title("Fuzzed");
   const std::size_t documents = bytes.empty() ? 1 : 1 + static_cast<unsigned char>(bytes[0]) % 6;
   for (std::size_t d = 1; d <= documents; ++d) {
     const std::string n = std::to_string(d);
     maker.document("d" + n + ".xhtml",
-                   books::testing::xhtml("<h1>Heading " + n + "</h1><p>The text of document " + n + ".</p>"));
+                   books::epub::testing::xhtml("<h1>Heading " + n + "</h1><p>The text of document " + n + ".</p>"));
   }
-  std::vector<books::testing::TocPoint> toc;
+  std::vector<books::epub::testing::TocPoint> toc;
   for (std::size_t i = 1; i < bytes.size(); ++i) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
     const std::string href = "d" + std::to_string(1 + byte % documents) + ".xhtml";

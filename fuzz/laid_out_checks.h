@@ -40,7 +40,7 @@ inline void require_fits(std::string_view text) {
   require(text.empty() || text.back() == '\n');
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    require(charset::pc_columns(text.substr(0, end)) <= books::max_line_columns);
+    require(charset::pc_columns(text.substr(0, end)) <= books::epub::max_line_columns);
     text.remove_prefix(end + 1);
   }
 }
@@ -118,15 +118,15 @@ inline void require_readable(const books::FileBook& book) {
 // Null for a file that is no ZIP archive, or a ZIP archive that is no
 // EPUB: the program does not read those as EPUBs.
 inline std::unique_ptr<books::FileBook> open_as_epub(int fd) {
-  if (!books::starts_like_zip(fd)) return nullptr;
-  books::ZipArchive zip(fd, books::EpubLimits{}.zip);
-  const books::ZipKind kind = books::zip_kind(zip, fd);
+  if (!books::epub::starts_like_zip(fd)) return nullptr;
+  books::epub::ZipArchive zip(fd, books::epub::EpubLimits{}.zip);
+  const books::epub::ZipKind kind = books::epub::zip_kind(zip, fd);
   const auto require_reason = [](const std::string& why) {
     require_that(!why.empty() && text::safe_to_print(why) == why, "a reason that is empty or unsafe to print");
   };
-  if (kind.kind == books::ZipKind::Kind::kDamagedEpub) require_reason(kind.reason);
-  if (kind.kind != books::ZipKind::Kind::kEpub) return nullptr;
-  const books::EpubFileResult read = books::read_epub_into_file(zip, books::EpubLimits{});
+  if (kind.kind == books::epub::ZipKind::Kind::kDamagedEpub) require_reason(kind.reason);
+  if (kind.kind != books::epub::ZipKind::Kind::kEpub) return nullptr;
+  const books::epub::EpubFileResult read = books::epub::read_epub_into_file(zip, books::epub::EpubLimits{});
   if (!read.book) {
     require_reason(read.error);
     return nullptr;

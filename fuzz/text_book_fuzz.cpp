@@ -45,11 +45,11 @@ bool valid_utf8_line(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const books::TextBookLayout book = books::lay_out_text_book(bytes, "fuzz.txt");
+  const books::textbook::TextBookLayout book = books::textbook::lay_out_text_book(bytes, "fuzz.txt");
   require(!book.chapters.empty());
   std::uint64_t previous_end = 0;
   std::vector<std::string> titles;
-  for (const books::TextChapter& chapter : book.chapters) {
+  for (const books::textbook::TextChapter& chapter : book.chapters) {
     require(chapter.begin >= previous_end && chapter.begin <= chapter.end && chapter.end <= size);
     require(valid_utf8_line(chapter.title));
     previous_end = chapter.end;
@@ -70,21 +70,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::require_outline(file_book->outline(), titles.size());
   const std::uint8_t chunk_pick = size > 0 ? data[0] : 0;
   const std::uint8_t segment_pick = size > 1 ? data[1] : 0;
-  const books::TextFileReading by_chunks{.chunk_bytes = 4u + chunk_pick % 61u};
-  const books::TextFileReading in_segments{.chunk_bytes = 4u + chunk_pick % 61u,
+  const books::textbook::TextFileReading by_chunks{.chunk_bytes = 4u + chunk_pick % 61u};
+  const books::textbook::TextFileReading in_segments{.chunk_bytes = 4u + chunk_pick % 61u,
                                            .threads = 1u + segment_pick % 3u,
                                            .segments = 2u + segment_pick % 15u,
                                            .min_segment_bytes = 1,
-                                           .split_search_bytes = segment_pick < 128 ? 32u : books::kSplitSearchBytes};
-  for (const books::TextFileReading& how : {by_chunks, in_segments}) {
+                                           .split_search_bytes = segment_pick < 128 ? 32u : books::textbook::kSplitSearchBytes};
+  for (const books::textbook::TextFileReading& how : {by_chunks, in_segments}) {
     int error = 0;
-    const auto read = books::lay_out_text_file(fd, "fuzz.txt", error, how);
+    const auto read = books::textbook::lay_out_text_file(fd, "fuzz.txt", error, how);
     require(read.has_value() && read->title == book.title && read->author == book.author);
     require(read->encoding == book.encoding && read->rules.wrap == book.rules.wrap);
     require(read->chapters.size() == book.chapters.size());
     for (std::size_t i = 0; i < book.chapters.size(); ++i) {
-      const books::TextChapter& a = book.chapters[i];
-      const books::TextChapter& b = read->chapters[i];
+      const books::textbook::TextChapter& a = book.chapters[i];
+      const books::textbook::TextChapter& b = read->chapters[i];
       require(a.begin == b.begin && a.end == b.end && a.title == b.title);
     }
   }

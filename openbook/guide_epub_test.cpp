@@ -60,7 +60,7 @@ TEST(GuideEpub, TheCommittedFileIsWhatTheScriptMakes) {
 
 TEST(GuideEpub, OpensWithTheGuidesChapterTitles) {
   const std::filesystem::path guide = source_dir / "examples/guide.epub";
-  EXPECT_TRUE(testing::is_epub_file(guide));
+  EXPECT_TRUE(books::epub::testing::is_epub_file(guide));
   const OpenedBook opened = open_file_book(guide.string());
   ASSERT_NE(opened.book, nullptr) << opened.error;
   const LaidOutBook book = testing::read_chapters(*opened.book);

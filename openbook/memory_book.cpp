@@ -36,11 +36,11 @@ namespace {
 // The outline items of a text book's chapters: when its headings have both
 // parts and chapters, each chapter under the part before it; otherwise
 // none, and the chapters stand flat.
-std::vector<OutlineItem> text_outline_items(const std::vector<TextChapter>& chapters) {
+std::vector<OutlineItem> text_outline_items(const std::vector<books::textbook::TextChapter>& chapters) {
   std::vector<bool> part(chapters.size());
   bool parts = false, others = false;
   for (std::size_t i = 0; i < chapters.size(); ++i) {
-    part[i] = is_part_heading(chapters[i].title);
+    part[i] = books::textbook::is_part_heading(chapters[i].title);
     (part[i] ? parts : others) = true;
   }
   std::vector<OutlineItem> items;
@@ -52,10 +52,10 @@ std::vector<OutlineItem> text_outline_items(const std::vector<TextChapter>& chap
 
 }  // namespace
 
-std::unique_ptr<FileBook> file_book_from_text_file(base::UniqueFd fd, const TextBookLayout& layout) {
+std::unique_ptr<FileBook> file_book_from_text_file(base::UniqueFd fd, const textbook::TextBookLayout& layout) {
   std::vector<LaidOutText> chapters;
   chapters.reserve(layout.chapters.size());
-  for (const TextChapter& chapter : layout.chapters) {
+  for (const textbook::TextChapter& chapter : layout.chapters) {
     text::LineRules rules = layout.rules;
     rules.begin = chapter.begin;
     rules.end = chapter.end;

@@ -23,6 +23,6 @@ std::unique_ptr<FileBook> file_book_from_laid_out_file(const LaidOutFileBook& bo
 // The chapters of the text file open on `fd`: when its headings have both
 // parts (BOOK, PART, VOLUME) and chapters, each chapter stands under the
 // part before it in the outline; otherwise the chapters stand flat.
-std::unique_ptr<FileBook> file_book_from_text_file(base::UniqueFd fd, const TextBookLayout& layout);
+std::unique_ptr<FileBook> file_book_from_text_file(base::UniqueFd fd, const textbook::TextBookLayout& layout);
 
 }  // namespace books

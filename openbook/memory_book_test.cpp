@@ -173,7 +173,7 @@ base::UniqueFd file_holding(const std::string& bytes) {
 TEST(MemoryBookTest, ATextFilesChaptersAreItsByteRanges) {
   std::string file;
   for (int i = 1; i <= 25; ++i) file += "Chapter " + std::to_string(i) + "\n\nline " + std::to_string(i) + "\n\n";
-  const TextBookLayout layout = lay_out_text_book(file, "novel.txt");
+  const textbook::TextBookLayout layout = textbook::lay_out_text_book(file, "novel.txt");
   const auto book = file_book_from_text_file(file_holding(file), layout);
   ASSERT_NE(book, nullptr);
   EXPECT_EQ(book->outline().entries.at(0).title, "Chapter 1 - Chapter 2");

@@ -31,10 +31,10 @@ std::string read_head(int fd, int& error) {
   return base::read_string(fd, 0, base::kBinaryProbe, &error);
 }
 
-OpenedBook open_epub(ZipArchive& zip, const std::string& path, const FileBookThreads& threads) {
-  EpubLimits limits;
+OpenedBook open_epub(books::epub::ZipArchive& zip, const std::string& path, const FileBookThreads& threads) {
+  books::epub::EpubLimits limits;
   if (threads.epub_layout) limits.layout_threads = *threads.epub_layout;
-  const EpubFileResult read = read_epub_into_file(zip, limits);
+  const epub::EpubFileResult read = epub::read_epub_into_file(zip, limits);
   if (!read.book) return failed(path, 1, read.error);
   std::string error;
   auto book = file_book_from_laid_out_file(*read.book, error);
@@ -46,8 +46,8 @@ OpenedBook open_text(base::UniqueFd fd, const std::string& path, const FileBookT
   // The chapters are found by one scan of the file, read a chunk at a time;
   // they are read from the file itself afterwards.
   int error = 0;
-  const std::optional<TextBookLayout> layout =
-      lay_out_text_file(fd.get(), path, error, {.threads = threads.text_scan});
+  const std::optional<books::textbook::TextBookLayout> layout =
+      books::textbook::lay_out_text_file(fd.get(), path, error, {.threads = threads.text_scan});
   if (!layout) return failed(path, 1, std::strerror(error));
   return {file_book_from_text_file(std::move(fd), *layout), 0, {}};
 }
@@ -70,14 +70,14 @@ OpenedBook open_any_file_book(const std::string& path, const FileBookThreads& th
   if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return failed(path, 1, "not a regular file");
   const int flags = fcntl(fd.get(), F_GETFL);
   if (flags >= 0) fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-  if (starts_like_zip(fd.get())) {
+  if (books::epub::starts_like_zip(fd.get())) {
     // The archive is opened once: what tells its kind also reads it.
-    ZipArchive zip(fd.get(), EpubLimits{}.zip);
-    const ZipKind kind = zip_kind(zip, fd.get());
+    books::epub::ZipArchive zip(fd.get(), books::epub::EpubLimits{}.zip);
+    const epub::ZipKind kind = epub::zip_kind(zip, fd.get());
     switch (kind.kind) {
-      case ZipKind::Kind::kEpub: return open_epub(zip, path, threads);
-      case ZipKind::Kind::kDamagedEpub: return failed(path, 1, kind.reason);
-      case ZipKind::Kind::kOtherZip: return failed(path, 2, "a ZIP archive, not an EPUB");
+      case epub::ZipKind::Kind::kEpub: return open_epub(zip, path, threads);
+      case epub::ZipKind::Kind::kDamagedEpub: return failed(path, 1, kind.reason);
+      case epub::ZipKind::Kind::kOtherZip: return failed(path, 2, "a ZIP archive, not an EPUB");
     }
   }
   int error = 0;

@@ -23,11 +23,11 @@ struct OpenedBook {
 // reader's own. Benchmarks set them to time the threaded reading beside the
 // plain one.
 struct FileBookThreads {
-  // A text file's scan (TextFileReading::threads): 0 one a hardware thread,
-  // up to kMaxScanThreads; 1 one scan from the start.
+  // A text file's scan (textbook::TextFileReading::threads): 0 one a hardware thread,
+  // up to textbook::kMaxScanThreads; 1 one scan from the start.
   unsigned text_scan = 0;
   // The threads that lay out an EPUB's documents beside the one reading the
-  // archive (EpubLimits::layout_threads: 0 none); unset, its default.
+  // archive (epub::EpubLimits::layout_threads: 0 none); unset, its default.
   std::optional<std::size_t> epub_layout = std::nullopt;
 };
 

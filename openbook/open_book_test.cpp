@@ -167,12 +167,12 @@ TEST_F(OpenBookTest, RunningOutOfMemoryWhileOpeningIsOneLineAndStatusOne) {
   std::string body;
   std::mt19937 random(7);
   while (body.size() < (24u << 20)) body += static_cast<char>('a' + random() % 26) + std::string(random() % 2 ? " " : "");
-  testing::EpubMaker maker;
-  maker.document("big.xhtml", testing::xhtml("<p>" + body + "</p>"));
-  std::vector<testing::ZipEntry> entries = maker.entries();
-  for (testing::ZipEntry& entry : entries) entry.store = true;
+  books::epub::testing::EpubMaker maker;
+  maker.document("big.xhtml", books::epub::testing::xhtml("<p>" + body + "</p>"));
+  std::vector<books::epub::testing::ZipEntry> entries = maker.entries();
+  for (books::epub::testing::ZipEntry& entry : entries) entry.store = true;
   const std::string path = (dir_.path() / "big.epub").string();
-  testing::write_zip(path, entries);
+  books::epub::testing::write_zip(path, entries);
   body.clear();
   body.shrink_to_fit();
 
@@ -189,10 +189,10 @@ struct DamagedCase {
   std::string reason;                  // what the line says after the path (its start)
 };
 
-std::string zip_bytes(const std::vector<testing::ZipEntry>& entries, bool encrypt = false) {
+std::string zip_bytes(const std::vector<books::epub::testing::ZipEntry>& entries, bool encrypt = false) {
   testkit::TempDir dir;
   const std::filesystem::path path = dir.path() / "made.zip";
-  testing::write_zip(path, entries);
+  books::epub::testing::write_zip(path, entries);
   if (encrypt) {
     zip_t* archive = zip_open(path.c_str(), 0, nullptr);
     for (zip_uint64_t i = 0; i < entries.size(); ++i) zip_file_set_encryption(archive, i, ZIP_EM_AES_256, "secret");
@@ -203,13 +203,13 @@ std::string zip_bytes(const std::vector<testing::ZipEntry>& entries, bool encryp
 }
 
 std::string epub_bytes() {
-  testing::EpubMaker maker;
-  maker.document("one.xhtml", testing::xhtml("<p>One.</p>"));
+  books::epub::testing::EpubMaker maker;
+  maker.document("one.xhtml", books::epub::testing::xhtml("<p>One.</p>"));
   return zip_bytes(maker.entries());
 }
 
 std::string with_mimetype(const std::string& mimetype) {
-  std::vector<testing::ZipEntry> entries = testing::EpubMaker().document("one.xhtml", "<p/>").entries();
+  std::vector<books::epub::testing::ZipEntry> entries = books::epub::testing::EpubMaker().document("one.xhtml", "<p/>").entries();
   entries.front().data = mimetype;
   return zip_bytes(entries);
 }
@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                     1, "the ZIP archive is damaged ("},
         DamagedCase{"no mimetype entry",
                     [] {
-                      std::vector<testing::ZipEntry> entries = testing::EpubMaker().document("a.xhtml", "<p/>").entries();
+                      std::vector<books::epub::testing::ZipEntry> entries = books::epub::testing::EpubMaker().document("a.xhtml", "<p/>").entries();
                       entries.erase(entries.begin());
                       return zip_bytes(entries);
                     },
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"a mimetype with a byte order mark", [] { return with_mimetype("\xEF\xBB\xBF" "application/epub+zip"); },
                     1, "the mimetype entry does not say application/epub+zip"},
         DamagedCase{"every entry encrypted",
-                    [] { return zip_bytes(testing::EpubMaker().document("a.xhtml", "<p/>").entries(), true); }, 1,
+                    [] { return zip_bytes(books::epub::testing::EpubMaker().document("a.xhtml", "<p/>").entries(), true); }, 1,
                     "ZIP entry mimetype cannot be read ("},
         DamagedCase{"a local header and the directory disagree",
                     [] {

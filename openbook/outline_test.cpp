@@ -169,14 +169,14 @@ TEST(OutlineTest, APartsTitleBoxNamesTheBookAndThePart) {
 }
 
 // The outline of the book the text file of `text` makes, as the reader is
-// given it: the file laid out by one scan (lay_out_text_file), then made a
+// given it: the file laid out by one scan (textbook::lay_out_text_file), then made a
 // book (file_book_from_text_file).
 std::string text_outline(const std::string& text) {
   base::UniqueFd fd(memfd_create("outline_test", MFD_CLOEXEC));
   if (!fd.ok() || ::write(fd.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size()))
     throw std::runtime_error("cannot write the text file in memory");
   int error = 0;
-  const std::optional<TextBookLayout> layout = lay_out_text_file(fd.get(), "book.txt", error);
+  const std::optional<books::textbook::TextBookLayout> layout = books::textbook::lay_out_text_file(fd.get(), "book.txt", error);
   if (!layout) throw std::runtime_error("cannot lay out the text file");
   const std::unique_ptr<FileBook> book = file_book_from_text_file(std::move(fd), *layout);
   EXPECT_EQ(book->outline().title, layout->title);
@@ -195,9 +195,9 @@ TEST(OutlineTest, ATextsPartHeadingsHoldTheChapterHeadingsAfterThem) {
   // Chapter headings alone, or part headings alone, stand flat.
   EXPECT_EQ(text_outline("CHAPTER 1\n\na\n\nCHAPTER 2\n\nb\n"), "CHAPTER 1=1 CHAPTER 2=2");
   EXPECT_EQ(text_outline("PART 1\n\na\n\nVolume 2\n\nb\n"), "PART 1=1 Volume 2=2");
-  EXPECT_TRUE(is_part_heading("Volume III."));
-  EXPECT_FALSE(is_part_heading("LETTER 4"));
-  EXPECT_FALSE(is_part_heading("Part of the story"));
+  EXPECT_TRUE(books::textbook::is_part_heading("Volume III."));
+  EXPECT_FALSE(books::textbook::is_part_heading("LETTER 4"));
+  EXPECT_FALSE(books::textbook::is_part_heading("Part of the story"));
 }
 
 // ---- An EPUB's table of contents with its levels.
@@ -205,7 +205,7 @@ TEST(OutlineTest, ATextsPartHeadingsHoldTheChapterHeadingsAfterThem) {
 class EpubOutlineTest : public ::testing::Test {
  protected:
   // The outline of the EPUB `maker` makes, opened as the reader opens it.
-  std::string outline_of(const testing::EpubMaker& maker) {
+  std::string outline_of(const epub::testing::EpubMaker& maker) {
     const auto path = dir_.path() / "book.epub";
     maker.write(path);
     OpenedBook opened = open_file_book(path.string());
@@ -230,18 +230,18 @@ class EpubOutlineTest : public ::testing::Test {
   std::unique_ptr<FileBook> book_;
 };
 
-testing::EpubMaker two_parts() {
-  testing::EpubMaker maker;
+epub::testing::EpubMaker two_parts() {
+  epub::testing::EpubMaker maker;
   maker.title("Parts")
-      .document("p1.xhtml", testing::xhtml("<h1 id='p1'>Part One</h1><p>Before.</p>"
+      .document("p1.xhtml", epub::testing::xhtml("<h1 id='p1'>Part One</h1><p>Before.</p>"
                                            "<h2 id='c1'>One</h2><p>1.</p><h2 id='c2'>Two</h2><p>2.</p>"))
-      .document("p2.xhtml", testing::xhtml("<h1 id='c3'>Three</h1><p>3.</p>"))
-      .document("p3.xhtml", testing::xhtml("<h1>Four</h1><p>4.</p>"));
+      .document("p2.xhtml", epub::testing::xhtml("<h1 id='c3'>Three</h1><p>3.</p>"))
+      .document("p3.xhtml", epub::testing::xhtml("<h1>Four</h1><p>4.</p>"));
   return maker;
 }
 
 TEST_F(EpubOutlineTest, TwoLevelsOfTheNavigationDocumentMakeAPartWithItsChapters) {
-  testing::EpubMaker maker = two_parts();
+  books::epub::testing::EpubMaker maker = two_parts();
   maker.nav_levels({{0, "Part One", "p1.xhtml#p1"},
                     {1, "One", "p1.xhtml#c1"},
                     {1, "Two", "p1.xhtml#c2"},
@@ -258,7 +258,7 @@ TEST_F(EpubOutlineTest, TwoLevelsOfTheNavigationDocumentMakeAPartWithItsChapters
 }
 
 TEST_F(EpubOutlineTest, ThreeLevelsOfAnNcxNestAsTheyStand) {
-  testing::EpubMaker maker = two_parts();
+  books::epub::testing::EpubMaker maker = two_parts();
   maker.ncx_levels({{0, "Part One", "p1.xhtml#p1"},
                     {1, "One", "p1.xhtml#c1"},
                     {2, "Two", "p1.xhtml#c2"},
@@ -268,26 +268,26 @@ TEST_F(EpubOutlineTest, ThreeLevelsOfAnNcxNestAsTheyStand) {
 }
 
 TEST_F(EpubOutlineTest, AFlatTableOfContentsAndNoneAtAllStayFlat) {
-  testing::EpubMaker maker = two_parts();
+  books::epub::testing::EpubMaker maker = two_parts();
   maker.nav({{"One", "p1.xhtml"}, {"Three", "p2.xhtml"}, {"Four", "p3.xhtml"}});
   EXPECT_EQ(outline_of(maker), "One=1 Three=2 Four=3");
   EXPECT_EQ(outline_of(two_parts()), "Part One=1 Three=2 Four=3");
 }
 
 TEST_F(EpubOutlineTest, TwoEntriesAtOnePlaceOnOneLevelOpenOneChapterOnce) {
-  testing::EpubMaker maker = two_parts();
+  books::epub::testing::EpubMaker maker = two_parts();
   maker.nav({{"One", "p1.xhtml"}, {"Again", "p1.xhtml"}, {"Three", "p2.xhtml"}});
   EXPECT_EQ(outline_of(maker), "One=1 Three=2");
 }
 
 TEST_F(EpubOutlineTest, EntriesInALicenceThatIsCutOpenNothing) {
-  testing::EpubMaker maker;
+  books::epub::testing::EpubMaker maker;
   maker.title("Tale")
-      .document("title.xhtml", testing::xhtml("<p>Tale</p><p>*** START OF THE PROJECT GUTENBERG EBOOK TALE ***</p>"))
-      .document("a.xhtml", testing::xhtml("<h1 id='one'>One</h1><p>1.</p>"))
-      .document("b.xhtml", testing::xhtml("<h1 id='two'>Two</h1><p>2.</p>"
+      .document("title.xhtml", books::epub::testing::xhtml("<p>Tale</p><p>*** START OF THE PROJECT GUTENBERG EBOOK TALE ***</p>"))
+      .document("a.xhtml", books::epub::testing::xhtml("<h1 id='one'>One</h1><p>1.</p>"))
+      .document("b.xhtml", books::epub::testing::xhtml("<h1 id='two'>Two</h1><p>2.</p>"
                                           "<p>*** END OF THE PROJECT GUTENBERG EBOOK TALE ***</p>"))
-      .document("c.xhtml", testing::xhtml("<h1 id='licence'>The Full Project Gutenberg License</h1><p>Terms.</p>"))
+      .document("c.xhtml", books::epub::testing::xhtml("<h1 id='licence'>The Full Project Gutenberg License</h1><p>Terms.</p>"))
       .nav_levels({{0, "One", "a.xhtml#one"}, {0, "Two", "b.xhtml#two"}, {1, "License", "c.xhtml#licence"}});
   EXPECT_EQ(outline_of(maker), "One=1 Two=2");
   EXPECT_EQ(book_->chapter_count(), 2u);

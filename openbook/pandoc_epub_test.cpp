@@ -41,13 +41,13 @@ void expect_lines_fit(const LaidOutBook& book) {
       EXPECT_EQ(chapter.text.back(), '\n') << chapter.title;
     }
     std::istringstream in(chapter.text);
-    for (std::string line; std::getline(in, line);) EXPECT_LE(charset::pc_columns(line), max_line_columns) << line;
+    for (std::string line; std::getline(in, line);) EXPECT_LE(charset::pc_columns(line), books::epub::max_line_columns) << line;
   }
 }
 
 TEST(PandocEpub, ASampleBookReadsCleanly) {
   const std::filesystem::path sample = std::filesystem::path(READER_SOURCE_DIR) / "epub/testdata/pandoc-sample.epub";
-  EXPECT_TRUE(testing::is_epub_file(sample));
+  EXPECT_TRUE(books::epub::testing::is_epub_file(sample));
   const OpenedBook opened = open_file_book(sample.string());
   ASSERT_NE(opened.book, nullptr) << opened.error;
   const LaidOutBook book = testing::read_chapters(*opened.book);

@@ -27,8 +27,8 @@ namespace reader {
 namespace {
 
 namespace keys = console::keys;
-using books::testing::EpubMaker;
-using books::testing::xhtml;
+using books::epub::testing::EpubMaker;
+using books::epub::testing::xhtml;
 using console::ScreenModel;
 using testing::trimmed;
 

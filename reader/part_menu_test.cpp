@@ -20,8 +20,8 @@ namespace {
 
 namespace keys = console::keys;
 using console::ScreenModel;
-using books::testing::EpubMaker;
-using books::testing::xhtml;
+using books::epub::testing::EpubMaker;
+using books::epub::testing::xhtml;
 
 // A row's text with the frame, the shadow and empty cells as blanks.
 std::string plain(const ScreenModel& s, int r) {

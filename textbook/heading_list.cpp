@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace books {
+namespace books::textbook {
 
 void HeadingList::offer(Heading heading) {
   const int roman = heading.roman;
@@ -28,4 +28,4 @@ std::vector<Heading> HeadingList::take_headings() {
   return kept;
 }
 
-}  // namespace books
+}  // namespace books::textbook

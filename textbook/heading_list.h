@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace books {
+namespace books::textbook {
 
 // More headings than this are read as text of the chapter before them.
 inline constexpr std::size_t kMaxTextChapters = 100000;
@@ -47,4 +47,4 @@ class HeadingList {
   std::optional<Heading> last_past_cap_;   // the last heading in order past the cap
 };
 
-}  // namespace books
+}  // namespace books::textbook

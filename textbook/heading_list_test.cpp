@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace books {
+namespace books::textbook {
 namespace {
 
 std::vector<std::string> lines(HeadingList list) {
@@ -51,4 +51,4 @@ TEST(HeadingListTest, PastTheCapOnlyTheLastInOrderIsRemembered) {
 }
 
 }  // namespace
-}  // namespace books
+}  // namespace books::textbook

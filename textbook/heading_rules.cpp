@@ -7,7 +7,7 @@
 
 #include "text/blanks.h"
 
-namespace books {
+namespace books::textbook {
 namespace {
 
 using text::is_blank;
@@ -136,4 +136,4 @@ bool is_part_heading(std::string_view line) {
   return std::find(kPartWords.begin(), kPartWords.end(), word) != kPartWords.end() && is_chapter_heading(trimmed);
 }
 
-}  // namespace books
+}  // namespace books::textbook

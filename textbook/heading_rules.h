@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace books {
+namespace books::textbook {
 
 inline constexpr std::size_t kLongestHeading = 120;  // a longer line is prose
 inline constexpr std::size_t kLongestRoman = 15;     // MMMDCCCLXXXVIII, the longest Roman numeral read
@@ -40,4 +40,4 @@ std::size_t utf8_columns(std::string_view line);
 // underlines.
 bool needs_look_after_blank(std::string_view line, std::string_view next);
 
-}  // namespace books
+}  // namespace books::textbook

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace books {
+namespace books::textbook {
 namespace {
 
 struct HeadingCase {
@@ -39,4 +39,4 @@ INSTANTIATE_TEST_SUITE_P(
                       HeadingCase{"part 1", false, false}, HeadingCase{"LETTER 4", true, false}));
 
 }  // namespace
-}  // namespace books
+}  // namespace books::textbook

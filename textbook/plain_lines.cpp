@@ -9,7 +9,7 @@
 #include "text/line_rules.h"
 #include "text/line_scan.h"
 
-namespace books {
+namespace books::textbook {
 namespace {
 
 using text::bits_of;
@@ -308,4 +308,4 @@ PlainPasses plain_pass_variants() {
   return passes;
 }
 
-}  // namespace books
+}  // namespace books::textbook

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace books {
+namespace books::textbook {
 
 struct PlainRun {
   const char* at;        // where the pass stopped: a line start
@@ -51,4 +51,4 @@ struct PlainPasses {
 };
 PlainPasses plain_pass_variants();
 
-}  // namespace books
+}  // namespace books::textbook

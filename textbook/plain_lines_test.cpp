@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace books {
+namespace books::textbook {
 namespace {
 
 // A caller's choice of the lines after blank lines to look at: those that
@@ -113,4 +113,4 @@ TEST(PassPlainLinesTest, StopsWhereALineByLineReadingStops) {
 }
 
 }  // namespace
-}  // namespace books
+}  // namespace books::textbook

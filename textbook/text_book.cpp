@@ -26,7 +26,7 @@
 #include "base/read_fully.h"
 #include "charset/utf8_decode.h"
 
-namespace books {
+namespace books::textbook {
 namespace {
 
 using text::is_blank;
@@ -177,7 +177,7 @@ class TextScan {
     text::LineStopScanner stops(end);
     while (!ended_ && p < end) {
       if (may_pass_plain_lines(p, end)) {
-        const PlainRun run = books::pass_plain_lines(p, end, needs_look_after_blank, kLongestHeading);
+        const PlainRun run = books::textbook::pass_plain_lines(p, end, needs_look_after_blank, kLongestHeading);
         if (run.lines > 0) {
           // No line passed is a licence mark, so a tab in them is the text's.
           has_tab_ = has_tab_ || run.tab;
@@ -624,4 +624,4 @@ std::optional<TextBookLayout> lay_out_text_file(int fd, std::string_view file_na
   return book;
 }
 
-}  // namespace books
+}  // namespace books::textbook

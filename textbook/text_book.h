@@ -25,7 +25,7 @@
 #include "textbook/heading_rules.h"
 #include "text/line_rules.h"
 
-namespace books {
+namespace books::textbook {
 
 struct TextChapter {
   std::uint64_t begin = 0;  // its first byte in the file
@@ -87,4 +87,4 @@ struct TextFileReading {
 std::optional<TextBookLayout> lay_out_text_file(int fd, std::string_view file_name, int& error,
                                                 const TextFileReading& reading = {});
 
-}  // namespace books
+}  // namespace books::textbook

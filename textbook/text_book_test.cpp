@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace books {
+namespace books::textbook {
 namespace {
 
 std::vector<std::string> titles(const TextBookLayout& book) {
@@ -563,4 +563,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 }  // namespace
-}  // namespace books
+}  // namespace books::textbook

@@ -6,7 +6,7 @@
 #include "text/blanks.h"
 #include "text/line_scan.h"
 
-namespace books {
+namespace books::textbook {
 namespace {
 
 bool is_line_stop(char c) { return c == text::kCarriageReturn || c == text::kLineFeed || c == text::kEndOfFile; }
@@ -77,4 +77,4 @@ std::vector<Cut> find_cuts(const ReadAt& read, std::uint64_t size, unsigned segm
   return cuts;
 }
 
-}  // namespace books
+}  // namespace books::textbook

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-namespace books {
+namespace books::textbook {
 
 enum class CutKind {
   kNone,        // no cut may stand here
@@ -54,4 +54,4 @@ using ReadAt = std::function<std::string(std::uint64_t at, std::size_t n)>;
 // out. Ascending, each inside (0, size).
 std::vector<Cut> find_cuts(const ReadAt& read, std::uint64_t size, unsigned segments, std::uint64_t search_bytes);
 
-}  // namespace books
+}  // namespace books::textbook

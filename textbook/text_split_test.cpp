@@ -10,7 +10,7 @@
 
 #include "testkit/case_name.h"
 
-namespace books {
+namespace books::textbook {
 namespace {
 
 struct CutCase {
@@ -94,4 +94,4 @@ TEST(FindCutsTest, ACutNotFoundNearItsShareIsLeftOut) {
 }
 
 }  // namespace
-}  // namespace books
+}  // namespace books::textbook
