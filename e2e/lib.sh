@@ -29,7 +29,9 @@ E2E_STARTED=0
 e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 
 e2e_cleanup() {
-  if [ "$E2E_STARTED" = 1 ]; then e2e_tmux kill-server 2>/dev/null || true; fi
+  # The server goes even when a test ended its session itself (a closed
+  # terminal): a server left without sessions need not exit on its own.
+  e2e_tmux kill-server 2>/dev/null || true
   rm -rf "$E2E_DIR"
 }
 trap e2e_cleanup EXIT
