@@ -80,7 +80,7 @@ inline const std::string kLabels[8] = {
 inline books::epub::testing::EpubMaker epub_from(std::string_view bytes) {
   books::epub::testing::EpubMaker maker;
   maker.title("Fuzzed");
-  const std::size_t documents = bytes.empty() ? 1 : 1 + static_cast<unsigned char>(bytes[0]) % 6;
+  const std::size_t documents = bytes.empty() ? 1 : 1 + std::size_t{static_cast<unsigned char>(bytes[0])} % 6;
   for (std::size_t d = 1; d <= documents; ++d) {
     const std::string n = std::to_string(d);
     maker.document("d" + n + ".xhtml",

@@ -42,14 +42,8 @@
 #include "book/book_files.h"
 #include "reader/reader.h"
 #include "printing/recording_printer.h"
-// The reader's window checks are not yet clean of sign conversions, as the
-// reader's own targets are not (targets_not_yet_conversion_clean in the top
-// CMakeLists.txt); this program's own code is held to them.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wsign-conversion"
 #include "reader/testing/window_check.h"
 #include "fuzz/file_book_walk.h"
-#pragma GCC diagnostic pop
 
 namespace {
 

@@ -140,7 +140,7 @@ TEST_P(AnyOtherKeyStopsAndIsConsumed, Case) {
 
 INSTANTIATE_TEST_SUITE_P(AutoscrollTest, AnyOtherKeyStopsAndIsConsumed,
                          ::testing::ValuesIn(kAnyOtherKeyStopsAndIsConsumedCases),
-                         [](const auto& info) { return testkit::case_name(info.param.what); });
+                         [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 TEST(AutoscrollTest, AnExtendedKeyWhoseScanCodeIsADigitSelectsThatSpeed) {
   testing::ReaderSession s;

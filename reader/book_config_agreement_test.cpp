@@ -64,7 +64,7 @@ TEST_P(BookConfigAgreement, TheMenuTheCheckAndTheTextPairTitlesAndNamesAlike) {
   ASSERT_TRUE(ended());
   Reader& r = reader();
   std::vector<std::string> entries;
-  for (int i = 1; i <= r.menu.TOTAL; ++i) entries.push_back(both_ends_trimmed(r.kit().MENUSTR[i].view()));
+  for (std::size_t i = 1; i <= r.menu.TOTAL; ++i) entries.push_back(both_ends_trimmed(r.kit().MENUSTR[i].view()));
   EXPECT_EQ(entries, (std::vector<std::string>{"Alpha", "Beta", "Gamma", "QUIT"}));
   EXPECT_EQ(r.menu.full_name[1].str(), "alpha.txt");
   EXPECT_EQ(r.menu.full_name[2].str(), "beta.txt");
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(StartupTest, BookConfigAgreement,
                          ::testing::Values(AgreementCase{"LF", "\n", ""}, AgreementCase{"CR LF", "\r\n", ""},
                                            AgreementCase{"CR", "\r", ""},
                                            AgreementCase{"a Ctrl-Z after the names", "\n", "\x1Astray.txt\n"}),
-                         [](const auto& info) { return testkit::case_name(info.param.name); });
+                         [](const auto& param_info) { return testkit::case_name(param_info.param.name); });
 
 }  // namespace
 }  // namespace reader

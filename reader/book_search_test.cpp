@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NothingFoundCase{"from the book's start no offer is made", true, {key(' ')}, false},
                       NothingFoundCase{"declining the offer", false, {key('x')}, true},
                       NothingFoundCase{"going on from the start", false, {keys::Enter, key(' ')}, true}),
-    [](const auto& info) { return testkit::case_name(info.param.what); });
+    [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 // --------------------------------------------------- across line ends
 
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "  in possession of a good fortune"}},
         AcrossCase{"within one line", "a truth", {"It is a truth universally"}},
         AcrossCase{"an empty line ends the paragraph", "good fortune must", {}}),
-    [](const auto& info) { return testkit::case_name(info.param.what); });
+    [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 // ------------------------------------------------ the whole book
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -37,7 +38,7 @@ std::string lines_from(int from, int to, const std::string& prefix = "line ") {
 }
 
 // Byte offset where line n (1-based) of lines_from(1, ...) starts.
-off_t start_of_line(int n) { return static_cast<off_t>(lines_from(1, n - 1).size()); }
+std::uintmax_t start_of_line(int n) { return lines_from(1, n - 1).size(); }
 
 struct ChangeCase {
   std::string name;
@@ -180,7 +181,7 @@ TEST_P(ChangingFilesTest, TheReaderKeepsWorkingWhileTheChapterChanges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, ChangingFilesTest, ::testing::ValuesIn(kChanges),
-                         [](const auto& info) { return testkit::case_name(info.param.name); });
+                         [](const auto& param_info) { return testkit::case_name(param_info.param.name); });
 
 }  // namespace
 }  // namespace reader

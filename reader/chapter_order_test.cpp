@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LabelCase{"a combining mark alone", "\xCC\x81"},
                       LabelCase{"a zero-width space among blanks", " \xE2\x80\x8B \xE2\x80\x8B "},
                       LabelCase{"a no-break space", "\xC2\xA0"}),
-    [](const auto& info) { return testkit::case_name(info.param.what); });
+    [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 // ---- A table of contents out of the spine's order.
 

@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <cerrno>
+#include <cstddef>
 
 #include "reader/reader.h"
 #include "charset/utf8_decode.h"
@@ -26,9 +27,11 @@ std::string config_failure(const books::BookFiles& book, const books::OpenedFile
 bool Reader::CHECKFILE() {
   assert(directory_ && "a book made from a file opens its chapters by index");
   // full_name holds the whole name line; FILENAME its first 12 characters.
-  const std::string_view name = menu.FILENAME[menu.CC];
-  const bool long_name = menu.full_name[menu.CC].size() > name.size();
-  const books::OpenedFile file = books::open_chapter_file(*directory_, menu.full_name[menu.CC]);
+  // CC is a menu entry, 1..TOTAL.
+  const auto cc = static_cast<std::size_t>(menu.CC);
+  const std::string_view name = menu.FILENAME[cc];
+  const bool long_name = menu.full_name[cc].size() > name.size();
+  const books::OpenedFile file = books::open_chapter_file(*directory_, menu.full_name[cc]);
   if (file.ok()) {
     INFILE.attach(file.fd, file.rules);
     return true;
@@ -36,7 +39,7 @@ bool Reader::CHECKFILE() {
 
   // Names are kept as the file system's bytes; the screen shows them as the
   // PC characters they stand for.
-  const std::string shown = charset::pc_text_of_line(long_name ? menu.full_name[menu.CC].view() : name);
+  const std::string shown = charset::pc_text_of_line(long_name ? menu.full_name[cc].view() : name);
   // The messages fill the top rows only.
   use_composition_screen(console::ScreenModel::kRows);
   kit_.WHOLEWINDOW();

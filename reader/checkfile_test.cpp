@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailingConfigCase{"missing", ENOENT, "no book.cfg in '/books/odd'"},
         FailingConfigCase{"no_permission", EACCES, "cannot open book.cfg in '/books/odd': Permission denied"},
         FailingConfigCase{"out_of_handles", EMFILE, "cannot open book.cfg in '/books/odd': Too many open files"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(CheckfileTest, ABookCfgThatIsADirectorySaysSo) {
   std::filesystem::create_directory(book_path() / "book.cfg");

@@ -73,7 +73,8 @@ TEST(HelpTest, ThePageCellByCellInWhiteOnBlueWithTheStatusLineBlack) {
   ASSERT_TRUE(help);
   const std::vector<std::string> rows = help_rows();
   EXPECT_EQ(help->row_text(1), "\xC9" + std::string(78, '\xCD') + "\xBB");
-  for (int r = 2; r <= 23; ++r) EXPECT_EQ(help->row_text(r), "\xBA" + rows[r - 2] + "\xBA") << "row " << r;
+  for (int r = 2; r <= 23; ++r)
+    EXPECT_EQ(help->row_text(r), "\xBA" + rows[static_cast<std::size_t>(r - 2)] + "\xBA") << "row " << r;
   EXPECT_EQ(help->row_text(24), "\xC8" + std::string(78, '\xCD') + "\xBC");
   EXPECT_EQ(help->row_text(25), std::string(80, ' '));
   for (int r = 1; r <= 24; ++r)
@@ -147,7 +148,7 @@ TEST_P(AnyKeyClosesItAndDoesNothingElse, Case) {
 
 INSTANTIATE_TEST_SUITE_P(HelpTest, AnyKeyClosesItAndDoesNothingElse,
                          ::testing::ValuesIn(kAnyKeyClosesItAndDoesNothingElseCases),
-                         [](const auto& info) { return testkit::case_name(info.param.what); });
+                         [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 TEST(HelpTest, KeysTypedBeforeThePageWasDrawnAreDropped) {
   testing::ReaderSession s;

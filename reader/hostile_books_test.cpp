@@ -409,7 +409,7 @@ class HostileConfigurations : public ::testing::TestWithParam<BookCase> {};
 TEST_P(HostileConfigurations, AreReadOrRefusedSafely) { run_book(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(HostileBooksTest, HostileConfigurations, ::testing::ValuesIn(config_cases()),
-                         [](const auto& info) { return testkit::case_name(info.param.name); });
+                         [](const auto& param_info) { return testkit::case_name(param_info.param.name); });
 
 class ChapterShapes : public ::testing::TestWithParam<ChapterPlan> {};
 
@@ -423,7 +423,7 @@ TEST_P(ChapterShapes, AreReadWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HostileBooksTest, ChapterShapes, ::testing::ValuesIn(chapter_cases()),
-                         [](const auto& info) { return testkit::case_name(info.param.name); });
+                         [](const auto& param_info) { return testkit::case_name(param_info.param.name); });
 
 }  // namespace
 }  // namespace reader

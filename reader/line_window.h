@@ -12,6 +12,7 @@
 // 80 x 25 screen this gives kSlots, kBackAt and kForwardAt.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -91,6 +92,10 @@ class LineWindow {
   // Chapter lines, first kLineColumns characters each: slot s in THING[s],
   // [0] unused. Slot s holds chapter line FILECOUNT - slots() + s.
   std::vector<Line> THING;
+  // The line in slot s (0..slots()). Slots are counted in int, as DC and
+  // LIMIT are; a slot in that range is a valid index into THING.
+  Line& slot(int s) { return THING[static_cast<std::size_t>(s)]; }
+  const Line& slot(int s) const { return THING[static_cast<std::size_t>(s)]; }
   // The current slot: in the viewer the one on the page's bottom row, while
   // loading or searching the slot being read or scanned.
   int DC = 0;

@@ -51,8 +51,8 @@ void back(Reader& r) {
     return ::testing::AssertionFailure() << "lines before slot 1: " << before;
   const int last = std::min(LineWindow::kSlots, r.window.LIMIT);
   for (int s = 1; s <= last; ++s) {
-    if (r.window.THING[s].view() != line(before + s))
-      return ::testing::AssertionFailure() << "slot " << s << " holds \"" << r.window.THING[s].view() << "\", not line "
+    if (r.window.slot(s).view() != line(before + s))
+      return ::testing::AssertionFailure() << "slot " << s << " holds \"" << r.window.slot(s).view() << "\", not line "
                                            << before + s << " (FILECOUNT " << r.window.FILECOUNT << ")";
   }
   return ::testing::AssertionSuccess();
@@ -180,8 +180,8 @@ TEST_P(OnlyTheTwentyFourthLineShowsTheFirstPageWhileLoading, Case) {
 
 INSTANTIATE_TEST_SUITE_P(LineWindowTest, OnlyTheTwentyFourthLineShowsTheFirstPageWhileLoading,
                          ::testing::ValuesIn(kOnlyTheTwentyFourthLineShowsTheFirstPageWhileLoadingCases),
-                         [](const auto& info) {
-                           return testkit::case_name("lines " + std::to_string(info.param.lines));
+                         [](const auto& param_info) {
+                           return testkit::case_name("lines " + std::to_string(param_info.param.lines));
                          });
 
 TEST_F(LineWindowTest, FirstPageAppearsWhileTheWindowIsStillLoading) {
@@ -241,9 +241,9 @@ TEST_P(DosomethingDrawsThePageEndingAtDc, Case) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LineWindowTest, DosomethingDrawsThePageEndingAtDc,
-                         ::testing::ValuesIn(kDosomethingDrawsThePageEndingAtDcCases), [](const auto& info) {
-                           return testkit::case_name("lines " + std::to_string(info.param.lines) + " DC " +
-                                                     std::to_string(info.param.dc));
+                         ::testing::ValuesIn(kDosomethingDrawsThePageEndingAtDcCases), [](const auto& param_info) {
+                           return testkit::case_name("lines " + std::to_string(param_info.param.lines) + " DC " +
+                                                     std::to_string(param_info.param.dc));
                          });
 
 TEST_F(LineWindowTest, AnEightyCharacterLineScrollsThePage) {

@@ -1,6 +1,8 @@
 // The book shell's chapter menu for a book directory (MAINMENU) and the menu
 // screen every menu is drawn on (show_menu).
 
+#include <cstddef>
+
 #include "console/pc_key.h"
 #include "reader/reader.h"
 
@@ -34,7 +36,7 @@ void Reader::MAINMENU() {
   U = console::code::Enter;
   if (kit_.MC == menu.TOTAL) EXITPROC();
   menu.CC = kit_.MC;
-  if (CHECKFILE() && menu.FILENAME[menu.CC] != books::config::kConfigName) {
+  if (CHECKFILE() && menu.FILENAME[static_cast<std::size_t>(menu.CC)] != books::config::kConfigName) {
     viewer.FIRSTTIME = true;
     FIRSTINFO();
   }
@@ -54,8 +56,8 @@ void Reader::show_menu() {
   con_.write("  then press the [Enter] key.");
 
   kit_.WHOLEBOX(static_cast<std::uint8_t>((40 - menu.TITLELENGTH) / 2), 3, menu.TITLELENGTH, 7);
-  for (int i = 1; i <= 5; ++i) {
-    con_.GOTOXY(2, i + 1);
+  for (std::size_t i = 1; i <= 5; ++i) {
+    con_.GOTOXY(2, static_cast<int>(i) + 1);
     con_.write(menu.TITLESTR[i].view());
   }
 

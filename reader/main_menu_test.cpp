@@ -30,7 +30,7 @@ class MainMenuTest : public testing::ReaderFixture {
     return menu;
   }
   static std::string cells(const console::ScreenModel& s, int r, int from, int to) {
-    return s.row_text(r).substr(from - 1, to - from + 1);
+    return s.row_text(r).substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1));
   }
   // The screen never scrolled: the hint frame's left corners are still on
   // rows 21 and 24 (a wide menu box may cover its right part).
@@ -106,8 +106,9 @@ TEST_P(NineteenEntriesStartOnRowThreeTwentyOnRowTwo, Case) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MainMenuTest, NineteenEntriesStartOnRowThreeTwentyOnRowTwo,
-                         ::testing::ValuesIn(kNineteenEntriesStartOnRowThreeTwentyOnRowTwoCases), [](const auto& info) {
-                           return testkit::case_name(std::to_string(info.param.chapters) + " chapters");
+                         ::testing::ValuesIn(kNineteenEntriesStartOnRowThreeTwentyOnRowTwoCases),
+                         [](const auto& param_info) {
+                           return testkit::case_name(std::to_string(param_info.param.chapters) + " chapters");
                          });
 
 TEST_F(MainMenuTest, EscAndQuitBothEndTheProgram) {
@@ -154,7 +155,8 @@ TEST_F(MainMenuTest, WideTitlesStayOnTheScreen) {
     for (int chapters : {3, 20}) {
       testing::ReaderSession session;
       std::vector<std::pair<std::string, std::string>> list;
-      for (int i = 1; i <= chapters; ++i) list.push_back({std::string(width, static_cast<char>('a' + i % 26)), "x\n"});
+      for (int i = 1; i <= chapters; ++i)
+        list.push_back({std::string(static_cast<std::size_t>(width), static_cast<char>('a' + i % 26)), "x\n"});
       session.make_book(list);
       std::optional<console::ScreenModel> menu = first_menu_of(session);
       ASSERT_TRUE(menu);
@@ -167,8 +169,9 @@ TEST_F(MainMenuTest, WideTitlesStayOnTheScreen) {
       ASSERT_GT(left, 1) << width << " wide, " << chapters << " chapters: room for the shadow column";
       EXPECT_EQ(menu->cell(left, top).ch, 0xC9) << width << " wide";
       EXPECT_EQ(menu->cell(left - 1, top + 1).ch, 0xDB) << width << " wide: the shadow is drawn";
-      const int shown = std::min(width, 67);
-      EXPECT_EQ(menu->row_text(top + 2).substr(left + 1, shown), std::string(shown, static_cast<char>('a' + 2)))
+      const auto shown = static_cast<std::size_t>(std::min(width, 67));
+      EXPECT_EQ(menu->row_text(top + 2).substr(static_cast<std::size_t>(left + 1), shown),
+                std::string(shown, static_cast<char>('a' + 2)))
           << width << " wide: the second entry's text is all there";
       if (width <= 35) {
         EXPECT_EQ(left, (40 - width) / 2 + 40) << "a title that fits keeps its place";

@@ -37,7 +37,7 @@ void load_full_window(Reader& r, std::int64_t base) {
   LineWindow& w = r.window;
   r.INFILE.rewind();
   r.INFILE.skip_lines(static_cast<std::uint64_t>(base));
-  for (int s = 1; s <= w.slots(); ++s) r.INFILE.read_line(w.THING[s].storage(), w.THING[s].capacity);
+  for (int s = 1; s <= w.slots(); ++s) r.INFILE.read_line(w.slot(s).storage(), w.slot(s).capacity);
   w.FILECOUNT = base + w.slots();
   w.DC = w.forward_at() + 1;
 }
@@ -45,7 +45,7 @@ void load_full_window(Reader& r, std::int64_t base) {
 // Whether any of slots from..to may hold the phrase.
 bool slots_may_match(const Reader& r, const text::PhraseFilter& filter, int from, int to) {
   for (int s = from; s <= to; ++s) {
-    const std::string_view line = r.window.THING[s].view();
+    const std::string_view line = r.window.slot(s).view();
     if (filter.first_stop(line.data(), line.data() + line.size()) != line.data() + line.size()) return true;
   }
   return false;
@@ -109,7 +109,7 @@ class MatchScan {
   // `to` (1-based) where the phrase may start; false when the reader
   // cancelled at a match.
   bool scan_slot(int from, int to) {
-    const std::string_view line = r_.window.THING[r_.window.DC].view();
+    const std::string_view line = r_.window.slot(r_.window.DC).view();
     const std::size_t first = static_cast<std::size_t>(from - 1);
     const std::size_t end = std::min(line.size(), static_cast<std::size_t>(to - 1));
     for (std::size_t begin = first - first % kChunk; begin < end; begin += kChunk) {
@@ -138,7 +138,7 @@ class MatchScan {
   // window's first slot, where none is taken to.
   bool after_paragraph_line() const {
     const int dc = r_.window.DC;
-    return dc > 1 && !is_blank_line(r_.window.THING[dc - 1].view());
+    return dc > 1 && !is_blank_line(r_.window.slot(dc - 1).view());
   }
 
   // Tries a match at 0-based column `column` of slot DC and shows it; false
@@ -171,7 +171,7 @@ class MatchScan {
   std::optional<std::string_view> line_after(int k) {
     const LineWindow& w = r_.window;
     const int slot = w.DC + k;
-    if (slot <= w.last_slot()) return w.THING[slot].view();
+    if (slot <= w.last_slot()) return w.slot(slot).view();
     if (!w.MORE) return std::nullopt;
     const std::size_t wanted = static_cast<std::size_t>(slot - w.slots());
     if (ahead_.size() < wanted) {

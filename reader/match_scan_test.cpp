@@ -54,7 +54,7 @@ std::string describe(const ScanState& w) {
 
 // The first slot that differs, or the screen, when the counters agree.
 std::string difference(const ScanState& got, const ScanState& want) {
-  for (int s = 1; s <= LineWindow::kSlots; ++s)
+  for (std::size_t s = 1; s <= LineWindow::kSlots; ++s)
     if (got.window.slots[s] != want.window.slots[s])
       return "slot " + std::to_string(s) + ": \"" + got.window.slots[s] + "\", want \"" + want.window.slots[s] + "\"";
   return got.screen != want.screen ? "the screens differ" : "";

@@ -11,8 +11,8 @@ void Reader::DOSOMETHING() {
   con_.CLRSCR();
   if (w.DC > w.LIMIT) w.DC = w.LIMIT;
   const int first = w.DC > w.page_step() ? w.DC - w.page_step() : 1;
-  for (int s = first; s < w.DC; ++s) con_.writeln(w.THING[s].view());
-  if (w.DC > 0) con_.write(w.THING[w.DC].view());
+  for (int s = first; s < w.DC; ++s) con_.writeln(w.slot(s).view());
+  if (w.DC > 0) con_.write(w.slot(w.DC).view());
 }
 
 void Reader::page_window() { con_.WINDOW(1, 1, con_.columns(), window.page()); }

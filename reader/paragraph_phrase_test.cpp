@@ -33,12 +33,14 @@ struct PhraseCase {
 
 class ParagraphPhraseTest : public ::testing::TestWithParam<PhraseCase> {
  protected:
-  bool after_paragraph_line(int i) const { return i > 0 && !is_blank_line(GetParam().lines[i - 1]); }
+  bool after_paragraph_line(int i) const {
+    return i > 0 && !is_blank_line(GetParam().lines[static_cast<std::size_t>(i - 1)]);
+  }
   ParagraphPhrase::Lines lines_from(int i) const {
     return [this, i](int k) -> std::optional<std::string_view> {
       const auto& lines = GetParam().lines;
       if (i + k >= static_cast<int>(lines.size())) return std::nullopt;
-      return std::string_view(lines[i + k]);
+      return std::string_view(lines[static_cast<std::size_t>(i + k)]);
     };
   }
 };
@@ -48,7 +50,7 @@ TEST_P(ParagraphPhraseTest, MatchesWhereTheFoldedTextHoldsThePhrase) {
   const ParagraphPhrase phrase(c.phrase);
   std::vector<Found> found;
   for (int i = 0; i < static_cast<int>(c.lines.size()); ++i) {
-    for (std::size_t column = 0; column <= c.lines[i].size(); ++column) {
+    for (std::size_t column = 0; column <= c.lines[static_cast<std::size_t>(i)].size(); ++column) {
       const int more = phrase.match(lines_from(i), column, after_paragraph_line(i));
       if (more >= 0) found.push_back({i, column, i + more});
     }
@@ -60,7 +62,7 @@ TEST_P(ParagraphPhraseTest, TheCandidateColumnsHoldEveryMatch) {
   const PhraseCase& c = GetParam();
   const ParagraphPhrase phrase(c.phrase);
   for (const Found& f : c.found) {
-    const std::string& line = c.lines[f.line];
+    const std::string& line = c.lines[static_cast<std::size_t>(f.line)];
     if (f.column == line.size()) {
       EXPECT_TRUE(phrase.opens_with_blank()) << f << ": only a phrase opening with a blank starts at a line end";
       continue;
@@ -95,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0, 0, 0}, {1, 0, 1}}},
         PhraseCase{"blanks alone", {"a  b"}, " ", {{0, 1, 0}}},
         PhraseCase{"an empty phrase matches nothing", {"a b"}, "", {}}),
-    [](const auto& info) { return testkit::case_name(info.param.what); });
+    [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 TEST(ParagraphPhraseWords, TheLongestWordAndTheLineEndsThatMayComeBeforeIt) {
   const ParagraphPhrase phrase("  A MAN IN  POSSESSION OF");

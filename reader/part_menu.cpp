@@ -15,7 +15,7 @@ namespace reader {
 
 void Reader::fill_menu(const std::vector<books::OutlineEntry>& level,
                        const std::array<std::string, books::kTitleBoxLines>& box, std::string_view last) {
-  for (int i = 1; i <= books::config::kTitleLines; ++i) menu.TITLESTR[i] = charset::pc_text_of_line(box[i - 1]);
+  for (std::size_t i = 1; i <= books::config::kTitleLines; ++i) menu.TITLESTR[i] = charset::pc_text_of_line(box[i - 1]);
   // The box is centred before the entries widen MAXLENGTH, as GETCFG does:
   // a title line holds no more than its 34 characters.
   menu.MAXLENGTH = 4;
@@ -114,7 +114,7 @@ bool Reader::open_book_chapter(std::size_t chapter) {
 
 std::string Reader::chapter_title() const {
   if (from_file()) return charset::pc_text_of_line(file_book_->chapter_title(menu.open_chapter));
-  return std::string(text::trim_padding(kit_.MENUSTR[menu.CC].view()));
+  return std::string(text::trim_padding(kit_.MENUSTR[static_cast<std::size_t>(menu.CC)].view()));
 }
 
 }  // namespace reader

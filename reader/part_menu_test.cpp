@@ -329,7 +329,7 @@ TEST_P(NovelKeysTest, EveryChapterIsAtMostFourKeysAwayBesidesTheArrows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, NovelKeysTest, ::testing::Values("txt", "epub"),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& param_info) { return param_info.param; });
 
 }  // namespace
 }  // namespace reader

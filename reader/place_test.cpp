@@ -135,7 +135,7 @@ TEST_P(PercentOnTheStatusLine, Case) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PlaceTest, PercentOnTheStatusLine, ::testing::ValuesIn(kPercentCases),
-                         [](const auto& info) { return testkit::case_name(info.param.what); });
+                         [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 TEST_F(PlaceTest, OnAWideTerminalThePercentageEndsTheCentredStatusText) {
   use_terminal({200, 60});
@@ -198,7 +198,7 @@ TEST_P(WhereKeys, ShowTheChapterAndThePlacesUntilTheNextKey) {
 
 INSTANTIATE_TEST_SUITE_P(PlaceTest, WhereKeys,
                          ::testing::Values(WhereKeyCase{"equals", key('=')}, WhereKeyCase{"Ctrl G", keys::ctrl('G')}),
-                         [](const auto& info) { return testkit::case_name(info.param.what); });
+                         [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 TEST_F(PlaceTest, TheFThreeKeyIsNotTakenForEquals) {
   // F3's scan code is the code of '='; it only changes the page colour.
@@ -288,7 +288,7 @@ TEST_P(SecondReader, OpensAtTheRememberedChapterAndPage) {
 INSTANTIATE_TEST_SUITE_P(PlaceTest, SecondReader,
                          ::testing::Values(SecondReaderCase{"the same file", false},
                                            SecondReaderCase{"a renamed copy", true}),
-                         [](const auto& info) { return testkit::case_name(info.param.what); });
+                         [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 TEST_F(PlaceTest, ThePartHoldingTheRememberedChapterIsHighlightedAndItsMenuHighlightsTheChapter) {
   // Two parts ("BOOK 1", "BOOK 2") of three chapters of 60 lines each.
@@ -381,7 +381,7 @@ TEST_P(AnUnfitPlaceIsNotUsed, Case) {
 INSTANTIATE_TEST_SUITE_P(PlaceTest, AnUnfitPlaceIsNotUsed,
                          ::testing::Values(UnfitPlaceCase{"a chapter the book lacks", {7, 50}, "CHAPTER 1."},
                                            UnfitPlaceCase{"a line past the chapter's end", {1, 5000}, "CHAPTER 2."}),
-                         [](const auto& info) { return testkit::case_name(info.param.what); });
+                         [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 // ---- A store that cannot be used: the reader reads on and says so once.
 
@@ -463,7 +463,7 @@ TEST_P(AStoreThatCannotBeUsed, IsToldOnceAndTheReaderReadsOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PlaceTest, AStoreThatCannotBeUsed, ::testing::ValuesIn(kStoreProblems),
-                         [](const auto& info) { return testkit::case_name(info.param.what); });
+                         [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 // ---- Where the store is, and when there is none.
 
@@ -503,7 +503,7 @@ TEST_F(PlaceTest, ABookDirectoryShowsNoPlaceAndKeepsNone) {
   ASSERT_TRUE(ended());
   const auto& waits = key_waits();
   ASSERT_EQ(waits.size(), 9u);
-  for (int wait : {1, 2, 3, 4, 5}) EXPECT_EQ(waits[wait].row_text(25), kStatusHints) << "wait " << wait;
+  for (std::size_t wait : {1u, 2u, 3u, 4u, 5u}) EXPECT_EQ(waits[wait].row_text(25), kStatusHints) << "wait " << wait;
   EXPECT_EQ(trimmed(waits[7].row_text(1)), testing::line(1)) << "the chapter opens at its start again";
   EXPECT_FALSE(std::filesystem::exists(state.path() / "reader"));
 }

@@ -127,7 +127,7 @@ TEST_P(PrintLineEndTest, EveryLineOfALongChapterCutToSeventyAndEndedByCrLf) {
 
 INSTANTIATE_TEST_SUITE_P(LineEnds, PrintLineEndTest,
                          ::testing::Values(LineEndCase{"CrLf", "\r\n"}, LineEndCase{"Cr", "\r"}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& param_info) { return param_info.param.name; });
 
 TEST_F(PrintTest, PcCharactersPrintAsTheGlyphsTheyShowInUtf8) {
   // A chapter in PC bytes, and one in UTF-8: both print as UTF-8. A line of
@@ -185,7 +185,7 @@ TEST_F(PrintTest, EveryOtherKeyDeclines) {
     // The falling cue: 60 tones from 6000 Hz down to 100 Hz.
     const std::vector<console::HeadlessPlatform::Tone> tones = session.platform().tones();
     ASSERT_GE(tones.size(), tones_at[3] + 60);
-    for (int i = 0; i < 60; ++i) EXPECT_EQ(tones[tones_at[3] + i].hz, 6000 - 100 * i) << i;
+    for (int i = 0; i < 60; ++i) EXPECT_EQ(tones[tones_at[3] + static_cast<std::size_t>(i)].hz, 6000 - 100 * i) << i;
   }
 }
 
@@ -249,7 +249,8 @@ TEST_P(PrintKeepsTheWindowTest, AForwardMoveAfterPrintingReadsTheRightLines) {
   // Every slot holds its chapter line.
   const int first = static_cast<int>(r.window.FILECOUNT - LineWindow::kSlots + 1);
   const std::vector<std::string> lines = page_rows(first, first + LineWindow::kSlots - 1);
-  for (int s = 1; s <= LineWindow::kSlots; ++s) ASSERT_EQ(r.window.THING[s], lines[s - 1]) << "slot " << s;
+  for (int s = 1; s <= LineWindow::kSlots; ++s)
+    ASSERT_EQ(r.window.slot(s), lines[static_cast<std::size_t>(s - 1)]) << "slot " << s;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -257,8 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WindowCase{0, 16, 392},         // printed from the first window
                       WindowCase{16, 13, 691},        // after one forward move
                       WindowCase{29, 13, 990}),       // after two
-    [](const auto& info) {
-      return "After" + std::to_string(info.param.pgdn_before) + "PgDn";
+    [](const auto& param_info) {
+      return "After" + std::to_string(param_info.param.pgdn_before) + "PgDn";
     });
 
 // The real printer path: printing::LpPrinter with a stand-in `lp` first on PATH.
@@ -327,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LpFailureCase{"Refuses", "cat > /dev/null\nexit 1", "lp refused the job (exit status 1)"},
                       LpFailureCase{"Missing", "", "printer command lp not found"},
                       LpFailureCase{"StopsReading", "exec 0<&-\nsleep 1\nexit 0", "lp stopped reading the job"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 }  // namespace
 }  // namespace reader

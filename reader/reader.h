@@ -108,7 +108,7 @@ class Reader {
   // Pads menu entry `entry` with blanks to MAXLENGTH + 2 characters (at most
   // an entry's capacity): after its text, or on both sides with the odd
   // blank on the right when CENTER is set.
-  void LENGTHEN(int entry);
+  void LENGTHEN(std::size_t entry);
   // Opens INFILE on FILENAME[CC] (its whole name first when longer) and
   // returns true. When it cannot be opened it shows "CANNOT READ FILE:" with
   // the name: for a chapter it waits for a key, clears the screen and returns

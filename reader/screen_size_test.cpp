@@ -138,8 +138,9 @@ TEST_P(AtTerminalSize, PageKeysStepAPageLessOneAndEndShowsTheLastPage) {
 
 TEST_P(AtTerminalSize, ReadingThroughALongChapterShowsEveryLineOnce) {
   const TerminalSize size = GetParam().size;
-  std::vector<PcKey> keys(kChapterLines / (size.rows - 2) + 2, PgDn);
-  keys.insert(keys.end(), kChapterLines / (size.rows - 2) + 2, PgUp);
+  const auto pages = static_cast<std::size_t>(kChapterLines / (size.rows - 2) + 2);
+  std::vector<PcKey> keys(pages, PgDn);
+  keys.insert(keys.end(), pages, PgUp);
   for (int i = 0; i < 400; ++i) keys.push_back(i % 3 == 0 ? Up : Down);
   Viewer v(size, numbered_lines(kChapterLines));
   v.run(keys);
@@ -197,7 +198,7 @@ TEST_P(AtTerminalSize, AutoscrollRunsAcrossTheWindowsMoves) {
 INSTANTIATE_TEST_SUITE_P(Sizes, AtTerminalSize,
                          ::testing::Values(SizeCase{"80 x 24", {80, 24}}, SizeCase{"100 x 40", {100, 40}},
                                            SizeCase{"200 x 60", {200, 60}}, SizeCase{"80 x 25", {80, 25}}),
-                         [](const auto& info) { return testkit::case_name(info.param.what); });
+                         [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 // The shown rows as text, first..last, each the 80 columns of the text.
 std::vector<std::string> text_rows(const console::ScreenModel& shown, int first, int last) {
@@ -261,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CompositionCase{"menu of three chapters", 3, {}, 1},
                       CompositionCase{"menu of twenty chapters", 20, {}, 1},
                       CompositionCase{"help page", 3, {Enter, F1}, 25}),
-    [](const auto& info) { return testkit::case_name(info.param.what); });
+    [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 TEST(MissingChapter, ItsMessageLeavesOutTheLastRowAt80x24) {
   Program p({80, 24});

@@ -67,13 +67,13 @@ void Reader::announce_nothing_found() {
 }
 
 void Reader::SUBSEARCH() {
-  const LineWindow::Line& line = window.THING[window.DC];
-  const int length = static_cast<int>(line.size());
+  const LineWindow::Line& line = window.slot(window.DC);
   // 1-based positions: character D of the phrase against column `column`.
-  int column = search.HOLD;
-  for (int D = 2; D <= static_cast<int>(search.SEARCHSTR.size()); ++D) {
+  // HOLD is a column of the line, so at least 1.
+  auto column = static_cast<std::size_t>(search.HOLD);
+  for (std::size_t D = 2; D <= search.SEARCHSTR.size(); ++D) {
     ++column;
-    if (column > length) {
+    if (column > line.size()) {
       search.FOUND = false;
       return;
     }
@@ -93,7 +93,7 @@ bool Reader::show_match() {
   const int first = std::max(1, DC - kMatchContext);
   kit_.WHOLEWINDOW();
   con_.CLRSCR();
-  for (int s = first; s < DC; ++s) con_.writeln(w.THING[s].view());
+  for (int s = first; s < DC; ++s) con_.writeln(w.slot(s).view());
   // Every line holding a part of the match is reversed.
   const auto colours_for = [&](int s) {
     const bool in_match = s >= DC && s <= search.match_last_slot;
@@ -101,7 +101,7 @@ bool Reader::show_match() {
     con_.TEXTBACKGROUND(in_match ? kit_.MAINTEXT : kit_.MAINBACK);
   };
   colours_for(DC);
-  con_.writeln(w.THING[DC].view());
+  con_.writeln(w.slot(DC).view());
   con_.TEXTCOLOR(kit_.MAINTEXT);
   con_.TEXTBACKGROUND(kit_.MAINBACK);
 
@@ -112,11 +112,11 @@ bool Reader::show_match() {
   if (search.STOP > 0) {
     for (int s = DC + 1; s <= DC + search.STOP; ++s) {
       colours_for(s);
-      con_.writeln(w.THING[s].view());
+      con_.writeln(w.slot(s).view());
     }
     ++search.STOP;
     colours_for(DC + search.STOP);
-    con_.write(w.THING[DC + search.STOP].view());
+    con_.write(w.slot(DC + search.STOP).view());
     con_.TEXTCOLOR(kit_.MAINTEXT);
     con_.TEXTBACKGROUND(kit_.MAINBACK);
   }

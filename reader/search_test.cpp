@@ -290,7 +290,7 @@ TEST_P(SearchNearTheEndTest, NoLinesAfterAMatchInTheLastTwoSlots) {
 
 INSTANTIATE_TEST_SUITE_P(LastAndOneBefore, SearchNearTheEndTest,
                          ::testing::Values(EndCase{30, -1}, EndCase{29, 0}),
-                         [](const auto& info) { return "Slot" + std::to_string(info.param.slot); });
+                         [](const auto& param_info) { return "Slot" + std::to_string(param_info.param.slot); });
 
 TEST_F(SearchTest, TwoMatchesInOneLineAreShownInTurnThenTheEnd) {
   const std::map<int, std::string> marked = {{12, "one needle, two needles"}};
@@ -299,7 +299,7 @@ TEST_F(SearchTest, TwoMatchesInOneLineAreShownInTurnThenTheEnd) {
   ASSERT_EQ(waits.size(), 3u);
   EXPECT_EQ(waits[0].HOLD, 5);
   EXPECT_EQ(waits[1].HOLD, 17);
-  for (int i : {0, 1}) {
+  for (std::size_t i : {0u, 1u}) {
     EXPECT_TRUE(is_match_screen(waits[i].screen)) << i;
     EXPECT_EQ(rows_of(waits[i].screen, 1, 24), page_rows(2, 25, marked)) << i;
     EXPECT_EQ(waits[i].screen.cell(1, 11).attr, kReversed) << i;

@@ -111,7 +111,7 @@ TEST_P(SoundAtStart, Case) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SilentCues, SoundAtStart, ::testing::ValuesIn(kStartCases),
-                         [](const auto& info) { return testkit::case_name(info.param.what); });
+                         [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 TEST(SilentCues, ABookStartedSilentAsksForTheSpeakerOnlyOnceTTurnsTheSoundOn) {
   testing::ReaderSession s;

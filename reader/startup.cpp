@@ -51,7 +51,7 @@ void Reader::GETCFG() {
   // beside the whole name line.
   static_assert(menumake::MenuEntry::capacity == books::config::kChapterTitleKept);
   static_assert(decltype(menu.full_name)::value_type::capacity == books::kNameKept);
-  for (int i = 1; i <= books::config::kTitleLines; ++i) menu.TITLESTR[i] = config.title_box[i - 1].shown;
+  for (std::size_t i = 1; i <= books::config::kTitleLines; ++i) menu.TITLESTR[i] = config.title_box[i - 1].shown;
   menu.centre_title();
   if (!config.sound) music_.MUSICON = false;
   menu.CENTER = config.centre;
@@ -68,10 +68,10 @@ void Reader::GETCFG() {
 
 void MenuState::centre_title() {
   TITLELENGTH = MAXLENGTH;
-  for (int i = 1; i <= books::config::kTitleLines; ++i)
+  for (std::size_t i = 1; i <= books::config::kTitleLines; ++i)
     TITLELENGTH = std::max<std::uint8_t>(TITLELENGTH, static_cast<std::uint8_t>(TITLESTR[i].size()));
   // Centre each title line: an odd blank ends up on the right.
-  for (int i = 1; i <= books::config::kTitleLines; ++i) {
+  for (std::size_t i = 1; i <= books::config::kTitleLines; ++i) {
     while (TITLESTR[i].size() < TITLELENGTH) {
       TITLESTR[i].append(' ');
       if (TITLESTR[i].size() < TITLELENGTH) TITLESTR[i].prepend(' ');
@@ -84,13 +84,13 @@ void Reader::ADDCFG() { add_last_entry("QUIT"); }
 void Reader::add_last_entry(std::string_view last) {
   ++menu.TOTAL;
   kit_.MENUSTR[menu.TOTAL] = last;
-  for (int entry = 1; entry <= menu.TOTAL; ++entry) {
+  for (std::size_t entry = 1; entry <= menu.TOTAL; ++entry) {
     kit_.MENUSTR[entry] = " " + kit_.MENUSTR[entry].str() + " ";
     LENGTHEN(entry);
   }
 }
 
-void Reader::LENGTHEN(int number) {
+void Reader::LENGTHEN(std::size_t number) {
   menumake::MenuEntry& entry = kit_.MENUSTR[number];
   const std::size_t width = std::min<std::size_t>(menu.MAXLENGTH + 2, menumake::MenuEntry::capacity);
   while (entry.size() < width) {

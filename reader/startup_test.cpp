@@ -29,7 +29,7 @@ class StartupTest : public testing::ReaderFixture {
     head.insert(head.end(), names.begin(), names.end());
     return head;
   }
-  std::string entry(int i) { return reader().kit().MENUSTR[i].str(); }
+  std::string entry(std::size_t i) { return reader().kit().MENUSTR[i].str(); }
 };
 
 TEST_F(StartupTest, TitleLinesAreCentredWithAnOddBlankOnTheRight) {
@@ -85,7 +85,7 @@ TEST_P(OptionLinesMatchExactly, Case) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StartupTest, OptionLinesMatchExactly, ::testing::ValuesIn(kOptionLinesMatchExactlyCases),
-                         [](const auto& info) { return testkit::case_name(info.param.what); });
+                         [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 TEST_F(StartupTest, EntriesArePaddedLeftAligned) {
   start_with(config({"T"}, {"Fives", "", "0123456789"}, {"a.txt", "b.txt"}));

@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DocumentCase{"CopyMenuKeys", "docs/README-usage.md", "menu keys", "In the chapter menu:"},
                       DocumentCase{"CopyViewerKeys", "docs/README-usage.md", "viewer keys",
                                    "While reading a chapter"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 class ManPageEntries : public ::testing::TestWithParam<DocumentCase> {};
 
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DocumentCase{"Options", "docs/reader.1", "options", ".SH OPTIONS"},
                       DocumentCase{"MenuKeys", "docs/reader.1", "menu keys", ".SS Chapter menu"},
                       DocumentCase{"ViewerKeys", "docs/reader.1", "viewer keys", ".SS Viewer"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(UserText, ReadmeShowsEveryUsageLine) {
   std::vector<std::string> readme;

@@ -152,7 +152,7 @@ TEST_P(KeysAgainstTheirEffect, Case) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ViewerTest, KeysAgainstTheirEffect, ::testing::ValuesIn(kKeysAgainstTheirEffectCases),
-                         [](const auto& info) { return testkit::case_name(info.param.what); });
+                         [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 struct LeavingByEscOrCtrlKXRedrawsFirstButQDoesNotCase {
   const char* what;
@@ -190,7 +190,7 @@ TEST_P(LeavingByEscOrCtrlKXRedrawsFirstButQDoesNot, Case) {
 
 INSTANTIATE_TEST_SUITE_P(ViewerTest, LeavingByEscOrCtrlKXRedrawsFirstButQDoesNot,
                          ::testing::ValuesIn(kLeavingByEscOrCtrlKXRedrawsFirstButQDoesNotCases),
-                         [](const auto& info) { return testkit::case_name(info.param.what); });
+                         [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 // Every key whose pass ends below slot 25 puts the loading notice on the
 // screen before the key hints come back.
@@ -237,7 +237,7 @@ TEST_P(EveryKeyBelowSlotTwentyFiveShowsTheLoadingNotice, Case) {
 
 INSTANTIATE_TEST_SUITE_P(ViewerTest, EveryKeyBelowSlotTwentyFiveShowsTheLoadingNotice,
                          ::testing::ValuesIn(kEveryKeyBelowSlotTwentyFiveShowsTheLoadingNoticeCases),
-                         [](const auto& info) { return testkit::case_name(info.param.what); });
+                         [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 TEST_F(ViewerTest, PgUpNearAMovedWindowsTopKeepsThePageWhileTheWindowMovesBack) {
   std::vector<PcKey> keys(16, PgDn);  // 24 + 16 * 23 = 392: the window moves forward
@@ -314,7 +314,7 @@ TEST_P(StatusColourKeysWrapAroundAndRedrawTheStatusLine, Case) {
 
 INSTANTIATE_TEST_SUITE_P(ViewerTest, StatusColourKeysWrapAroundAndRedrawTheStatusLine,
                          ::testing::ValuesIn(kStatusColourKeysWrapAroundAndRedrawTheStatusLineCases),
-                         [](const auto& info) { return testkit::case_name(info.param.what); });
+                         [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 struct PageColourKeysWrapAndBackgroundsEightToFifteenShowAsZeroToSevenCase {
   const char* what;
@@ -361,7 +361,7 @@ TEST_P(PageColourKeysWrapAndBackgroundsEightToFifteenShowAsZeroToSeven, Case) {
 
 INSTANTIATE_TEST_SUITE_P(ViewerTest, PageColourKeysWrapAndBackgroundsEightToFifteenShowAsZeroToSeven,
                          ::testing::ValuesIn(kPageColourKeysWrapAndBackgroundsEightToFifteenShowAsZeroToSevenCases),
-                         [](const auto& info) { return testkit::case_name(info.param.what); });
+                         [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 struct CuesMarkEntryKeysAndLeavingCase {
   const char* what;
@@ -398,7 +398,7 @@ TEST_P(CuesMarkEntryKeysAndLeaving, Case) {
 
 INSTANTIATE_TEST_SUITE_P(ViewerTest, CuesMarkEntryKeysAndLeaving,
                          ::testing::ValuesIn(kCuesMarkEntryKeysAndLeavingCases),
-                         [](const auto& info) { return testkit::case_name(info.param.what); });
+                         [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 TEST_F(ViewerTest, TSwitchesTheSound) {
   view(*this, numbered_lines(30), {key('T')}, true);

@@ -24,7 +24,7 @@ void Reader::GETFIRST() {
       return;
     }
     ++window.DC;
-    read_into(window.THING[window.DC]);
+    read_into(window.slot(window.DC));
     if (window.DC == window.page() && viewer.FIRSTTIME) FIRSTDISPLAY();
     if (window.DC >= window.slots()) {
       window.MORE = true;
@@ -42,8 +42,8 @@ void Reader::FIRSTDISPLAY() {
   con_.TEXTCOLOR(kit_.MAINTEXT);
   con_.TEXTBACKGROUND(kit_.MAINBACK);
   con_.CLRSCR();
-  for (int s = 1; s < window.DC; ++s) con_.writeln(window.THING[s].view());
-  con_.write(window.THING[window.DC].view());
+  for (int s = 1; s < window.DC; ++s) con_.writeln(window.slot(s).view());
+  con_.write(window.slot(window.DC).view());
   // The rest of the window loads before the program next waits; the reader
   // is to see the first page meanwhile.
   con_.flush();
@@ -57,7 +57,7 @@ void Reader::GETMORE() {
   window.FILECOUNT += LineWindow::kShift;
   // Also when the end comes early: the window's base stays a multiple of kShift.
   assert(window.problem().empty());
-  for (int s = LineWindow::kShift + 1; s <= slots; ++s) window.THING[s - LineWindow::kShift] = window.THING[s];
+  for (int s = LineWindow::kShift + 1; s <= slots; ++s) window.slot(s - LineWindow::kShift) = window.slot(s);
   for (int s = slots - LineWindow::kShift + 1; s <= slots; ++s) {
     if (INFILE.eof()) {
       window.MORE = false;
@@ -66,7 +66,7 @@ void Reader::GETMORE() {
       discard_typeahead();
       return;
     }
-    read_into(window.THING[s]);
+    read_into(window.slot(s));
   }
   window.MORE = true;
   discard_typeahead();
@@ -83,7 +83,7 @@ void Reader::GETLESS() {
   // near the start of a chapter as ten million lines in.
   INFILE.rewind();
   INFILE.skip_lines(static_cast<std::uint64_t>(window.FILECOUNT));
-  for (int s = 1; s <= window.slots(); ++s) read_into(window.THING[s]);
+  for (int s = 1; s <= window.slots(); ++s) read_into(window.slot(s));
   window.FILECOUNT += window.slots();
   window.DC += back;
   window.LIMIT = LineWindow::kEndNotSeen;
@@ -107,7 +107,7 @@ void Reader::go_to_end() {
     const std::int64_t last_base = base + LineWindow::kShift * moves;
     INFILE.rewind();
     INFILE.skip_lines(static_cast<std::uint64_t>(last_base - LineWindow::kShift));
-    for (int s = 1; s <= slots; ++s) read_into(window.THING[s]);
+    for (int s = 1; s <= slots; ++s) read_into(window.slot(s));
     window.FILECOUNT = last_base - LineWindow::kShift + slots;
     window.DC = window.forward_at() + 1;
     GETMORE();
@@ -123,7 +123,7 @@ void Reader::load_window_at(std::int64_t base) {
   INFILE.rewind();
   INFILE.skip_lines(static_cast<std::uint64_t>(base));
   int read = 0;
-  while (read < w.slots() && !INFILE.eof()) read_into(w.THING[++read]);
+  while (read < w.slots() && !INFILE.eof()) read_into(w.slot(++read));
   w.MORE = read == w.slots();
   w.LIMIT = w.MORE ? LineWindow::kEndNotSeen : read;
   w.LESS = base > 0;

@@ -40,9 +40,9 @@ inline std::string window_content_problem(const Reader& r, std::int64_t chapter_
   for (int s = 1; s <= last; ++s) {
     const std::int64_t want = w.line_of(s);
     if (want > chapter_lines) break;  // past the end: reads give empty lines
-    std::optional<std::int64_t> got = line_number(r.window.THING[s].view(), prefix);
+    std::optional<std::int64_t> got = line_number(r.window.slot(s).view(), prefix);
     if (got != want)
-      return "slot " + std::to_string(s) + " holds '" + r.window.THING[s].str() + "', not line " + std::to_string(want) +
+      return "slot " + std::to_string(s) + " holds '" + r.window.slot(s).str() + "', not line " + std::to_string(want) +
              " (FILECOUNT " + std::to_string(r.window.FILECOUNT) + ")";
   }
   return {};

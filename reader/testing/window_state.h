@@ -23,7 +23,8 @@ struct WindowState {
 inline WindowState window_state_of(Reader& r) {
   WindowState w;
   w.slots.resize(static_cast<std::size_t>(r.window.slots()) + 1);
-  for (int s = 1; s <= r.window.slots(); ++s) w.slots[static_cast<std::size_t>(s)] = std::string(r.window.THING[s].view());
+  for (int s = 1; s <= r.window.slots(); ++s)
+    w.slots[static_cast<std::size_t>(s)] = std::string(r.window.slot(s).view());
   w.DC = r.window.DC;
   w.LIMIT = r.window.LIMIT;
   w.FILECOUNT = r.window.FILECOUNT;
