@@ -364,10 +364,14 @@ class Reader {
   // opens help, F3-F10 and Left / Right step the colours. U keeps the code
   // for the movement tests after it.
   void extended_key();
-  // The key loop's movement tests on the scan code in U: Up, Down, PgDn,
-  // PgUp move DC within the window's bounds, Home reloads the first page,
-  // End goes to the last.
+  // The key loop's movement tests on the scan code in U: Up, Down, PgDn
+  // move DC within the window's bounds, PgUp too at the 80 x 25 page (at
+  // other heights it may move the window back first), Home reloads the
+  // first page, End goes to the last.
   void move_by_key();
+  // PgUp: a page less one line up, never above the chapter's first page; at
+  // the 80 x 25 page never above the window's first page (see viewer.cpp).
+  void page_up();
   // Wraps the page colours back into 0-15 and makes them the current ones.
   void wrap_page_colours();
 

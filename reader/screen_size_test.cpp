@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,7 @@ class Viewer {
     session.platform().on_key_wait = [this](const console::ScreenModel& s) {
       check();
       waits.push_back(s);
+      record_place();
     };
   }
   void run(const std::vector<PcKey>& keys) {
@@ -72,15 +74,24 @@ class Viewer {
   void check() {
     Reader& r = session.reader();
     if (!problem.empty() || r.con().rows() - 1 != r.window.page()) return;
-    problem = testing::window_content_problem(r, kChapterLines, "line ");
+    problem = testing::window_content_problem(r, chapter_lines, "line ");
     if (problem.empty()) problem = testing::page_problem(r.con().screen(), "line ");
   }
   const console::ScreenModel& shown() { return session.platform().shown(); }
+  // Keeps the line on the page's top row and the window's base.
+  void record_place() {
+    Reader& r = session.reader();
+    tops.push_back(line_on(r.con().screen(), 1));
+    bases.push_back(std::max<std::int64_t>(0, r.window.base()));
+  }
   const LineWindow& window() { return session.reader().window; }
 
   testing::ReaderSession session;
+  int chapter_lines = kChapterLines;        // the lines of `text`, for the window's check
   std::string problem;                      // the first key wait whose page or window was wrong
   std::vector<console::ScreenModel> waits;  // the screen shown at each key wait
+  std::vector<std::int64_t> tops;           // the line on the page's top row at each key wait
+  std::vector<std::int64_t> bases;          // the chapter lines before the window's slot 1 at each key wait
 };
 
 struct SizeCase {
@@ -199,6 +210,81 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AtTerminalSize,
                          ::testing::Values(SizeCase{"80 x 24", {80, 24}}, SizeCase{"100 x 40", {100, 40}},
                                            SizeCase{"200 x 60", {200, 60}}, SizeCase{"80 x 25", {80, 25}}),
                          [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
+
+// PgDn `pages` times and then PgUp: away from the 80 x 25 page every PgUp
+// moves the top line up a page less one line until the chapter's first line,
+// whatever the window's moves, so `pages` PgUp come back to line 1. The page
+// of the 80 x 25 screen keeps its classic rule: a PgUp near the window's top
+// goes only as far as the window's first page, a short step where the walk
+// crossed a window move.
+struct PageUpCase {
+  const char* what;
+  TerminalSize size;
+  int pages;                 // PgDn presses, then as many PgUp and some more
+  bool window_moves;         // the walk down moves the window forward
+  bool classic;              // the 80 x 25 page and its rule
+  ScreenSize screen_size = ScreenSize::kFitTerminal;
+};
+
+class PageUp : public ::testing::TestWithParam<PageUpCase> {};
+
+TEST_P(PageUp, StepsAPageLessOneLineUpToTheChaptersFirstLine) {
+  const PageUpCase& c = GetParam();
+  constexpr int kLines = 3000;
+  const std::size_t pages = static_cast<std::size_t>(c.pages);
+  std::vector<PcKey> keys(pages, PgDn);
+  // The classic rule's short steps, about one for each window move, take
+  // the PgUp presses after the first `pages`.
+  keys.insert(keys.end(), pages + 3 + pages / 8, PgUp);
+  Viewer v(c.size, numbered_lines(kLines), c.screen_size);
+  v.chapter_lines = kLines;
+  v.run(keys);
+  // A key wait before each key; then the place after the last.
+  ASSERT_EQ(v.tops.size(), keys.size());
+  ASSERT_TRUE(v.session.script_ran_out());
+  v.record_place();
+  const std::vector<std::int64_t>& tops = v.tops;
+  EXPECT_EQ(v.problem, "");
+  const int page = v.window().page();
+  const int step = page - 1;
+  ASSERT_EQ(page == LineWindow::kPage, c.classic);
+  for (std::size_t i = 0; i <= pages; ++i) ASSERT_EQ(tops[i], 1 + static_cast<std::int64_t>(i) * step) << "PgDn " << i;
+  EXPECT_EQ(*std::max_element(v.bases.begin(), v.bases.end()) > 0, c.window_moves) << "the window's forward moves";
+  int short_steps = 0;
+  for (std::size_t i = pages; i + 1 < tops.size(); ++i) {
+    const std::int64_t before = tops[i], after = tops[i + 1];
+    const std::int64_t full = std::max<std::int64_t>(1, before - step);
+    // The classic rule stops at the window's first page, line base + 1.
+    const std::int64_t want = c.classic ? std::max(full, v.bases[i] + 1) : full;
+    ASSERT_EQ(after, want) << "PgUp " << i - pages + 1 << " from line " << before;
+    if (after != full) ++short_steps;
+  }
+  EXPECT_EQ(short_steps > 0, c.classic && c.window_moves) << "steps cut short at the window's first page";
+  if (!c.classic) {
+    EXPECT_EQ(tops[2 * pages], 1) << "as many PgUp as PgDn come back to line 1";
+  }
+  EXPECT_EQ(tops.back(), 1);
+  EXPECT_EQ(v.bases.back(), 0) << "the window back at the chapter's start";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PageUp,
+    ::testing::Values(PageUpCase{"200 x 60, 12 pages", {200, 60}, 12, true, false},
+                      PageUpCase{"200 x 60, 40 pages", {200, 60}, 40, true, false},
+                      PageUpCase{"120 x 40, 12 pages", {120, 40}, 12, true, false},
+                      PageUpCase{"120 x 40, 60 pages", {120, 40}, 60, true, false},
+                      PageUpCase{"80 x 24, 12 pages", {80, 24}, 12, false, false},
+                      PageUpCase{"80 x 24, 40 pages", {80, 24}, 40, true, false},
+                      PageUpCase{"80 x 26, 40 pages", {80, 26}, 40, true, false},
+                      PageUpCase{"100 x 40, 30 pages", {100, 40}, 30, true, false},
+                      PageUpCase{"80 x 50, 30 pages", {80, 50}, 30, true, false},
+                      PageUpCase{"200 x 100, 25 pages", {200, 100}, 25, true, false},
+                      PageUpCase{"80 x 25, 12 pages", {80, 25}, 12, false, true},
+                      PageUpCase{"80 x 25, 16 pages", {80, 25}, 16, true, true},
+                      PageUpCase{"80 x 25, 60 pages", {80, 25}, 60, true, true},
+                      PageUpCase{"classic screen on 200 x 60, 40 pages", {200, 60}, 40, true, true,
+                                 ScreenSize::kClassic}),
+    [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 // The shown rows as text, first..last, each the 80 columns of the text.
 std::vector<std::string> text_rows(const console::ScreenModel& shown, int first, int last) {

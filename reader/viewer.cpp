@@ -120,9 +120,7 @@ void Reader::move_by_key() {
   if (U == scan::Up && w.DC > w.page()) --w.DC;
   if (U == scan::Down && w.DC < w.LIMIT) ++w.DC;
   if (U == scan::PgDn) w.DC = std::min(w.DC + w.page_step(), w.LIMIT);
-  // Never above the first page: a step that would not leave DC below it
-  // lands on the window's first page.
-  if (U == scan::PgUp) w.DC = w.DC > w.page() + w.page_step() ? w.DC - w.page_step() : w.page();
+  if (U == scan::PgUp) page_up();
   if (U == scan::Home) {
     GETFIRST();
     w.DC = w.page();
@@ -132,6 +130,30 @@ void Reader::move_by_key() {
     go_to_end();
     MENUBAR();
   }
+}
+
+// PgUp. The page of the 80 x 25 screen, kPage rows (also the classic screen
+// on any terminal, and a terminal of another width but 25 rows, as the page
+// is always 80 columns), keeps the classic rule as it stands: never above the
+// window's first page, a step that would not leave DC below it lands there,
+// and the key loop then moves the window back with that page kept. At any
+// other page height that rule cuts a step short every few pages, where the
+// window's shift and the page steps do not fit; there the page moves up a
+// page less one line wherever the chapter has lines above, the window moving
+// back first (GETLESS, as often as the step needs) when the step would reach
+// above slot 1. At the chapter's first page it stays.
+void Reader::page_up() {
+  LineWindow& w = window;
+  if (w.page() == LineWindow::kPage) {
+    w.DC = w.DC > w.page() + w.page_step() ? w.DC - w.page_step() : w.page();
+    return;
+  }
+  while (w.DC - w.page_step() < w.page() && w.LESS) {
+    WAIT();
+    GETLESS();
+    MENUBAR();
+  }
+  w.DC = std::max(w.DC - w.page_step(), w.page());
 }
 
 void Reader::extended_key() {
