@@ -228,6 +228,27 @@ struct PageUpCase {
 
 class PageUp : public ::testing::TestWithParam<PageUpCase> {};
 
+// Checks each PgUp of a walk from key wait `from` on, tops[i] the top line
+// before key i and tops.back() the one after the last: a page less one line
+// up, never above line 1, and with the classic rule never above the window's
+// first page either (line base + 1). Returns the steps cut short, or -1 at
+// the first wrong step.
+int check_page_ups(const std::vector<std::int64_t>& tops, const std::vector<std::int64_t>& bases, std::size_t from,
+                   int step, bool classic) {
+  int short_steps = 0;
+  for (std::size_t i = from; i + 1 < tops.size(); ++i) {
+    const std::int64_t before = tops[i], after = tops[i + 1];
+    const std::int64_t full = std::max<std::int64_t>(1, before - step);
+    const std::int64_t want = classic ? std::max(full, bases[i] + 1) : full;
+    if (after != want) {
+      ADD_FAILURE() << "PgUp " << i - from + 1 << " from line " << before << ": line " << after << ", not " << want;
+      return -1;
+    }
+    if (after != full) ++short_steps;
+  }
+  return short_steps;
+}
+
 TEST_P(PageUp, StepsAPageLessOneLineUpToTheChaptersFirstLine) {
   const PageUpCase& c = GetParam();
   constexpr int kLines = 3000;
@@ -250,15 +271,8 @@ TEST_P(PageUp, StepsAPageLessOneLineUpToTheChaptersFirstLine) {
   ASSERT_EQ(page == LineWindow::kPage, c.classic);
   for (std::size_t i = 0; i <= pages; ++i) ASSERT_EQ(tops[i], 1 + static_cast<std::int64_t>(i) * step) << "PgDn " << i;
   EXPECT_EQ(*std::max_element(v.bases.begin(), v.bases.end()) > 0, c.window_moves) << "the window's forward moves";
-  int short_steps = 0;
-  for (std::size_t i = pages; i + 1 < tops.size(); ++i) {
-    const std::int64_t before = tops[i], after = tops[i + 1];
-    const std::int64_t full = std::max<std::int64_t>(1, before - step);
-    // The classic rule stops at the window's first page, line base + 1.
-    const std::int64_t want = c.classic ? std::max(full, v.bases[i] + 1) : full;
-    ASSERT_EQ(after, want) << "PgUp " << i - pages + 1 << " from line " << before;
-    if (after != full) ++short_steps;
-  }
+  const int short_steps = check_page_ups(tops, v.bases, pages, step, c.classic);
+  ASSERT_GE(short_steps, 0);
   EXPECT_EQ(short_steps > 0, c.classic && c.window_moves) << "steps cut short at the window's first page";
   if (!c.classic) {
     EXPECT_EQ(tops[2 * pages], 1) << "as many PgUp as PgDn come back to line 1";
@@ -285,6 +299,60 @@ INSTANTIATE_TEST_SUITE_P(
                       PageUpCase{"classic screen on 200 x 60, 40 pages", {200, 60}, 40, true, true,
                                  ScreenSize::kClassic}),
     [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
+
+struct PageUpFromEndCase {
+  const char* what;
+  TerminalSize size;
+  bool classic;  // the 80 x 25 page and its rule
+  ScreenSize screen_size = ScreenSize::kFitTerminal;
+};
+
+class PageUpFromTheEnd : public ::testing::TestWithParam<PageUpFromEndCase> {};
+
+// From the last page, loaded by End's count to the chapter's end rather
+// than by forward moves, PgUp goes back over every window to line 1: a full
+// step each time away from the 80 x 25 page, the classic rule's short step
+// at each window's top at it.
+TEST_P(PageUpFromTheEnd, StepsBackOverEveryWindowToTheFirstLine) {
+  const PageUpFromEndCase& c = GetParam();
+  constexpr int kLines = 3000;
+  std::vector<PcKey> keys = {End};
+  // Enough for the full steps, and the classic rule's one short step for
+  // each window move on top.
+  keys.insert(keys.end(), kLines / 20 + kLines / 300 + 3, PgUp);
+  Viewer v(c.size, numbered_lines(kLines), c.screen_size);
+  v.chapter_lines = kLines;
+  v.run(keys);
+  ASSERT_EQ(v.tops.size(), keys.size());
+  ASSERT_TRUE(v.session.script_ran_out());
+  v.record_place();
+  EXPECT_EQ(v.problem, "");
+  const int page = v.window().page();
+  const int step = page - 1;
+  ASSERT_EQ(page == LineWindow::kPage, c.classic);
+  ASSERT_EQ(v.tops[1], kLines - page + 1) << "End shows the last page";
+  const int short_steps = check_page_ups(v.tops, v.bases, 1, step, c.classic);
+  ASSERT_GE(short_steps, 0);
+  EXPECT_EQ(short_steps > 0, c.classic) << "steps cut short at a window's first page";
+  if (!c.classic) {
+    const auto presses = static_cast<std::size_t>((kLines - page + step - 1) / step);
+    EXPECT_EQ(v.tops[1 + presses], 1) << "line 1 after " << presses << " PgUp";
+    EXPECT_GT(v.tops[presses], 1);
+  }
+  EXPECT_EQ(v.tops.back(), 1);
+  EXPECT_EQ(v.bases.back(), 0) << "the window back at the chapter's start";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PageUpFromTheEnd,
+                         ::testing::Values(PageUpFromEndCase{"200 x 60", {200, 60}, false},
+                                           PageUpFromEndCase{"120 x 40", {120, 40}, false},
+                                           PageUpFromEndCase{"80 x 24", {80, 24}, false},
+                                           PageUpFromEndCase{"80 x 50", {80, 50}, false},
+                                           PageUpFromEndCase{"200 x 100", {200, 100}, false},
+                                           PageUpFromEndCase{"80 x 25", {80, 25}, true},
+                                           PageUpFromEndCase{"classic screen on 200 x 60", {200, 60}, true,
+                                                             ScreenSize::kClassic}),
+                         [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 // The shown rows as text, first..last, each the 80 columns of the text.
 std::vector<std::string> text_rows(const console::ScreenModel& shown, int first, int last) {
