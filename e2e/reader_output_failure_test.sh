@@ -26,15 +26,21 @@ for _ in $(seq 19); do printf '\n' >>"$work/small/book.cfg"; done
 printf 'one.txt\n' >>"$work/small/book.cfg"
 printf 'A line with\ta tab.\n' >"$work/small/one.txt"
 
-# The modes, each one line of arguments: NAME ARGS...
-modes=(
-  "help --help"
-  "version --version"
-  "check_clean --check $book"
-  "check_problems --check $work/small"
-  "text_file --text $work/tale.txt"
-  "text_dir --text $book"
-)
+# mode_args NAME: sets `args` to the arguments of the mode NAME (paths may
+# hold blanks, so each mode is an array of its own).
+mode_args() {
+  case $1 in
+    help) args=(--help) ;;
+    version) args=(--version) ;;
+    check_clean) args=(--check "$book") ;;
+    check_problems) args=(--check "$work/small") ;;
+    text_file) args=(--text "$work/tale.txt") ;;
+    text_dir) args=(--text "$book") ;;
+    large_text_file) args=(--text "$work/large.txt") ;;
+    large_text_dir) args=(--text "$work/large_dir") ;;
+    large_check_dir) args=(--check "$work/large_dir") ;;
+  esac
+}
 
 # run NAME HOW ARGS...: runs the reader with stdin from /dev/null and stdout
 # to /dev/full (HOW=full), closed (HOW=closed) or /dev/null (HOW=null),
@@ -58,33 +64,32 @@ expect_error() {
     fail "$1: stderr is '$(head -c 300 "$work/$1.err")', wanted '$2'"
 }
 
-for mode in "${modes[@]}"; do
-  read -r -a args <<<"$mode"
-  name=${args[0]}
+for name in help version check_clean check_problems text_file text_dir; do
+  mode_args "$name"
   # Each mode works where its output can be written, so each failure below
   # is the output's.
-  run "${name}_null" null "${args[@]:1}"
+  run "${name}_null" null "${args[@]}"
   case $name in
     check_problems) expect_status "${name}_null" 1 ;;
     *) expect_status "${name}_null" 0 ;;
   esac
   [ ! -s "$work/${name}_null.err" ] || fail "${name}_null: stderr is '$(cat "$work/${name}_null.err")'"
 
-  run "${name}_full" full "${args[@]:1}"
+  run "${name}_full" full "${args[@]}"
   expect_status "${name}_full" 1
   expect_error "${name}_full" "reader: cannot write the output: No space left on device"
 
-  run "${name}_closed" closed "${args[@]:1}"
+  run "${name}_closed" closed "${args[@]}"
   expect_status "${name}_closed" 1
   expect_error "${name}_closed" "reader: cannot write the output: Bad file descriptor"
 
   # Standard error cannot be written either: nothing can be told, but the
   # status still says the run failed.
   status=0
-  "$reader" "${args[@]:1}" </dev/null >/dev/full 2>/dev/full || status=$?
+  "$reader" "${args[@]}" </dev/null >/dev/full 2>/dev/full || status=$?
   [ "$status" = 1 ] || fail "${name}: stdout and stderr full: exit status $status, wanted 1"
   status=0
-  "$reader" "${args[@]:1}" </dev/null >&- 2>&- || status=$?
+  "$reader" "${args[@]}" </dev/null >&- 2>&- || status=$?
   [ "$status" = 1 ] || fail "${name}: stdout and stderr closed: exit status $status, wanted 1"
 done
 
@@ -123,14 +128,13 @@ bytes_read() {
 }
 
 if [ -r /proc/self/io ]; then
-  for mode in "text_dir --text $work/large_dir" "check_dir --check $work/large_dir"; do
-    read -r -a args <<<"$mode"
-    name=${args[0]}
-    read_bytes=$(bytes_read full "${args[@]:1}")
+  for name in large_text_dir large_check_dir; do
+    mode_args "$name"
+    read_bytes=$(bytes_read full "${args[@]}")
     expect_status read 1
     expect_error read "reader: cannot write the output: No space left on device"
     [ "$read_bytes" -lt $((large / 4)) ] ||
-      fail "large $name: $read_bytes bytes read of a $large-byte chapter after the output failed"
+      fail "$name: $read_bytes bytes read of a $large-byte chapter after the output failed"
   done
   # A text file is read whole once to find its chapters before any text
   # is written: the run to /dev/full reads the book that much less than a
@@ -149,15 +153,14 @@ fi
 # The writes tried: one to stdout, which fails, and no more. Only where
 # strace may trace the reader.
 if command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null; then
-  for mode in "text_file --text $work/large.txt" "text_dir --text $work/large_dir" "check_dir --check $work/large_dir"; do
-    read -r -a args <<<"$mode"
-    name=${args[0]}
+  for name in large_text_file large_text_dir large_check_dir; do
+    mode_args "$name"
     status=0
-    strace -e trace=write -o "$work/$name.trace" "$reader" "${args[@]:1}" </dev/null >/dev/full 2>/dev/null || status=$?
-    [ "$status" = 1 ] || fail "large $name under strace: exit status $status, wanted 1"
+    strace -e trace=write -o "$work/$name.trace" "$reader" "${args[@]}" </dev/null >/dev/full 2>/dev/null || status=$?
+    [ "$status" = 1 ] || fail "$name under strace: exit status $status, wanted 1"
     writes=$(grep -c '^write(1,' "$work/$name.trace" || true)
-    [ "$writes" = 1 ] || fail "large $name: $writes writes to stdout, wanted the one that failed"
-    grep -q '^write(1, .* = -1 ENOSPC' "$work/$name.trace" || fail "large $name: no write to stdout failed with ENOSPC"
+    [ "$writes" = 1 ] || fail "$name: $writes writes to stdout, wanted the one that failed"
+    grep -q '^write(1, .* = -1 ENOSPC' "$work/$name.trace" || fail "$name: no write to stdout failed with ENOSPC"
   done
 else
   echo "note: strace cannot trace here: the writes are not counted"
