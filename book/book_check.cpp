@@ -47,15 +47,19 @@ std::string characters(std::size_t length) {
   return std::to_string(length) + " characters";
 }
 
+// Thrown by Report when a line cannot be written: the check ends there.
+struct NotWritten {};
+
 // Reports one problem at a time to the stream and counts them. Names and
 // titles in what it writes are the book's bytes: every line is made safe to
-// print as it is written.
+// print as it is written. A line the stream does not take ends the check
+// (NotWritten): nothing more of the book is read.
 class Report {
  public:
   explicit Report(std::ostream& out) : out_(out) {}
   void problem(const std::string& file, int line, const std::string& message) {
-    write_line(file + ':' + std::to_string(line) + ": " + message);
     ++count_;
+    write_line(file + ':' + std::to_string(line) + ": " + message);
   }
   // The last line: where the book is, and how many problems it has.
   void summary(const std::string& where) {
@@ -65,7 +69,9 @@ class Report {
   int count() const { return count_; }
 
  private:
-  void write_line(const std::string& line) { out_ << text::safe_to_print(line) << '\n'; }
+  void write_line(const std::string& line) {
+    if (!(out_ << text::safe_to_print(line) << '\n')) throw NotWritten{};
+  }
 
   std::ostream& out_;
   int count_ = 0;  // problems reported so far
@@ -211,16 +217,14 @@ void check_chapter_files(Report& report, const BookFiles& book, const BookConfig
   }
 }
 
-}  // namespace
-
-int check_book(const BookFiles& book, std::ostream& out) {
-  Report report(out);
+// The checks of check_book, which ends them at the first line not written.
+void check_whole_book(const BookFiles& book, Report& report) {
   const OpenedFile config = book.open(kConfigName);
   const std::string where = book.location().empty() ? "the book" : book.location();
   if (!config.ok()) {
     report.problem(std::string(kConfigName), 1, "cannot be opened: " + refusal_text(config));
     report.summary(where);
-    return report.count();
+    return;
   }
   text::TextFile file;
   file.attach(config.fd, config.rules);
@@ -228,13 +232,25 @@ int check_book(const BookFiles& book, std::ostream& out) {
   if (book_config.read_error != 0) {
     report.problem(std::string(kConfigName), 1, "cannot be read: " + refusal_text({-1, book_config.read_error}));
     report.summary(where);
-    return report.count();
+    return;
   }
   check_config_lines(report, book_config);
   check_name_lines(report, book, book_config);
   check_chapter_files(report, book, book_config);
 
   report.summary(where);
+}
+
+}  // namespace
+
+int check_book(const BookFiles& book, std::ostream& out) {
+  Report report(out);
+  try {
+    check_whole_book(book, report);
+    out.flush();
+  } catch (const NotWritten&) {
+    // `out` is bad: its owner tells why.
+  }
   return report.count();
 }
 

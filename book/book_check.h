@@ -15,6 +15,9 @@ namespace books {
 // fails is the one problem. Then three checks, one after the other:
 // book.cfg's own lines (title box, options, chapter titles, tabs), the line
 // its file names start on, and the text of every chapter file it names.
+// `out` is flushed at the end. The check stops at the first line `out` does
+// not take, reading nothing more of the book: `out` is then bad, and the
+// count is of the problems found till then, the one not written among them.
 int check_book(const BookFiles& book, std::ostream& out);
 
 }  // namespace books

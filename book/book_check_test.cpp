@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "testkit/case_name.h"
+#include "testkit/failing_output.h"
 #include "testkit/temp_dir.h"
 
 namespace books {
@@ -223,6 +226,77 @@ TEST(BookCheckTest, AMissingBookCfgIsOneProblem) {
   int count = -1;
   EXPECT_EQ(book.check(&count), std::vector<std::string>{"book.cfg:1: cannot be opened: no such file"});
   EXPECT_EQ(count, 1);
+}
+
+// A stream that stops taking bytes part of the way: the check stops at the
+// line that was not written, reads nothing more of the book, and counts the
+// problems found till then.
+struct FailedWriteCase {
+  std::string name;
+  std::size_t lines_taken;  // whole lines the stream takes
+  std::size_t bytes_more;   // bytes it takes of the line after them
+};
+
+void PrintTo(const FailedWriteCase& c, std::ostream* out) { *out << c.name; }
+
+class BookCheckFailedWrite : public ::testing::TestWithParam<FailedWriteCase> {};
+
+TEST_P(BookCheckFailedWrite, StopsAtTheFirstLineNotWritten) {
+  const FailedWriteCase& c = GetParam();
+  Book book;
+  book.config({"One", "", "Two"}, {"one.txt", "two.txt"});
+  // Five problems in one file, then five in another: a check that goes on
+  // after the failure finds them all.
+  book.write("one.txt", "a\tb\nc\td\ne\tf\ng\th\ni\tj\n");
+  book.write("two.txt", "a\tb\nc\td\ne\tf\ng\th\ni\tj\n");
+  BookDirectory directory(book.path().string());
+  std::ostringstream whole;
+  const int problems = check_book(directory, whole);
+  ASSERT_EQ(problems, 10);
+  std::vector<std::string> lines;  // as written, each with its line end
+  std::istringstream in(whole.str());
+  for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
+  ASSERT_EQ(lines.size(), 11u) << "ten problems and the summary";
+  ASSERT_LT(c.lines_taken, lines.size());
+  ASSERT_LT(c.bytes_more, lines[c.lines_taken].size());
+
+  std::size_t room = c.bytes_more;
+  for (std::size_t i = 0; i < c.lines_taken; ++i) room += lines[i].size();
+  testkit::FailingOutput failing(room);
+  std::ostream out(&failing);
+  const int counted = check_book(directory, out);
+  EXPECT_TRUE(out.bad());
+  EXPECT_EQ(failing.taken(), whole.str().substr(0, room));
+  EXPECT_EQ(failing.refusals(), 1);
+  // The line that failed is a problem found (unless it was the summary).
+  EXPECT_EQ(counted, std::min(static_cast<int>(c.lines_taken) + 1, problems));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BookCheckTest, BookCheckFailedWrite,
+    ::testing::Values(FailedWriteCase{"the first line refused whole", 0, 0},
+                      FailedWriteCase{"the first line cut short", 0, 7},
+                      FailedWriteCase{"the second line refused", 1, 0},
+                      FailedWriteCase{"in the first file's last problem", 4, 3},
+                      FailedWriteCase{"at the second file's first problem", 5, 0},
+                      FailedWriteCase{"the last problem cut short", 9, 1},
+                      FailedWriteCase{"the summary refused", 10, 0},
+                      FailedWriteCase{"the summary cut short", 10, 5}),
+    [](const auto& param_info) { return testkit::case_name(param_info.param.name); });
+
+TEST(BookCheckTest, AStreamThatTakesEverythingStaysGood) {
+  Book book;
+  book.config({"One"}, {"one.txt"});
+  book.write("one.txt", "a\tb\n");
+  BookDirectory directory(book.path().string());
+  std::ostringstream whole;
+  ASSERT_EQ(check_book(directory, whole), 1);
+  testkit::FailingOutput exact(whole.str().size());
+  std::ostream out(&exact);
+  EXPECT_EQ(check_book(directory, out), 1);
+  EXPECT_TRUE(out.good());
+  EXPECT_EQ(exact.taken(), whole.str());
+  EXPECT_EQ(exact.refusals(), 0);
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ constexpr std::size_t kReadBytes = 256 << 10;  // what one read takes of a file
 
 // Calls `each(line)` for every line of the opened file, in UTF-8: the
 // bytes its rules make the file (its ranges; to a Ctrl-Z), split at CR LF,
-// LF or CR. False, with errno's reason in `error`, when a read fails.
+// LF or CR, until `each` returns false. False when `each` did (`error` is
+// left as it is), or with errno's reason in `error` when a read fails.
 template <typename EachLine>
 bool for_each_line(const OpenedFile& file, EachLine each, std::string& error) {
   std::string line;         // the line being gathered, as the file has it
@@ -37,17 +38,14 @@ bool for_each_line(const OpenedFile& file, EachLine each, std::string& error) {
     }
     for (ssize_t i = 0; i < got; ++i) {
       const char c = block[static_cast<std::size_t>(i)];
-      if (c == text::kEndOfFile) {
-        if (!line.empty()) each(text::utf8_of_line(line, file.rules));
-        return true;
-      }
+      if (c == text::kEndOfFile) return line.empty() || each(text::utf8_of_line(line, file.rules));
       if (c == text::kLineFeed && after_cr) {
         after_cr = false;
         continue;
       }
       after_cr = c == text::kCarriageReturn;
       if (c == text::kLineFeed || c == text::kCarriageReturn) {
-        each(text::utf8_of_line(line, file.rules));
+        if (!each(text::utf8_of_line(line, file.rules))) return false;
         line.clear();
       } else {
         line += c;
@@ -56,8 +54,7 @@ bool for_each_line(const OpenedFile& file, EachLine each, std::string& error) {
     if (static_cast<std::size_t>(got) < want) break;
     at += static_cast<std::uint64_t>(got);
   }
-  if (!line.empty()) each(text::utf8_of_line(line, file.rules));
-  return true;
+  return line.empty() || each(text::utf8_of_line(line, file.rules));
 }
 
 // The file `name` of the book, or false with `error` saying why not.
@@ -88,22 +85,25 @@ bool config_chapters(const BookFiles& book, std::vector<std::pair<std::string, s
 }
 
 // Writes the chapter open in `chapter` (and closes it): its title on a
-// line of its own, then its lines. False, with errno's reason in `error`,
-// when a read fails.
+// line of its own, then its lines. False when a read fails, with errno's
+// reason in `error`, or when a write to `out` fails: the stream is looked
+// at after every line, and nothing more is read once it has gone bad.
 bool write_chapter(std::string_view title, const OpenedFile& chapter, std::ostream& out, std::string& error) {
   const base::UniqueFd chapter_owner(chapter.fd);
   // A book's text may hold what a terminal acts on; it is shown escaped,
   // so `reader --text BOOK` on a terminal is as safe as in a pipe.
-  out << text::safe_to_print(title, text::Tab::kKept) << '\n';
-  return for_each_line(
-      chapter, [&](const std::string& line) { out << text::safe_to_print(line, text::Tab::kKept) << '\n'; }, error);
+  if (!(out << text::safe_to_print(title, text::Tab::kKept) << '\n')) return false;
+  const auto write_line = [&](const std::string& line) {
+    return static_cast<bool>(out << text::safe_to_print(line, text::Tab::kKept) << '\n');
+  };
+  return for_each_line(chapter, write_line, error);
 }
 
 // True when everything written reached `out`; else false, with `error` set.
 bool flushed(std::ostream& out, std::string& error) {
   out.flush();
   if (out) return true;
-  error = "cannot write the text out";
+  error = std::string(kNotWritten);
   return false;
 }
 
@@ -117,7 +117,7 @@ bool write_book_text(const BookFiles& book, std::ostream& out, std::string& erro
     OpenedFile chapter;
     if (!open_in(book, name, chapter, error)) return false;
     if (!write_chapter(title, chapter, out, error)) {
-      error = name + ": " + error;
+      error = out ? name + ": " + error : std::string(kNotWritten);
       return false;
     }
   }
@@ -127,8 +127,12 @@ bool write_book_text(const BookFiles& book, std::ostream& out, std::string& erro
 bool write_book_text(const FileBook& book, std::ostream& out, std::string& error) {
   for (std::size_t c = 0; c < book.chapter_count(); ++c) {
     const OpenedFile chapter = book.open_chapter(c);
-    if (!chapter.ok() || !write_chapter(book.chapter_title(c), chapter, out, error)) {
-      error = book.chapter_title(c) + ": " + (chapter.ok() ? error : refusal_text(chapter));
+    if (!chapter.ok()) {
+      error = book.chapter_title(c) + ": " + refusal_text(chapter);
+      return false;
+    }
+    if (!write_chapter(book.chapter_title(c), chapter, out, error)) {
+      error = out ? book.chapter_title(c) + ": " + error : std::string(kNotWritten);
       return false;
     }
   }

@@ -2,15 +2,17 @@
 // terminal, the speaker, the print spooler), runs the reader on the book, and
 // gives the terminal back on every way out before it reports anything.
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <memory>
 #include <new>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "console/terminal/sdl_speaker.h"
 #include "console/terminal/terminal_platform.h"
 #include "console/terminal/terminal_type.h"
+#include "base/fd_output.h"
 #include "book/book_check.h"
 #include "book/book_files.h"
 #include "book/text_export.h"
@@ -40,11 +43,51 @@ using reader::CommandLine;
 
 // Ends the program here: one line on stderr, and the exit status. Paths,
 // names and reasons from outside are in messages: the line is made safe to
-// print on the terminal first.
+// print on the terminal first. When the line itself cannot be written there
+// is nowhere left to tell it, but the program still fails: never status 0.
 int fail(int exit_code, const std::string& message) {
-  std::fprintf(stderr, "reader: %s\n", text::safe_to_print(message).c_str());
-  return exit_code;
+  const int wrote = std::fprintf(stderr, "reader: %s\n", text::safe_to_print(message).c_str());
+  const bool told = wrote >= 0 && std::fflush(stderr) == 0;
+  return told || exit_code != 0 ? exit_code : 1;
 }
+
+// A standard descriptor the program was started without (`reader >&-`) is
+// held open on /dev/null for reading, before anything else is opened: no
+// book file can take its number and be written to in its place, and every
+// write to it fails as a write to a closed descriptor does (EBADF).
+void hold_closed_standard_descriptors() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int held = open("/dev/null", O_RDONLY);
+    // The lowest free number is `fd` itself; any other is of no use.
+    if (held >= 0 && held != fd) close(held);
+  }
+}
+
+// Standard output for what the program prints when it needs no terminal:
+// every write is checked, and the first that fails says why.
+class Output {
+ public:
+  Output() : stream_(&buffer_) {}
+  std::ostream& stream() { return stream_; }
+  // True while everything written so far has reached standard output (it
+  // is flushed first).
+  bool written() {
+    stream_.flush();
+    return stream_.good() && buffer_.error() == 0;
+  }
+  // Ends the program with status 1 and the reason the output failed.
+  int fail_to_write() const {
+    const int reason = buffer_.error() != 0 ? buffer_.error() : EIO;
+    return fail(1, std::string("cannot write the output: ") + std::strerror(reason));
+  }
+  // Ends the program: `exit_code` when all was written, else as fail_to_write.
+  int end(int exit_code) { return written() ? exit_code : fail_to_write(); }
+
+ private:
+  base::FdOutputBuffer buffer_{STDOUT_FILENO};
+  std::ostream stream_;
+};
 
 // Reads `book` on the terminal until the reader ends; the terminal is given
 // back before anything is reported. `sound_on` starts the cues on or off;
@@ -95,14 +138,21 @@ int run_on_terminal(const reader::ChosenBook& book, bool sound_on, bool classic,
 }  // namespace
 
 int main(int argc, char** argv) {
+  hold_closed_standard_descriptors();
   const CommandLine line = reader::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
   switch (line.action) {
-    case CommandLine::Action::Help:
-      std::fputs(reader::usage_text().c_str(), stdout);
-      return 0;
-    case CommandLine::Action::Version:
-      std::printf("reader %s\n", READER_VERSION);
-      return 0;
+    case CommandLine::Action::Help: {
+      Output output;
+      std::ostream& out = output.stream();
+      out << reader::usage_text();
+      return output.end(0);
+    }
+    case CommandLine::Action::Version: {
+      Output output;
+      std::ostream& out = output.stream();
+      out << "reader " << READER_VERSION << '\n';
+      return output.end(0);
+    }
     case CommandLine::Action::Error:
       return fail(2, line.error + " (try 'reader --help')");
     case CommandLine::Action::Read:
@@ -112,21 +162,27 @@ int main(int argc, char** argv) {
   }
   reader::ChosenBook book = reader::open_book(line);
   if (!book.found()) return fail(book.exit_code, book.error);
-  // The check needs no terminal: it reports on stdout and ends.
+  // The check needs no terminal: it reports on stdout and ends, at the
+  // first line that cannot be written.
   if (line.action == CommandLine::Action::Check) {
+    Output out;
     try {
-      return books::check_book(*book.directory, std::cout) == 0 ? 0 : 1;
+      const int problems = books::check_book(*book.directory, out.stream());
+      return out.end(problems == 0 ? 0 : 1);
     } catch (const std::bad_alloc&) {
       return fail(1, "out of memory");
     }
   }
-  // Neither does the text: it goes to stdout, for a pipe.
+  // Neither does the text: it goes to stdout, for a pipe, and stops at the
+  // first write that fails.
   if (line.action == CommandLine::Action::Text) {
+    Output out;
     std::string error;
     try {
-      const bool written = book.file ? books::write_book_text(*book.file, std::cout, error)
-                                     : books::write_book_text(*book.directory, std::cout, error);
-      if (written) return 0;
+      const bool done = book.file ? books::write_book_text(*book.file, out.stream(), error)
+                                  : books::write_book_text(*book.directory, out.stream(), error);
+      if (!out.written()) return out.fail_to_write();
+      if (done) return 0;
     } catch (const std::bad_alloc&) {
       error = "out of memory";
     }
