@@ -222,5 +222,33 @@ TEST(OneReadingTest, AMixedLineReadsAsPcBytesWhateverTheOtherLinesHold) {
   }
 }
 
+// The marks that steer Hebrew and Arabic text, the isolates and the line
+// separator show nothing in a menu entry or on a page: no '?' between the
+// letters.
+TEST(FormatCharacterTest, DirectionMarksAndSeparatorsShowNothingInTheMenuOrTheViewer) {
+  const std::string title = "\xE2\x80\x8FTitle\xE2\x80\x8E";  // RLM, LRM
+  const std::string line =
+      "a\xE2\x80\x8F" "b\xE2\x80\xAA" "c\xE2\x80\xAC" "d\xE2\x81\xA6" "e\xE2\x81\xA9" "f\xE2\x80\xA8" "g\xD8\x9C" "h";
+  testing::ReaderSession session;
+  session.make_book({{title, "before\n" + line + "\nafter\n"}});
+  session.record_key_waits();
+  session.press({keys::Enter, keys::Esc, keys::Esc});
+  session.run();
+  ASSERT_GE(session.key_waits().size(), 2u);
+  const ScreenModel& menu = session.key_waits()[0];
+  const ScreenModel& page = session.key_waits()[1];
+  bool title_shown = false;
+  bool line_shown = false;
+  for (int r = 1; r <= 25; ++r) {
+    // The entry's box holds the title and a blank, as wide as QUIT's.
+    title_shown = title_shown || menu.row_text(r).find("Title \xBA") != std::string::npos;
+    line_shown = line_shown || page.row_text(r).rfind("abcdefgh ", 0) == 0;
+    EXPECT_EQ(menu.row_text(r).find('?'), std::string::npos) << "menu row " << r;
+    EXPECT_EQ(page.row_text(r).find('?'), std::string::npos) << "page row " << r;
+  }
+  EXPECT_TRUE(title_shown);
+  EXPECT_TRUE(line_shown);
+}
+
 }  // namespace
 }  // namespace reader
