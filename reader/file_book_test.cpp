@@ -1,6 +1,7 @@
 // Books opened from a text file, and book directories read with --wrap,
 // through the whole reader: the menu, the viewer, search and printing see
-// the book made from the file as they see any book.
+// the book made from the file as they see any book, and read each line of
+// it one way, wrapped or not.
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,31 @@ TEST(OneReadingTest, AMixedLineReadsAsPcBytesWhateverTheOtherLinesHold) {
     ASSERT_EQ(session.printer().jobs().size(), 1u);
     EXPECT_NE(session.printer().jobs()[0].text.find("\r\n" + as_text + "\r\n"), std::string::npos)
         << session.printer().jobs()[0].text;
+    // Search finds the PC characters the line shows, not the letters it
+    // would read as decoded.
+    const auto found = [&](const std::string& phrase) {
+      testing::ReaderSession search;
+      if (c.text_file) {
+        search.use_file_book("mixed.txt", text);
+      } else {
+        search.make_book({{"Mixed", text}});
+        search.use_book(std::make_unique<books::BookDirectory>(search.book_path().string(), c.wrapped));
+      }
+      search.record_key_waits();
+      search.press(keys::Enter);
+      search.press_char('S');
+      search.type(phrase);
+      search.press({keys::Enter, keys::Esc, keys::Esc, keys::Esc, keys::Esc});
+      search.run();
+      for (const ScreenModel& screen : search.key_waits()) {
+        for (int r = 1; r <= 25; ++r) {
+          if (screen.row_text(r).find("Press [Enter] to continue search.") != std::string::npos) return true;
+        }
+      }
+      return false;
+    };
+    EXPECT_TRUE(found("\xC3\xA9t\xC3\xA9 and stray \x9B")) << "as the line shows";
+    EXPECT_FALSE(found("\x82t\x82")) << "as it would read decoded";
   }
 }
 
