@@ -234,13 +234,14 @@ const LineRules& TextFile::Impl::rules_of_line() {
 }
 
 // True when a line starts at `at`: the file's first line, or after a line
-// end. A wrapped piece that goes on a line starts after a blank.
+// end. A piece that goes on a line starts after a blank or inside the word
+// it cut, never after a line end.
 bool TextFile::Impl::starts_line(std::uint64_t at) {
   if (at <= first_line_offset) return true;
   char before = 0;
   if (at > buffer_offset && at <= buffer_offset + end) {
     before = buffer[static_cast<std::size_t>(at - buffer_offset - 1)];
-  } else if (read_ruled(fd, rules, &before, 1, at - 1) != 1) {
+  } else if (error != 0 || read_ruled(fd, rules, &before, 1, at - 1) != 1) {
     return true;  // unreadable: judged from here on
   }
   return before == kCarriageReturn || before == kLineFeed;
@@ -252,6 +253,7 @@ std::uint64_t TextFile::Impl::line_begin_before(std::uint64_t at) {
   constexpr std::size_t kStep = 4096;
   char chunk[kStep];
   while (at > first_line_offset) {
+    if (error != 0) return at;  // after a failed read nothing before is read again
     const std::uint64_t from = std::max(first_line_offset, at > kStep ? at - kStep : 0);
     const auto want = static_cast<std::size_t>(at - from);
     if (read_ruled(fd, rules, chunk, want, from) != static_cast<ssize_t>(want)) return at;
@@ -276,6 +278,7 @@ TextFile::Impl::WholeLine TextFile::Impl::judge_line(std::uint64_t begin) {
       from = buffer.data() + (at - buffer_offset);
       size = static_cast<std::size_t>(buffer_offset + end - at);
     } else {
+      if (error != 0) break;  // after a failed read the rest reads as the end
       scan_buffer.resize(buffer.size());
       const ssize_t got = read_ruled(fd, rules, scan_buffer.data(), scan_buffer.size(), at);
       if (got <= 0) break;
