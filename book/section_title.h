@@ -1,8 +1,9 @@
 #pragma once
 // The title a menu entry of a book made from a file shows: its label as the
 // menu cuts it, or, when nothing of the label would show on the screen (it
-// is empty, or only blanks, zero-width characters, byte-order marks or
-// combining marks with nothing to sit on), "Section N" after its place. An
+// is empty, or only blanks, zero-width characters, direction marks and
+// other invisible format characters, byte-order marks or combining marks
+// with nothing to sit on), "Section N" after its place. An
 // entry is never left without a title, so none can vanish from a menu and
 // move the entries after it.
 

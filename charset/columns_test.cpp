@@ -35,7 +35,11 @@ INSTANTIATE_TEST_SUITE_P(Characters, ColumnsTest,
                                            ColumnCase{"\xff", 1, 1, "\xff"},  // not UTF-8: one '?'
                                            // a lead byte cut short by ASCII: a column each
                                            ColumnCase{"\xc3" "a", 2, 1, "\xc3"},
-                                           ColumnCase{"", 0, 5, ""}));
+                                           ColumnCase{"", 0, 5, ""},
+                                           // direction marks, isolates and separators take no column
+                                           ColumnCase{"\u200fab\u200e", 2, 2, "\u200fab\u200e"},
+                                           ColumnCase{"\u2067x\u2069\u202by\u202c", 2, 1, "\u2067x\u2069\u202b"},
+                                           ColumnCase{"a\u2028\u2029b", 2, 1, "a\u2028\u2029"}));
 
 }  // namespace
 }  // namespace charset

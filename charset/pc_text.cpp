@@ -28,8 +28,19 @@ bool is_blank_space(char32_t cp) {
   return cp == 0x00A0 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x202F || cp == 0x205F;
 }
 
+// The format characters that take no place of their own: the soft hyphen,
+// the zero-width space and joiners, the word joiner and the invisible
+// operators, the byte-order mark, and the marks that steer the direction of
+// Hebrew and Arabic text (the left-to-right, right-to-left and Arabic letter
+// marks, the embeddings, overrides and isolates, and their ends). The line
+// and paragraph separators are here too: a line of text already ends where
+// its line end is, so they have nothing left to show. The screen writes
+// text left to right whatever the marks say, so they show nothing rather
+// than a '?' each between the letters.
 bool is_invisible(char32_t cp) {
-  return cp == 0x00AD || (cp >= 0x200B && cp <= 0x200D) || cp == 0x2060 || cp == 0xFEFF;
+  return cp == 0x00AD || cp == 0x061C || (cp >= 0x200B && cp <= 0x200F) || cp == 0x2028 || cp == 0x2029 ||
+         (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x2064) || (cp >= 0x2066 && cp <= 0x2069) ||
+         cp == 0xFEFF;
 }
 
 // The code page 437 byte a character shows as, unless that byte is a control

@@ -58,6 +58,37 @@ INSTANTIATE_TEST_SUITE_P(
                       PcCase{U'\u4E00', "?"},       // a Chinese character: no reading from it alone
                       PcCase{U'\U0001F600', "?"}));  // an emoji: nothing fits
 
+// The format characters that steer text or join it take no place on the
+// screen, and the characters beside them keep theirs.
+class InvisibleTest : public ::testing::TestWithParam<char32_t> {};
+
+TEST_P(InvisibleTest, AFormatCharacterShowsNothing) {
+  const char32_t cp = GetParam();
+  EXPECT_EQ(pc(cp), "") << "U+" << std::hex << static_cast<std::uint32_t>(cp);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FormatCharacters, InvisibleTest,
+    ::testing::Values(U'\u00AD',                                   // soft hyphen
+                      U'\u061C',                                   // Arabic letter mark
+                      U'\u200B', U'\u200C', U'\u200D',             // zero-width space, non-joiner, joiner
+                      U'\u200E', U'\u200F',                        // left-to-right and right-to-left marks
+                      U'\u2028', U'\u2029',                        // line and paragraph separators
+                      U'\u202A', U'\u202B', U'\u202C', U'\u202D', U'\u202E',  // embeddings, overrides, their end
+                      U'\u2060', U'\u2061', U'\u2064',             // word joiner, invisible operators
+                      U'\u2066', U'\u2067', U'\u2068', U'\u2069',  // isolates and their end
+                      U'\uFEFF'));                                  // byte-order mark
+
+// The characters just outside those ranges still show.
+INSTANTIATE_TEST_SUITE_P(
+    Neighbours, PcTextTest,
+    ::testing::Values(PcCase{U'\u200A', " "},    // hair space: a blank
+                      PcCase{U'\u2027', "?"},    // hyphenation point: no PC glyph
+                      PcCase{U'\u202F', " "},    // narrow no-break space: a blank
+                      PcCase{U'\u2065', "?"},    // unassigned between the operators and the isolates
+                      PcCase{U'\u206A', "?"},    // a deprecated format character past the isolates
+                      PcCase{U'\u05E9', "s"}));   // ש, a Hebrew letter beside its marks
+
 TEST(ComposeTest, ALetterAndAMarkMakeOneCharacterWhereUnicodeHasIt) {
   EXPECT_EQ(static_cast<std::uint32_t>(compose(U'e', U'\u0301')), 0xE9u);
   EXPECT_EQ(static_cast<std::uint32_t>(compose(U'r', U'\u030C')), 0x159u);

@@ -1,11 +1,17 @@
 // Books opened from a text file, and book directories read with --wrap,
 // through the whole reader: the menu, the viewer, search and printing see
-// the book made from the file as they see any book.
+// the book made from the file as they see any book, and read each line of
+// it one way, wrapped or not.
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <memory>
+#include <sstream>
 #include <string>
 
+#include "book/text_export.h"
 #include "openbook/open_book.h"
 #include "reader/testing/reader_fixture.h"
 
@@ -146,6 +152,128 @@ TEST_F(FileBookTest, WithoutWrapABookDirectoryKeepsItsLinesAsTheyStand) {
   press({keys::Enter, keys::Esc, keys::Esc});
   run();
   EXPECT_FALSE(some_wait_shows("\nso it has to wrap."));
+}
+
+// A line of a UTF-8 book with a stray byte in it reads as PC bytes whole,
+// in the viewer, in print and in --text, whether or not a line elsewhere is
+// long enough to make the chapter wrap.
+struct OneReadingCase {
+  const char* what;
+  bool text_file;  // a book made from a text file, else a book directory
+  bool wrapped;    // the chapter's lines wrap (a long line in it, or --wrap)
+  bool long_line;  // a line elsewhere is longer than a row
+};
+
+TEST(OneReadingTest, AMixedLineReadsAsPcBytesWhateverTheOtherLinesHold) {
+  const std::string mixed = "short \xC3\xA9t\xC3\xA9 and stray \x9B here";
+  // As PC bytes it is the same bytes on the screen; --text and print write
+  // the PC characters they show in UTF-8.
+  const std::string shown = mixed;
+  const std::string as_text = "short \xE2\x94\x9C\xE2\x8C\x90t\xE2\x94\x9C\xE2\x8C\x90 and stray \xC2\xA2 here";
+  const OneReadingCase cases[] = {
+      {"a text file with a long line", true, true, true},
+      {"a text file without one", true, false, false},
+      {"a book directory with --wrap and a long line", false, true, true},
+      {"a book directory with --wrap without one", false, true, false},
+      {"a book directory with a long line", false, false, true},
+      {"a book directory without one", false, false, false},
+  };
+  for (const OneReadingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = "A first line.\n" + mixed + "\n" + (c.long_line ? kLongLine + "\n" : "") + "A last line.\n";
+    testing::ReaderSession session;
+    if (c.text_file) {
+      session.use_file_book("mixed.txt", text);
+    } else {
+      session.make_book({{"Mixed", text}});
+      session.use_book(std::make_unique<books::BookDirectory>(session.book_path().string(), c.wrapped));
+    }
+    // The book as --text writes it, and how its chapter is read.
+    std::ostringstream out;
+    std::string error;
+    std::unique_ptr<books::FileBook> file_book;
+    if (c.text_file) {
+      books::OpenedBook opened = books::open_file_book((session.book_path() / "mixed.txt").string());
+      ASSERT_NE(opened.book, nullptr) << opened.error;
+      const books::OpenedFile chapter = opened.book->open_chapter(0);
+      ASSERT_TRUE(chapter.ok());
+      ::close(chapter.fd);
+      EXPECT_FALSE(chapter.rules.pc_bytes) << "the book is read as UTF-8";
+      EXPECT_EQ(chapter.rules.code, nullptr) << "the book is read as UTF-8";
+      EXPECT_EQ(chapter.rules.wrap, c.wrapped);
+      EXPECT_TRUE(books::write_book_text(*opened.book, out, error)) << error;
+    } else {
+      EXPECT_TRUE(books::write_book_text(books::BookDirectory(session.book_path().string(), c.wrapped), out, error))
+          << error;
+    }
+    EXPECT_NE(out.str().find("\n" + as_text + "\n"), std::string::npos) << out.str();
+    // The viewer and print.
+    session.record_key_waits();
+    session.press({keys::Enter, console::PcKey::character('P'), console::PcKey::character('y')});
+    session.press({keys::Esc, keys::Esc, keys::Esc, keys::Esc});
+    session.run();
+    bool on_screen = false;
+    for (const ScreenModel& screen : session.key_waits()) {
+      for (int r = 1; r <= 25; ++r) on_screen = on_screen || screen.row_text(r).rfind(shown + " ", 0) == 0;
+    }
+    EXPECT_TRUE(on_screen);
+    ASSERT_EQ(session.printer().jobs().size(), 1u);
+    EXPECT_NE(session.printer().jobs()[0].text.find("\r\n" + as_text + "\r\n"), std::string::npos)
+        << session.printer().jobs()[0].text;
+    // Search finds the PC characters the line shows, not the letters it
+    // would read as decoded.
+    const auto found = [&](const std::string& phrase) {
+      testing::ReaderSession search;
+      if (c.text_file) {
+        search.use_file_book("mixed.txt", text);
+      } else {
+        search.make_book({{"Mixed", text}});
+        search.use_book(std::make_unique<books::BookDirectory>(search.book_path().string(), c.wrapped));
+      }
+      search.record_key_waits();
+      search.press(keys::Enter);
+      search.press_char('S');
+      search.type(phrase);
+      search.press({keys::Enter, keys::Esc, keys::Esc, keys::Esc, keys::Esc});
+      search.run();
+      for (const ScreenModel& screen : search.key_waits()) {
+        for (int r = 1; r <= 25; ++r) {
+          if (screen.row_text(r).find("Press [Enter] to continue search.") != std::string::npos) return true;
+        }
+      }
+      return false;
+    };
+    EXPECT_TRUE(found("\xC3\xA9t\xC3\xA9 and stray \x9B")) << "as the line shows";
+    EXPECT_FALSE(found("\x82t\x82")) << "as it would read decoded";
+  }
+}
+
+// The marks that steer Hebrew and Arabic text, the isolates and the line
+// separator show nothing in a menu entry or on a page: no '?' between the
+// letters.
+TEST(FormatCharacterTest, DirectionMarksAndSeparatorsShowNothingInTheMenuOrTheViewer) {
+  const std::string title = "\xE2\x80\x8FTitle\xE2\x80\x8E";  // RLM, LRM
+  const std::string line =
+      "a\xE2\x80\x8F" "b\xE2\x80\xAA" "c\xE2\x80\xAC" "d\xE2\x81\xA6" "e\xE2\x81\xA9" "f\xE2\x80\xA8" "g\xD8\x9C" "h";
+  testing::ReaderSession session;
+  session.make_book({{title, "before\n" + line + "\nafter\n"}});
+  session.record_key_waits();
+  session.press({keys::Enter, keys::Esc, keys::Esc});
+  session.run();
+  ASSERT_GE(session.key_waits().size(), 2u);
+  const ScreenModel& menu = session.key_waits()[0];
+  const ScreenModel& page = session.key_waits()[1];
+  bool title_shown = false;
+  bool line_shown = false;
+  for (int r = 1; r <= 25; ++r) {
+    // The entry's box holds the title and a blank, as wide as QUIT's.
+    title_shown = title_shown || menu.row_text(r).find("Title \xBA") != std::string::npos;
+    line_shown = line_shown || page.row_text(r).rfind("abcdefgh ", 0) == 0;
+    EXPECT_EQ(menu.row_text(r).find('?'), std::string::npos) << "menu row " << r;
+    EXPECT_EQ(page.row_text(r).find('?'), std::string::npos) << "page row " << r;
+  }
+  EXPECT_TRUE(title_shown);
+  EXPECT_TRUE(line_shown);
 }
 
 }  // namespace

@@ -38,7 +38,9 @@ enum class PieceEnd {
 };
 
 // Reads the next piece of the current line into `out` as PC text, keeping
-// its first `capacity` bytes.
+// its first `capacity` bytes. A byte that starts no valid UTF-8 sequence
+// reads as a PC byte; the caller, which sees the whole line, gives rules
+// with pc_bytes set for a line it reads as PC bytes throughout.
 PieceEnd read_wrapped_line(ByteCursor& in, const LineRules& rules, std::string& out, std::size_t capacity);
 
 }  // namespace text

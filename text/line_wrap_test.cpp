@@ -104,6 +104,93 @@ TEST_P(WrapTest, ReadsTheExpectedLinesWithEveryBlockSize) {
 INSTANTIATE_TEST_SUITE_P(Rules, WrapTest, ::testing::ValuesIn(wrap_cases()),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
 
+// A line of a UTF-8 file reads one way, whether the file's lines are
+// wrapped or not and whatever its other lines hold: decoded when all of it
+// is UTF-8, else every byte of it a PC character.
+struct OneReadingCase {
+  const char* name;
+  std::string line;   // a line of the file, shorter than a screen row
+  std::string shown;  // the PC text it reads as
+};
+
+std::ostream& operator<<(std::ostream& out, const OneReadingCase& c) { return out << c.name; }
+
+class OneReadingTest : public ::testing::TestWithParam<OneReadingCase> {};
+
+TEST_P(OneReadingTest, ALineReadsTheSameWrappedOrNotWhateverTheOtherLinesHold) {
+  const OneReadingCase& c = GetParam();
+  const std::string long_line = words(20);  // 128 columns: two rows when wrapped
+  struct Variant {
+    const char* what;
+    std::string text;
+    std::size_t line;  // the case's line among the lines read, wrapped and not
+    std::size_t wrapped_line;
+  };
+  const Variant variants[] = {
+      {"alone", c.line + "\n", 0, 0},
+      {"before a short line", c.line + "\nshort\n", 0, 0},
+      {"before a long line", c.line + "\n" + long_line + "\n", 0, 0},
+      {"after a long line", long_line + "\n" + c.line + "\n", 1, 2},
+      {"between long lines, CR LF ends", long_line + "\r\n" + c.line + "\r\n" + long_line + "\r\n", 1, 2},
+  };
+  for (const Variant& v : variants) {
+    for (std::size_t block : kBlockSizes) {
+      const Lines plain = read_all(v.text, LineRules{}, block);
+      const Lines wrapped = read_all(v.text, wrapping(), block);
+      ASSERT_GT(plain.size(), v.line) << v.what;
+      ASSERT_GT(wrapped.size(), v.wrapped_line) << v.what;
+      EXPECT_EQ(plain[v.line], c.shown) << v.what << ", not wrapped, block " << block;
+      EXPECT_EQ(wrapped[v.wrapped_line], c.shown) << v.what << ", wrapped, block " << block;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, OneReadingTest,
+    ::testing::Values(
+        OneReadingCase{"ValidUtf8IsDecoded", "short \xC3\xA9t\xC3\xA9 here", "short \x82t\x82 here"},
+        OneReadingCase{"AStrayByteMakesTheWholeLinePcBytes", "short \xC3\xA9t\xC3\xA9 and stray \x9B here",
+                       "short \xC3\xA9t\xC3\xA9 and stray \x9B here"},
+        OneReadingCase{"AStrayByteBeforeTheLettersToo", "\x9B then \xC3\xA9t\xC3\xA9", "\x9B then \xC3\xA9t\xC3\xA9"},
+        OneReadingCase{"ASequenceCutAtTheLineEnd", "caf\xC3\xA9 caf\xC3", "caf\xC3\xA9 caf\xC3"},
+        OneReadingCase{"APcBoxWhosePairsLookLikeUtf8", "\xC8\xBB\xCD\xCD\xC8\xBB", "\xC8\xBB\xCD\xCD\xC8\xBB"},
+        OneReadingCase{"AsciiAlone", "plain words", "plain words"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A wrapped line that is not UTF-8 reads as PC bytes in every piece, also
+// in those after the stray byte, and a piece read again from where it
+// starts (by a file that has read nothing else, so it looks back to the
+// line's start) reads as it did.
+TEST(OneReadingTest, EveryPieceOfAWrappedLineReadsAsTheWholeLine) {
+  std::string line = "\x9B";
+  for (int i = 0; i < 30; ++i) line += " caf\xC3\xA9";  // 181 bytes: three rows as PC bytes
+  const std::string text = "first\n" + line + "\nlast \xC3\xA9\n";
+  for (std::size_t block : kBlockSizes) {
+    const Lines lines = read_all(text, wrapping(), block);
+    ASSERT_EQ(lines.size(), 5u) << "block " << block;
+    EXPECT_EQ(lines[0], "first");
+    std::string pieces;
+    for (std::size_t piece = 1; piece <= 3; ++piece) {
+      EXPECT_EQ(lines[piece].find('\x82'), std::string::npos) << "piece " << piece << ", block " << block;
+      pieces += (piece > 1 ? " " : "") + lines[piece];
+    }
+    EXPECT_EQ(pieces, line) << "block " << block;
+    EXPECT_EQ(lines[4], "last \x82");
+    for (std::size_t piece : {std::size_t{2}, std::size_t{3}}) {
+      TextFile reader(TextFile::Options{.block_size = block, .index_capacity = 4});
+      reader.attach(file_holding(text), wrapping());
+      reader.skip_lines(piece);
+      const TextFile::Position at = reader.tell();
+      TextFile again(TextFile::Options{.block_size = block, .index_capacity = 4});
+      again.attach(file_holding(text), wrapping());
+      again.seek(at);
+      std::string read;
+      again.read_line(read, 80);
+      EXPECT_EQ(read, lines[piece]) << "piece " << piece << ", block " << block;
+    }
+  }
+}
+
 // A text of many long lines, the shape a wrapped chapter has, with short
 // lines, blank lines, tabs and accents among them.
 std::string long_lines(int n) {

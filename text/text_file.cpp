@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "text/line_index.h"
@@ -39,6 +40,16 @@ struct TextFile::Impl {
   std::string decoded;  // the decoded prefix of the line being read
   charset::PcLineBuilder decoded_line{decoded};  // builds `decoded`, composing accents
   LineRules rules;      // which bytes are the file, and how its lines are read
+  LineRules pc_line_rules;  // `rules` for a line that is not UTF-8: every byte a PC character
+  // The line the last wrapped piece was read from: bytes [begin, end) of
+  // it, up to its line end, and whether it reads as UTF-8.
+  struct WholeLine {
+    std::uint64_t begin;
+    std::uint64_t end;
+    bool utf8;
+  };
+  std::optional<WholeLine> whole_line;
+  std::vector<char> scan_buffer;  // bytes of a line read past the buffer, to judge it
 
   void reset();
   void skip_byte_order_mark();
@@ -53,6 +64,10 @@ struct TextFile::Impl {
   void passed_line_end();
   void read_line(std::string& out, std::size_t capacity, bool utf8);
   void read_wrapped(std::string& out, std::size_t capacity);
+  const LineRules& rules_of_line();
+  bool starts_line(std::uint64_t at);
+  std::uint64_t line_begin_before(std::uint64_t at);
+  WholeLine judge_line(std::uint64_t begin);
   bool pass_short_plain_line();
   class Cursor;
   bool decode(const char* from, const char* to, std::size_t capacity);
@@ -70,6 +85,7 @@ void TextFile::Impl::reset() {
   first_line_offset = 0;
   error = 0;
   index.clear();
+  whole_line.reset();
 }
 
 void TextFile::Impl::skip_byte_order_mark() {
@@ -194,9 +210,90 @@ class TextFile::Impl::Cursor final : public ByteCursor {
 void TextFile::Impl::read_wrapped(std::string& out, std::size_t capacity) {
   out.clear();
   if (at_end()) return;
+  const LineRules& line_rules = rules_of_line();
   Cursor cursor(*this);
-  if (read_wrapped_line(cursor, rules, out, capacity) == PieceEnd::kLineStop && fill()) take_line_end();
+  if (read_wrapped_line(cursor, line_rules, out, capacity) == PieceEnd::kLineStop && fill()) take_line_end();
   passed_line_end();
+}
+
+// The rules the piece at the position is built by. A file read as UTF-8
+// reads each line the one way, whole: a line that is valid UTF-8 from its
+// start to its line end (no sequence cut at either) is decoded, and a line
+// that is not is taken as PC (code page 437) bytes, every byte of it, as
+// read_line takes a line that is not wrapped. A line of PC bytes (a box
+// drawn in the PC's own characters) holds byte pairs that would read as
+// UTF-8 letters by themselves; read whole it keeps them, and its pieces read
+// the same wherever they start and whatever the other lines hold.
+const LineRules& TextFile::Impl::rules_of_line() {
+  if (rules.code || rules.pc_bytes) return rules;
+  const std::uint64_t at = offset();
+  if (!whole_line || at < whole_line->begin || at > whole_line->end) {
+    whole_line = judge_line(starts_line(at) ? at : line_begin_before(at));
+  }
+  return whole_line->utf8 ? rules : pc_line_rules;
+}
+
+// True when a line starts at `at`: the file's first line, or after a line
+// end. A piece that goes on a line starts after a blank or inside the word
+// it cut, never after a line end.
+bool TextFile::Impl::starts_line(std::uint64_t at) {
+  if (at <= first_line_offset) return true;
+  char before = 0;
+  if (at > buffer_offset && at <= buffer_offset + end) {
+    before = buffer[static_cast<std::size_t>(at - buffer_offset - 1)];
+  } else if (error != 0 || read_ruled(fd, rules, &before, 1, at - 1) != 1) {
+    return true;  // unreadable: judged from here on
+  }
+  return before == kCarriageReturn || before == kLineFeed;
+}
+
+// Where the line holding byte `at` begins: after the last line end before
+// it, or at the first line.
+std::uint64_t TextFile::Impl::line_begin_before(std::uint64_t at) {
+  constexpr std::size_t kStep = 4096;
+  char chunk[kStep];
+  while (at > first_line_offset) {
+    if (error != 0) return at;  // after a failed read nothing before is read again
+    const std::uint64_t from = std::max(first_line_offset, at > kStep ? at - kStep : 0);
+    const auto want = static_cast<std::size_t>(at - from);
+    if (read_ruled(fd, rules, chunk, want, from) != static_cast<ssize_t>(want)) return at;
+    for (std::size_t i = want; i > 0; --i) {
+      if (chunk[i - 1] == kCarriageReturn || chunk[i - 1] == kLineFeed) return from + i;
+    }
+    at = from;
+  }
+  return first_line_offset;
+}
+
+// Judges the line that begins at `begin` by all its bytes, read from the
+// buffer where it holds them and from the file past it (the buffer stays).
+TextFile::Impl::WholeLine TextFile::Impl::judge_line(std::uint64_t begin) {
+  charset::Utf8Decoder check;
+  bool valid = true;
+  std::uint64_t at = begin;
+  for (;;) {
+    const char* from = nullptr;
+    std::size_t size = 0;
+    if (at >= buffer_offset && at < buffer_offset + end) {
+      from = buffer.data() + (at - buffer_offset);
+      size = static_cast<std::size_t>(buffer_offset + end - at);
+    } else {
+      if (error != 0) break;  // after a failed read the rest reads as the end
+      scan_buffer.resize(buffer.size());
+      const ssize_t got = read_ruled(fd, rules, scan_buffer.data(), scan_buffer.size(), at);
+      if (got <= 0) break;
+      from = scan_buffer.data();
+      size = static_cast<std::size_t>(got);
+    }
+    const LineStop stop = find_line_stop(from, from + size);
+    if (valid && (stop.high || check.mid_sequence())) {
+      for (const char* p = from; p < stop.at && valid; ++p)
+        valid = check.feed(static_cast<std::uint8_t>(*p)) != charset::Utf8Decoder::Step::kInvalid;
+    }
+    at += static_cast<std::uint64_t>(stop.at - from);
+    if (stop.at != from + size) break;
+  }
+  return {begin, at, valid && !check.mid_sequence()};
 }
 
 // At a line start: passes the line when it has at most 79 bytes, all ASCII
@@ -341,6 +438,8 @@ void TextFile::attach(int fd, const LineRules& rules) {
   if (impl_->fd >= 0 && impl_->fd != fd) ::close(impl_->fd);
   impl_->fd = fd;
   impl_->rules = rules;
+  impl_->pc_line_rules = rules;
+  impl_->pc_line_rules.pc_bytes = true;
   impl_->reset();
   impl_->skip_byte_order_mark();
 }

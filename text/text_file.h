@@ -5,7 +5,8 @@
 // its first N characters and skips the rest; reading at the end gives an
 // empty line. A line that is valid UTF-8 and holds multi-byte sequences is
 // decoded to the PC characters it stands for; any other line is taken as PC
-// (code page 437) bytes unchanged.
+// (code page 437) bytes unchanged. A wrapped line is judged the same way,
+// by all its bytes, so each of its pieces reads as the line does.
 //
 // Reading is buffered and scans for line ends a block at a time. The file
 // remembers where lines begin at a stride of 300 lines; when that bounded

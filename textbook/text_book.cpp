@@ -57,6 +57,16 @@ std::string_view header_value(std::string_view line, std::string_view name) {
 // The scan of the file's lines: one pass, keeping only what the menu needs.
 // The bytes come a chunk at a time, so that a file of any size, and a line
 // of any length, is scanned in bounded memory.
+// True when `bytes` are UTF-8 throughout; a sequence cut at their end
+// counts as UTF-8 unless they are the whole line.
+bool utf8_so_far(std::string_view bytes, bool whole_line) {
+  charset::Utf8Decoder decoder;
+  for (char c : bytes) {
+    if (decoder.feed(static_cast<std::uint8_t>(c)) == charset::Utf8Decoder::Step::kInvalid) return false;
+  }
+  return !whole_line || !decoder.mid_sequence();
+}
+
 class TextScan {
  public:
   // A scan from the file's start (kNone), or from a cut of a file scanned
@@ -302,10 +312,14 @@ class TextScan {
     if (!footer) has_tab_ = has_tab_ || whole.tab || holds_tab(text.data(), text.size());
     wide_bytes_ = wide_bytes_ || whole.length > text::kWrapColumns;
     // A line of ASCII takes a column a byte; one with other characters may
-    // take up to charset::kLongestPcText a character.
+    // take up to charset::kLongestPcText a character. A line that is not
+    // UTF-8 reads as PC bytes whole (text::TextFile), a column a byte.
     if (!wide_utf8_ && (whole.length > text::kWrapColumns ||
-                        (whole.high && whole.length * charset::kLongestPcText > text::kWrapColumns)))
-      wide_utf8_ = charset::wider_than(line, text::kWrapColumns);
+                        (whole.high && whole.length * charset::kLongestPcText > text::kWrapColumns))) {
+      wide_utf8_ = whole.high && !utf8_so_far(line, line.size() == whole.length)
+                       ? whole.length > text::kWrapColumns
+                       : charset::wider_than(line, text::kWrapColumns);
+    }
     if (lead == '*') {
       const bool start_mark = is_gutenberg_mark(line, kGutenbergStart);
       met_start_mark_ = met_start_mark_ || start_mark;

@@ -210,6 +210,17 @@ TEST(TextBookTest, LinesWrapOnlyWhenSomeLineIsTooWideOrHoldsATab) {
   std::string latin1 = std::string(70, 'a');
   for (int i = 0; i < 10; ++i) latin1 += "\xA9";  // as UTF-8 these would count as no columns
   EXPECT_TRUE(lay_out_text_book("caf\xE9 caf\xE9\n" + latin1 + "\n", "x").rules.wrap);
+  // In a UTF-8 file a line with a stray byte reads as PC bytes, a column a
+  // byte: 81 bytes are 81 columns, though they would be 76 decoded.
+  std::string utf8_prose;
+  for (int i = 0; i < 20; ++i) utf8_prose += "caf\xC3\xA9 na\xC3\xAFve \xC3\xA9t\xC3\xA9 \xE2\x80\x9Cquoted\xE2\x80\x9D\n";
+  const std::string letters_then = std::string(70, 'a') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";
+  for (const auto& [line, wraps] : {std::pair{letters_then + "\x9B", true}, std::pair{letters_then + "!", false},
+                                    std::pair{"\x9B" + letters_then, true}}) {
+    const TextBookLayout book = lay_out_text_book(utf8_prose + line + "\n" + utf8_prose, "x");
+    EXPECT_EQ(book.encoding, "UTF-8");
+    EXPECT_EQ(book.rules.wrap, wraps) << line;
+  }
 }
 
 TEST(TextBookTest, ASingleByteFileIsConvertedAndItsTitlesAreUtf8) {
