@@ -419,6 +419,11 @@ DocumentStep settle(SpineJob& job, ExpansionBudget& budget, std::size_t max_text
                           (outcome == Outcome::kLaidOut && job.step.spine.document.text.size() <= max_text) ||
                           (outcome == Outcome::kTooLong && max_text <= job.max_text);
   if (cap_agrees && budget.take_if_covered(bytes, nodes)) return std::move(job.step);
+  // Laid out whole under the job's cap, the text passes the book's: laid
+  // out again, it would be cut off as too long, its spends up to there a
+  // part of the job's, which the book's budget covers. So it is refused as
+  // that without being laid out again (its tree and text held twice).
+  if (outcome == Outcome::kLaidOut && budget.take_if_covered(bytes, nodes)) return {Outcome::kTooLong, {}, {}};
   return lay_out_markup(job.markup, budget, max_text);
 }
 
