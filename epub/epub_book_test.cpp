@@ -412,17 +412,21 @@ TEST_F(EpubBookTest, TabsInPreformattedTextPastTheBoundForTheFileAreRefused) {
   tabs_book().write(path());
   const std::uint64_t file_size = std::filesystem::file_size(path());
   for (const std::size_t per_byte : {std::size_t{40}, std::size_t{2000}}) {
-    EpubLimits limits;
-    limits.least_text = 0;
-    limits.text_per_file_byte = per_byte;
-    const BoundedRead read = read_bounded(path(), limits);
-    EXPECT_EQ(read.bound, per_byte * file_size) << per_byte;
-    ASSERT_LT(read.bound, 16000000u) << "the tabs lay out to more than the bound: " << per_byte;
-    EXPECT_FALSE(read.opened) << per_byte;
-    EXPECT_EQ(read.error, refusal_past(read.bound)) << per_byte;
-    EXPECT_LE(read.written, read.bound) << per_byte;
-    if (per_byte == 2000) {
-      EXPECT_GT(read.written, 1600000u) << "one document of tabs fits the higher bound";
+    for (const std::size_t threads : {std::size_t{0}, std::size_t{4}}) {
+      EpubLimits limits;
+      limits.least_text = 0;
+      limits.text_per_file_byte = per_byte;
+      limits.layout_threads = threads;
+      const BoundedRead read = read_bounded(path(), limits);
+      const std::string which = std::to_string(per_byte) + " times, " + std::to_string(threads) + " threads";
+      EXPECT_EQ(read.bound, per_byte * file_size) << which;
+      ASSERT_LT(read.bound, 16000000u) << "the tabs lay out to more than the bound: " << which;
+      EXPECT_FALSE(read.opened) << which;
+      EXPECT_EQ(read.error, refusal_past(read.bound)) << which;
+      EXPECT_LE(read.written, read.bound) << which;
+      if (per_byte == 2000) {
+        EXPECT_GT(read.written, 1600000u) << "one document of tabs fits the higher bound: " << which;
+      }
     }
   }
 }
