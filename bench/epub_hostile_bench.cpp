@@ -11,13 +11,21 @@
 // (`<p>a</p>`); 500 documents of 1 MiB of paragraphs each (an entry below
 // 1 MiB may deflate at any ratio); one element of 100,000 attributes; the
 // tiny elements in the package document, and in the navigation document;
-// 150 table-of-contents links nested around 8 MiB of text.
+// 150 table-of-contents links nested around 8 MiB of text; 60 documents,
+// each a <pre> of 1,000,000 tabs (some 73 KB of ZIP that lays out to 480
+// MB, each tab eight blanks), refused once its text passes the bound for
+// the file's size. Each counts the bytes its book's in-memory text file
+// held at the end, opened or refused.
 //
 // The EPUBs are made at the first run and kept in reader_bench/ under the
 // temporary directory.
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -25,8 +33,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "openbook/open_book.h"
+#include "base/memory_file.h"
+#include "epub/epub_book.h"
 #include "epub/epub_test_maker.h"
+#include "epub/epub_zip.h"
+#include "openbook/open_book.h"
 
 namespace {
 
@@ -38,7 +49,8 @@ using books::epub::testing::xhtml;
 // The four structures, at sizes the issue that found them measured (1x).
 enum class Shape {
   kManifest, kMissingSpine, kEncryption, kTocLinks,
-  kTinyElements, kParagraphs, kManyDocuments, kAttributes, kPackageElements, kNavElements, kNestedLabels
+  kTinyElements, kParagraphs, kManyDocuments, kAttributes, kPackageElements, kNavElements, kNestedLabels,
+  kPreformattedTabs
 };
 
 const char* shape_name(Shape shape) {
@@ -54,6 +66,7 @@ const char* shape_name(Shape shape) {
     case Shape::kPackageElements: return "package_elements";
     case Shape::kNavElements: return "nav_elements";
     case Shape::kNestedLabels: return "nested_labels";
+    case Shape::kPreformattedTabs: return "preformatted_tabs";
   }
   return "";
 }
@@ -115,6 +128,8 @@ std::vector<ZipEntry> entries_of(Shape shape, std::size_t scale) {
       for (std::size_t i = 0; i < ((1 << 20) - 1024) / 8; ++i) body += "<p>a</p>";
       return documents_of(std::vector<std::string>(500, body));
     }
+    case Shape::kPreformattedTabs:
+      return documents_of(std::vector<std::string>(60, "<pre>" + std::string(1000000, '\t') + "</pre>"));
     case Shape::kAttributes: {
       std::string body = "<p";
       for (std::size_t i = 0; i < 100000; ++i) body += " a" + std::to_string(i) + "=\"\"";
@@ -175,6 +190,7 @@ std::vector<ZipEntry> entries_of(Shape shape, std::size_t scale) {
     case Shape::kParagraphs:
     case Shape::kManyDocuments:
     case Shape::kAttributes:
+    case Shape::kPreformattedTabs:
       break;  // made above
   }
   std::vector<ZipEntry> entries = EpubMaker().package_bytes(opf(manifest, spine)).entries();
@@ -198,6 +214,22 @@ double max_rss_mib() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// The bytes the book's in-memory text file held once the EPUB at `epub`
+// was read, opened or refused.
+std::uint64_t text_file_bytes(const fs::path& epub) {
+  const int fd = ::open(epub.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const books::epub::EpubLimits limits;
+  books::epub::ZipArchive zip(fd, limits.zip);
+  base::MemoryFileWriter file("bench-text");
+  const books::epub::EpubFileResult read = books::epub::read_epub_into_file(zip, limits, file);
+  struct stat st{};
+  std::uint64_t bytes = file.size();
+  if (read.book && ::fstat(read.book->text.get(), &st) == 0) bytes = static_cast<std::uint64_t>(st.st_size);
+  ::close(fd);
+  return bytes;
+}
+
 void BM_OpenHostileEpub(benchmark::State& state) {
   const auto shape = static_cast<Shape>(state.range(0));
   const auto scale = static_cast<std::size_t>(state.range(1));
@@ -212,12 +244,14 @@ void BM_OpenHostileEpub(benchmark::State& state) {
   state.counters["epub_bytes"] = static_cast<double>(fs::file_size(epub));
   // The process's peak so far: run one benchmark alone for its own.
   state.counters["max_rss_MiB"] = max_rss_mib();
+  state.counters["text_file_MiB"] = static_cast<double>(text_file_bytes(epub)) / (1 << 20);
 }
 // The structures at 1x and 10x, then the tree shapes (one size each).
 void hostile_shapes(benchmark::internal::Benchmark* benchmark) {
   benchmark->ArgsProduct({{0, 1, 2, 3}, {1, 10}});
   for (const Shape shape : {Shape::kTinyElements, Shape::kParagraphs, Shape::kManyDocuments, Shape::kAttributes,
-                            Shape::kPackageElements, Shape::kNavElements, Shape::kNestedLabels})
+                            Shape::kPackageElements, Shape::kNavElements, Shape::kNestedLabels,
+                            Shape::kPreformattedTabs})
     benchmark->Args({static_cast<long>(shape), 1});
 }
 

@@ -419,6 +419,11 @@ DocumentStep settle(SpineJob& job, ExpansionBudget& budget, std::size_t max_text
                           (outcome == Outcome::kLaidOut && job.step.spine.document.text.size() <= max_text) ||
                           (outcome == Outcome::kTooLong && max_text <= job.max_text);
   if (cap_agrees && budget.take_if_covered(bytes, nodes)) return std::move(job.step);
+  // Laid out whole under the job's cap, the text passes the book's: laid
+  // out again, it would be cut off as too long, its spends up to there a
+  // part of the job's, which the book's budget covers. So it is refused as
+  // that without being laid out again (its tree and text held twice).
+  if (outcome == Outcome::kLaidOut && budget.take_if_covered(bytes, nodes)) return {Outcome::kTooLong, {}, {}};
   return lay_out_markup(job.markup, budget, max_text);
 }
 
@@ -440,13 +445,23 @@ std::size_t layout_threads(std::size_t documents, std::size_t most) {
 // Each document is laid out and written into `file` in the reading order,
 // its tree and markup let go once it is in; a few are parsed and laid out
 // on worker threads while the next are read from the archive. The laid-out
-// text stays in memory, so past `max_text` the book is refused. The outcome
+// text stays in memory, so past the bound for the file's size
+// (laid_out_text_bound) the book is refused: each document is laid out to
+// no more than the bound leaves beside what `file` holds and the line end
+// that goes before the document, and a document that passes that is not
+// written, so `file` never grows past the bound. The outcome
 // (the text, the budget spent, the first refusal and its reason) is the one
 // of laying the documents out one after another.
 SpineResult lay_out_spine(ZipArchive& zip, const Package& package, const EpubLimits& limits, base::MemoryFileWriter& file) {
-  const std::size_t max_text = limits.max_text;
+  const std::size_t max_text = laid_out_text_bound(zip.file_size(), limits);
   SpineResult result;
-  std::size_t total = 0;
+  // The text the next document written may lay out to: what the bound
+  // leaves beside the bytes written and the line end written before it
+  // (write_document writes one once the file holds text).
+  const auto room = [&]() -> std::size_t {
+    const std::uint64_t held = file.size() + (file.size() > 0 ? 1 : 0);
+    return held < max_text ? static_cast<std::size_t>(max_text - held) : 0;
+  };
   ExpansionBudget budget = ExpansionBudget::for_file(zip.file_size(), limits.least_expansion, limits.least_nodes);
   // libxml2 sets up its shared tables here, once, before a worker parses.
   xmlInitParser();
@@ -463,7 +478,7 @@ SpineResult lay_out_spine(ZipArchive& zip, const Package& package, const EpubLim
     const std::unique_ptr<SpineJob> job = workers.take_oldest();
     markup_ahead -= job->markup.size();
     if (!job->read) return job->read_error;
-    DocumentStep step = settle(*job, budget, max_text - total);
+    DocumentStep step = settle(*job, budget, room());
     // The next job is the oldest once this one's tree (laid out again here,
     // it may be) is gone.
     trees.oldest_is(++taken);
@@ -475,7 +490,6 @@ SpineResult lay_out_spine(ZipArchive& zip, const Package& package, const EpubLim
       case DocumentStep::Outcome::kLaidOut: break;
       case DocumentStep::Outcome::kLeftToReader: break;  // settle has laid it out
     }
-    total += step.spine.document.text.size();
     step.spine.path = job->path;
     step.spine.linear = !package.non_linear.contains(job->path);
     result.documents.push_back(std::move(step.spine));
@@ -497,7 +511,7 @@ SpineResult lay_out_spine(ZipArchive& zip, const Package& package, const EpubLim
     if (handed == 1 && threads > 0) workers.start(threads);
     const bool read = bytes.data.has_value();
     workers.submit(std::make_unique<SpineJob>(SpineJob{path, read, read ? std::move(*bytes.data) : std::string(),
-                                                       std::move(bytes.error), budget, budget, max_text - total,
+                                                       std::move(bytes.error), budget, budget, room(),
                                                        handed++, workers.threads() > 0 ? &trees : nullptr}));
     markup_ahead += size;
     // Nothing after a document that cannot be read is needed.
@@ -589,7 +603,20 @@ ZipKind zip_kind(ZipArchive& zip, int fd) {
   return {ZipKind::Kind::kOtherZip, {}};
 }
 
+std::size_t laid_out_text_bound(std::uint64_t file_size, const EpubLimits& limits) {
+  const std::uint64_t most = limits.max_text;
+  const std::uint64_t per_byte = limits.text_per_file_byte;
+  // Past `most` the product is not needed, and is not formed: it could wrap.
+  const std::uint64_t scaled = per_byte == 0 || file_size <= most / per_byte ? file_size * per_byte : most;
+  return static_cast<std::size_t>(std::min(most, std::max<std::uint64_t>(limits.least_text, scaled)));
+}
+
 EpubFileResult read_epub_into_file(ZipArchive& zip, const EpubLimits& limits) {
+  base::MemoryFileWriter file("book-text");
+  return read_epub_into_file(zip, limits, file);
+}
+
+EpubFileResult read_epub_into_file(ZipArchive& zip, const EpubLimits& limits, base::MemoryFileWriter& file) {
   const auto refused = [](std::string why) { return EpubFileResult{std::nullopt, failure(std::move(why))}; };
   if (!zip.ok()) return refused(zip.error());
   const ZipRead container = zip.read("META-INF/container.xml");
@@ -603,7 +630,6 @@ EpubFileResult read_epub_into_file(ZipArchive& zip, const EpubLimits& limits) {
   if (!package.package) return refused(package.error);
   if (spine_is_encrypted(zip, *package.package))
     return refused("the EPUB is encrypted (DRM): its text cannot be read");
-  base::MemoryFileWriter file("book-text");
   SpineResult spine = lay_out_spine(zip, *package.package, limits, file);
   if (!spine.error.empty()) return refused(spine.error);
   std::vector<TocEntry> toc;

@@ -4,12 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+#include <vector>
 
+#include "base/memory_file.h"
 #include "epub/epub_fill.h"
 #include "epub/epub_test_maker.h"
 #include "testkit/temp_dir.h"
@@ -298,6 +305,167 @@ TEST_F(EpubBookTest, TextPastTheInMemoryCapIsRefused) {
   EXPECT_FALSE(result.book);
   EXPECT_EQ(result.error, "the book's laid-out text passes 1500 bytes: too large to open");
   EXPECT_TRUE(testing::read_epub_file(path()).book);
+}
+
+// The bound on a book's laid-out text for files of a few sizes: the floor
+// for a small file, 40 times a larger one's size, the absolute cap past
+// that, and no product formed that could wrap.
+TEST(LaidOutTextBound, GrowsWithTheFileBetweenTheFloorAndTheCap) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  struct Case {
+    const char* name;
+    std::uint64_t file_size;
+    std::size_t least_text;
+    std::size_t expected;
+  };
+  const EpubLimits defaults;
+  const std::vector<Case> cases = {
+      {"an empty file has the floor", 0, defaults.least_text, 64 * kMiB},
+      {"a 1 MiB file has the floor", kMiB, defaults.least_text, 64 * kMiB},
+      {"a 2 MiB file has 40 times its size", 2 * kMiB, defaults.least_text, 80 * kMiB},
+      {"a 12 MiB file has 40 times its size", 12 * kMiB, defaults.least_text, 480 * kMiB},
+      {"a 13 MiB file has the cap", 13 * kMiB, defaults.least_text, 512 * kMiB},
+      {"the largest size has the cap", UINT64_MAX, defaults.least_text, 512 * kMiB},
+      {"without a floor, 40 times a small file", 1000, 0, 40000},
+      {"a floor past the cap gives the cap", 0, 1024 * kMiB, 512 * kMiB},
+  };
+  for (const Case& c : cases) {
+    EpubLimits limits;
+    limits.least_text = c.least_text;
+    EXPECT_EQ(laid_out_text_bound(c.file_size, limits), c.expected) << c.name;
+  }
+}
+
+// The refusal read_epub_into_file gives for a book past `bound` bytes.
+std::string refusal_past(std::size_t bound) {
+  const std::string words =
+      bound >= (std::size_t{1} << 20) ? std::to_string(bound >> 20) + " MiB" : std::to_string(bound) + " bytes";
+  return "the book's laid-out text passes " + words + ": too large to open";
+}
+
+// Ten documents, each a <pre> of 200,000 tabs: some 2 KB of ZIP that lays
+// out to 16 MB of blanks, each tab expanding to eight.
+EpubMaker tabs_book() {
+  EpubMaker maker;
+  for (int i = 0; i < 10; ++i)
+    maker.document("tabs" + std::to_string(i) + ".xhtml", xhtml("<pre>" + std::string(200000, '\t') + "</pre>"));
+  return maker;
+}
+
+// An ordinary book: paragraphs of words drawn at random from a short list,
+// `paragraphs` of them in each of ten documents.
+EpubMaker ordinary_book(int paragraphs) {
+  const std::vector<std::string> words = {"the",   "river", "ran",  "cold", "under", "a",     "grey",
+                                          "sky",   "and",   "she",  "said", "nothing", "of", "it",
+                                          "while", "night", "fell", "over", "quiet", "town"};
+  unsigned seed = 7;
+  EpubMaker maker;
+  for (int d = 0; d < 10; ++d) {
+    std::string body = "<h1>Chapter " + std::to_string(d + 1) + "</h1>";
+    for (int p = 0; p < paragraphs; ++p) {
+      body += "<p>";
+      for (int w = 0; w < 40; ++w) {
+        seed = seed * 1103515245u + 12345u;
+        body += words[(seed >> 16) % words.size()] + " ";
+      }
+      body += "</p>";
+    }
+    maker.document("chapter" + std::to_string(d) + ".xhtml", xhtml(body));
+  }
+  return maker;
+}
+
+// What reading the EPUB at `path` into a file of the caller's gave: the
+// outcome, the bound for the file's size and the bytes the text file held
+// at the end, refused or not.
+struct BoundedRead {
+  bool opened = false;
+  std::string error;
+  std::size_t bound = 0;
+  std::uint64_t written = 0;
+};
+
+BoundedRead read_bounded(const std::filesystem::path& path, const EpubLimits& limits) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + path.string());
+  BoundedRead outcome;
+  {
+    ZipArchive zip(fd, limits.zip);
+    outcome.bound = laid_out_text_bound(zip.file_size(), limits);
+    base::MemoryFileWriter file("test-text");
+    const EpubFileResult read = read_epub_into_file(zip, limits, file);
+    outcome.opened = read.book.has_value();
+    outcome.error = read.error;
+    struct stat st{};
+    if (read.book && ::fstat(read.book->text.get(), &st) == 0) outcome.written = static_cast<std::uint64_t>(st.st_size);
+    if (!read.book) outcome.written = file.size();
+  }
+  ::close(fd);
+  return outcome;
+}
+
+// Without the floor the bound is 40 times the file's size: the tabs book
+// passes it many times over and is refused with the one-line reason, its
+// text file never past the bound; a higher ratio lets a few of its
+// documents in first, and still no more than the bound.
+TEST_F(EpubBookTest, TabsInPreformattedTextPastTheBoundForTheFileAreRefused) {
+  tabs_book().write(path());
+  const std::uint64_t file_size = std::filesystem::file_size(path());
+  for (const std::size_t per_byte : {std::size_t{40}, std::size_t{2000}}) {
+    for (const std::size_t threads : {std::size_t{0}, std::size_t{4}}) {
+      EpubLimits limits;
+      limits.least_text = 0;
+      limits.text_per_file_byte = per_byte;
+      limits.layout_threads = threads;
+      const BoundedRead read = read_bounded(path(), limits);
+      const std::string which = std::to_string(per_byte) + " times, " + std::to_string(threads) + " threads";
+      EXPECT_EQ(read.bound, per_byte * file_size) << which;
+      ASSERT_LT(read.bound, 16000000u) << "the tabs lay out to more than the bound: " << which;
+      EXPECT_FALSE(read.opened) << which;
+      EXPECT_EQ(read.error, refusal_past(read.bound)) << which;
+      EXPECT_LE(read.written, read.bound) << which;
+      if (per_byte == 2000) {
+        EXPECT_GT(read.written, 1600000u) << "one document of tabs fits the higher bound: " << which;
+      }
+    }
+  }
+}
+
+// An ordinary book at least as large as the tabs book opens under the same
+// bound, its text well within it.
+TEST_F(EpubBookTest, OrdinaryBookTheSizeOfTheTabsBookOpensUnderTheBound) {
+  tabs_book().write(path("tabs.epub"));
+  const std::uint64_t tabs_size = std::filesystem::file_size(path("tabs.epub"));
+  ordinary_book(8).write(path());
+  ASSERT_GE(std::filesystem::file_size(path()), tabs_size);
+  EpubLimits limits;
+  limits.least_text = 0;
+  const BoundedRead read = read_bounded(path(), limits);
+  EXPECT_TRUE(read.opened) << read.error;
+  EXPECT_GT(read.written, 0u);
+  EXPECT_LE(read.written, read.bound);
+}
+
+// The line end between documents counts toward the bound: a book whose text
+// file comes to exactly the bound opens, and one byte less refuses it.
+TEST_F(EpubBookTest, TheBoundCountsEveryByteOfTheTextFile) {
+  ordinary_book(2).write(path());
+  EpubLimits unbounded;
+  const BoundedRead whole = read_bounded(path(), unbounded);
+  ASSERT_TRUE(whole.opened) << whole.error;
+  for (const std::size_t threads : {std::size_t{0}, std::size_t{4}}) {
+    EpubLimits limits;
+    limits.layout_threads = threads;
+    limits.max_text = static_cast<std::size_t>(whole.written);
+    const BoundedRead exact = read_bounded(path(), limits);
+    EXPECT_TRUE(exact.opened) << exact.error << " (threads " << threads << ")";
+    EXPECT_EQ(exact.written, whole.written);
+    limits.max_text -= 1;
+    const BoundedRead short_by_one = read_bounded(path(), limits);
+    EXPECT_FALSE(short_by_one.opened) << threads;
+    EXPECT_EQ(short_by_one.error, refusal_past(limits.max_text)) << threads;
+    EXPECT_LE(short_by_one.written, limits.max_text) << threads;
+  }
 }
 
 TEST_F(EpubBookTest, EntityExpansionBombIsNotExpanded) {

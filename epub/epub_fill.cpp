@@ -264,7 +264,7 @@ std::size_t preformatted_columns(std::string_view line) {
 }  // namespace
 
 void cut_preformatted(std::string_view text, std::string_view prefix, std::string& out,
-                      std::size_t width) {
+                      std::size_t width, std::size_t most) {
   const std::size_t prefix_columns = charset::pc_columns(prefix);
   const std::size_t room = prefix_columns < width ? width - prefix_columns : 1;
   std::size_t at = 0;
@@ -289,6 +289,7 @@ void cut_preformatted(std::string_view text, std::string_view prefix, std::strin
       if (used > 0 && used + glyph.columns > row_room) {
         if (continued) out.append(row_room - std::min(row_room, used), ' ').append(kPreformattedContinues);
         end_line(out, line_start);
+        if (out.size() > most) return;
         line_start = out.size();
         out.append(prefix);
         used = 0;
@@ -300,6 +301,7 @@ void cut_preformatted(std::string_view text, std::string_view prefix, std::strin
       i += glyph.size;
     }
     end_line(out, line_start);
+    if (out.size() > most) return;
     at = end + 1;
   }
 }

@@ -5,6 +5,7 @@
 // Lines break at blanks; a word wider than a line is cut into pieces.
 
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -32,8 +33,11 @@ inline constexpr std::string_view kPreformattedContinues = "\\";
 // Appends preformatted text as it stands, each line after `prefix`: tabs go
 // to 8-column stops, and a line wider than `width` columns goes on over
 // rows of `width` - 1 columns, each but the last ended by
-// kPreformattedContinues in column `width`.
+// kPreformattedContinues in column `width`. Stops at the end of the first
+// row that takes `out` past `most` bytes: a line of tabs, eight blanks
+// each, grows by no more than a row past it.
 void cut_preformatted(std::string_view text, std::string_view prefix, std::string& out,
-                      std::size_t width = max_line_columns);
+                      std::size_t width = max_line_columns,
+                      std::size_t most = std::numeric_limits<std::size_t>::max());
 
 }  // namespace books::epub

@@ -164,5 +164,32 @@ TEST(CutPreformatted, TheMarkerStaysInTheLastColumnAfterAMarginAndWideCharacters
   EXPECT_EQ(out.substr(out.find('\n') + 1), "     \u2014\u2014\u2014\u2014\n");
 }
 
+TEST(CutPreformatted, StopsAtTheEndOfTheRowThatPassesTheMost) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"one line of tabs", std::string(10000, '\t')},
+      {"many short lines of tabs", [] {
+         std::string lines;
+         for (int i = 0; i < 1000; ++i) lines += "\t\t\t\n";
+         return lines;
+       }()},
+      {"one line of letters", std::string(10000, 'x')},
+  };
+  constexpr std::size_t kMost = 500;
+  for (const Case& c : cases) {
+    std::string whole, cut;
+    cut_preformatted(c.text, "  ", whole);
+    cut_preformatted(c.text, "  ", cut, max_line_columns, kMost);
+    ASSERT_GT(whole.size(), kMost + max_line_columns) << c.name;
+    EXPECT_GT(cut.size(), kMost) << c.name;
+    EXPECT_LE(cut.size(), kMost + max_line_columns + 1) << c.name;
+    EXPECT_TRUE(whole.starts_with(cut)) << c.name;
+    EXPECT_EQ(cut.back(), '\n') << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace books::epub

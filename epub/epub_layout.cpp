@@ -518,6 +518,7 @@ void DocumentLayout::finish_heading(xmlNode* node) {
   const std::size_t width = fill_paragraph(heading, indent(), indent(), out_);
   const char rule = heading_level(local_name(node)) <= top_level_ ? '=' : '-';
   out_ += indent() + std::string(width, rule) + '\n';
+  if (out_.size() > max_text_) result_.too_long = true;
   want_blank_ = true;
 }
 
@@ -530,7 +531,7 @@ void DocumentLayout::finish_pre() {
   if (!text.empty()) {
     start_output();
     const std::size_t start = out_.size();
-    cut_preformatted(text, indent(), out_);
+    cut_preformatted(text, indent(), out_, max_line_columns, max_text_);
     mark_first_line(start);
     if (out_.size() > max_text_) result_.too_long = true;
   }
@@ -609,6 +610,9 @@ LaidOutDocument lay_out_document(xmlDoc* doc, std::size_t max_text, ExpansionBud
   result.title = composed_text(head_title(root));
   DocumentLayout layout(result, top_heading_level(root), max_text, budget);
   layout.walk(root);
+  // Whatever block the text ended with, a text past the limit is never
+  // handed on as whole.
+  if (result.text.size() > max_text) result.too_long = true;
   return result;
 }
 

@@ -248,5 +248,43 @@ TEST(Layout, StopsOnceTheTextPassesItsLimit) {
   EXPECT_FALSE(lay_out(testing::xhtml(body)).too_long);
 }
 
+// Whatever kind of block makes a document's text, a layout that did not
+// stop (too_long) holds no more than its limit, and one that stopped holds
+// no more than the limit and one row past it: a <pre> of tabs, each eight
+// blanks once laid out, stops within its one line.
+TEST(Layout, NoKindOfBlockPassesTheLimitUnseen) {
+  struct Case {
+    const char* name;
+    std::string body;
+  };
+  std::string headings, rows, items, tabs_lines;
+  for (int i = 0; i < 100; ++i) {
+    headings += "<h2>Heading " + std::to_string(i) + "</h2>";
+    rows += "<tr><td>cell " + std::to_string(i) + "</td><td>more</td></tr>";
+    items += "<li>item " + std::to_string(i) + "</li>";
+    tabs_lines += "\t\t\t\t\t\t\t\t\t\t\n";
+  }
+  const std::vector<Case> cases = {
+      {"headings", headings},
+      {"a table", "<table>" + rows + "</table>"},
+      {"a list", "<ul>" + items + "</ul>"},
+      {"a <pre> of one line of tabs", "<pre>" + std::string(100000, '\t') + "</pre>"},
+      {"a <pre> of many lines of tabs", "<pre>" + tabs_lines + "</pre>"},
+  };
+  constexpr std::size_t kLimit = 300;
+  constexpr std::size_t kRow = 2 * max_line_columns;  // one row, its margin and marker
+  for (const Case& c : cases) {
+    const LaidOutDocument whole = lay_out(testing::xhtml(c.body));
+    ASSERT_GT(whole.text.size(), kLimit) << c.name;
+    const LaidOutDocument cut = lay_out(testing::xhtml(c.body), kLimit);
+    EXPECT_TRUE(cut.too_long) << c.name;
+    EXPECT_LE(cut.text.size(), kLimit + kRow) << c.name;
+    // At exactly its own size the document fits.
+    const LaidOutDocument exact = lay_out(testing::xhtml(c.body), whole.text.size());
+    EXPECT_FALSE(exact.too_long) << c.name;
+    EXPECT_EQ(exact.text, whole.text) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace books::epub

@@ -3,6 +3,9 @@
 // its file was made and however it was opened: a broken requirement aborts,
 // which the fuzzer reports.
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -113,8 +116,9 @@ inline void require_readable(const books::FileBook& book) {
 // The file open on `fd` opened as the program opens a file that starts like
 // a ZIP archive (openbook's open_file_book): its kind told by its content,
 // an EPUB read and laid out into one file, the book made of that file. A
-// book comes with every chapter laid out reached by one entry, and fits
-// the screen (require_readable); a refusal is one line, safe to print.
+// book comes with every chapter laid out reached by one entry, its text
+// within the bound for the file's size, and fits the screen
+// (require_readable); a refusal is one line, safe to print.
 // Null for a file that is no ZIP archive, or a ZIP archive that is no
 // EPUB: the program does not read those as EPUBs.
 inline std::unique_ptr<books::FileBook> open_as_epub(int fd) {
@@ -131,6 +135,11 @@ inline std::unique_ptr<books::FileBook> open_as_epub(int fd) {
     require_reason(read.error);
     return nullptr;
   }
+  struct stat text{};
+  require_that(::fstat(read.book->text.get(), &text) == 0 &&
+                   static_cast<std::uint64_t>(text.st_size) <=
+                       books::epub::laid_out_text_bound(zip.file_size(), books::epub::EpubLimits{}),
+               "laid-out text past the bound for the file's size");
   std::string error;
   std::unique_ptr<books::FileBook> book = books::file_book_from_laid_out_file(*read.book, error);
   require_that(book != nullptr, "a laid-out EPUB that makes no book");
