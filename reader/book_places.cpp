@@ -76,6 +76,9 @@ void BookPlaces::keep(std::size_t number, std::int64_t top_line) {
   const places::Place place{number, static_cast<std::uint64_t>(chapters_[number].top_line)};
   if (written_ == place) return;
   const places::Status status = store_->store.remember(store_->book, place);
+  // Another reader held the places file's lock too long: this place is not
+  // written yet, and the next keep tries again.
+  if (status.problem == places::Problem::kBusy) return;
   if (!status.ok()) {
     // Read on without remembering: the next write would fail the same way.
     note(status);

@@ -415,7 +415,7 @@ const StoreProblemCase kStoreProblems[] = {
        std::ofstream(dir / "a file") << "in the way";
        return dir / "a file" / "reader";
      },
-     "places file unreadable: Not a directory", false},
+     "places not kept: state folder: Not a directory", false},
     // Found on the first write, as the chapter opens.
     {"a folder that cannot be written",
      [](const std::filesystem::path& dir) {
