@@ -276,13 +276,19 @@ Recalled PlaceStore::recall(const Fingerprint& book) const {
 }
 
 Status PlaceStore::remember(const Fingerprint& book, const Place& place) {
+  // A base that is there must be the user's own, even when every folder
+  // below it is there already; one not there yet is made like the folders
+  // below it, only in a folder of the user's own.
   if (!options_.base.empty()) {
     struct stat about;
-    if (stat(options_.base.c_str(), &about) != 0) {
-      return failed(errno == ENOTDIR ? Problem::kBadFolder : Problem::kUnwritable, errno);
+    if (stat(options_.base.c_str(), &about) == 0) {
+      if (!S_ISDIR(about.st_mode)) return failed(Problem::kBadFolder, ENOTDIR);
+      if (about.st_uid != geteuid()) return failed(Problem::kForeignFolder);
+    } else if (errno == ENOTDIR) {
+      return failed(Problem::kBadFolder, ENOTDIR);
+    } else if (errno != ENOENT) {
+      return failed(Problem::kUnwritable, errno);
     }
-    if (!S_ISDIR(about.st_mode)) return failed(Problem::kBadFolder, ENOTDIR);
-    if (about.st_uid != geteuid()) return failed(Problem::kForeignFolder);
   }
   if (const Status made = make_folders(folder_); !made.ok()) return made;
   const OwnedFd folder = open_folder(folder_);

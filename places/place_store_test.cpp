@@ -25,6 +25,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "testkit/case_name.h"
@@ -550,6 +551,98 @@ TEST_F(PlaceStoreTest, AWriterKeptWaitingSkipsItsWriteAndTriesAtTheNext) {
   ASSERT_TRUE(other.remember(kManual, {2, 20}).ok());
   EXPECT_EQ(store().recall(kManual).place, (Place{2, 20}));
   EXPECT_EQ(store().recall(kNovel).place, (Place{5, 50}));
+}
+
+// ---- Folders that belong to another user, as a HOME does for a reader run
+// as root with that user's environment.
+
+// Another user's id, for root to give folders to.
+constexpr uid_t kOtherUser = 65534;
+
+// Every path under `dir`, with its owner.
+std::set<std::pair<std::string, uid_t>> owned_paths(const fs::path& dir) {
+  std::set<std::pair<std::string, uid_t>> paths;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    struct stat about;
+    EXPECT_EQ(lstat(entry.path().c_str(), &about), 0);
+    paths.insert({fs::relative(entry.path(), dir).string(), about.st_uid});
+  }
+  return paths;
+}
+
+struct ForeignCase {
+  const char* what;
+  std::vector<std::string> made;     // the folders under HOME there before, in order
+  std::vector<std::string> foreign;  // those of them, and HOME itself ("."), another user owns
+  bool with_base;                    // the store is told HOME is its base
+};
+
+void PrintTo(const ForeignCase& c, std::ostream* out) { *out << c.what; }
+
+class ForeignFolderTest : public PlaceStoreTest, public ::testing::WithParamInterface<ForeignCase> {};
+
+TEST_P(ForeignFolderTest, MakesNothingInIt) {
+  const fs::path home = temp_.path() / "home";
+  fs::create_directory(home);
+  for (const std::string& made : GetParam().made) fs::create_directory(home / made);
+  for (const std::string& foreign : GetParam().foreign) {
+    if (chown((home / foreign).c_str(), kOtherUser, static_cast<gid_t>(-1)) != 0) {
+      GTEST_SKIP() << "cannot give a folder to another user here: not root";
+    }
+  }
+  const auto before = owned_paths(home);
+  StoreOptions options;
+  if (GetParam().with_base) options.base = home;
+  const Status saved = PlaceStore(home / ".local" / "state" / "reader", options).remember(kNovel, {1, 2});
+  EXPECT_EQ(saved.problem, Problem::kForeignFolder) << saved.text();
+  EXPECT_EQ(saved.text(), "places not kept: HOME belongs to another user");
+  EXPECT_EQ(owned_paths(home), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, ForeignFolderTest,
+    ::testing::Values(ForeignCase{"HOME another's and empty", {}, {"."}, true},
+                      ForeignCase{"HOME another's and empty, no base told", {}, {"."}, false},
+                      ForeignCase{"HOME another's, the state folder there and one's own",
+                                  {".local", ".local/state", ".local/state/reader"}, {"."}, true},
+                      ForeignCase{".local another's", {".local"}, {".local"}, true},
+                      ForeignCase{"only the state folder another's",
+                                  {".local", ".local/state", ".local/state/reader"}, {".local/state/reader"}, true},
+                      ForeignCase{"the state folder another's",
+                                  {".local", ".local/state", ".local/state/reader"},
+                                  {".", ".local", ".local/state", ".local/state/reader"}, false}),
+    [](const auto& test_case) { return testkit::case_name(test_case.param.what); });
+
+// The same folders once the user owns them all: the store makes what is
+// missing, and all it makes is the user's.
+TEST_F(PlaceStoreTest, InAHomeOfOnesOwnMakesFoldersOfOnesOwn) {
+  const fs::path home = temp_.path() / "home";
+  fs::create_directory(home);
+  StoreOptions options;
+  options.base = home;
+  ASSERT_TRUE(PlaceStore(home / ".local" / "state" / "reader", options).remember(kNovel, {1, 2}).ok());
+  for (const auto& [path, owner] : owned_paths(home)) EXPECT_EQ(owner, geteuid()) << path;
+  EXPECT_EQ(owned_paths(home).size(), 5u);
+}
+
+// A HOME not there yet is made, like the folders below it, in a folder of
+// the user's own; in another user's folder nothing is made.
+TEST_F(PlaceStoreTest, AHomeNotThereYetIsMadeOnlyInAFolderOfOnesOwn) {
+  const fs::path home = temp_.path() / "home";
+  StoreOptions options;
+  options.base = home;
+  ASSERT_TRUE(PlaceStore(home / ".local" / "state" / "reader", options).remember(kNovel, {1, 2}).ok());
+  EXPECT_TRUE(fs::is_regular_file(home / ".local" / "state" / "reader" / kPlacesFileName));
+
+  const fs::path others = temp_.path() / "others";
+  fs::create_directory(others);
+  if (chown(others.c_str(), kOtherUser, static_cast<gid_t>(-1)) != 0) {
+    GTEST_SKIP() << "cannot give a folder to another user here: not root";
+  }
+  options.base = others / "home";
+  const Status saved = PlaceStore(others / "home" / ".local" / "state" / "reader", options).remember(kNovel, {1, 2});
+  EXPECT_EQ(saved.problem, Problem::kForeignFolder) << saved.text();
+  EXPECT_TRUE(fs::is_empty(others));
 }
 
 // ---- Temporary files a killed writer left.

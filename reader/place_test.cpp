@@ -465,6 +465,46 @@ TEST_P(AStoreThatCannotBeUsed, IsToldOnceAndTheReaderReadsOn) {
 INSTANTIATE_TEST_SUITE_P(PlaceTest, AStoreThatCannotBeUsed, ::testing::ValuesIn(kStoreProblems),
                          [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
+// ---- A HOME of another user's, as when root runs the reader with a user's
+// environment: nothing is made there, and the reader says so once.
+
+struct ForeignBaseCase {
+  const char* what;
+  bool named_by_xdg_state_home;  // the folder comes from XDG_STATE_HOME, not HOME
+  std::string note;
+};
+
+class AForeignBase : public PlaceTest, public ::testing::WithParamInterface<ForeignBaseCase> {};
+
+TEST_P(AForeignBase, KeepsNoPlaceAndSaysSoOnce) {
+  const ForeignBaseCase& c = GetParam();
+  TempDir dir;
+  const std::filesystem::path base = dir.path() / "base";
+  std::filesystem::create_directory(base);
+  if (chown(base.c_str(), 65534, static_cast<gid_t>(-1)) != 0) GTEST_SKIP() << "cannot give a folder away: not root";
+  use_file_book("three.txt", three_chapters());
+  const std::string base_text = base.string();
+  auto kept = c.named_by_xdg_state_home ? place_store_for(file_book().string(), true, base_text.c_str(), nullptr)
+                                        : place_store_for(file_book().string(), true, nullptr, base_text.c_str());
+  ASSERT_TRUE(kept);
+  reader().remember_places_in(std::move(*kept));
+  record_key_waits();
+  press({keys::Enter, keys::Down, keys::Esc, keys::Down, keys::Enter, keys::Esc, keys::Esc});
+  run();
+  ASSERT_TRUE(ended());
+  const auto& waits = key_waits();
+  ASSERT_EQ(waits.size(), 7u);
+  EXPECT_EQ(waits[1].row_text(25), note_with(c.note, "0%"));
+  EXPECT_EQ(waits[5].row_text(25), status_with_place("0%")) << "told once";
+  EXPECT_TRUE(std::filesystem::is_empty(base)) << "nothing made in another user's folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(PlaceTest, AForeignBase,
+                         ::testing::Values(ForeignBaseCase{"HOME", false, "places not kept: HOME belongs to another user"},
+                                           ForeignBaseCase{"XDG_STATE_HOME", true,
+                                                           "places not kept: XDG_STATE_HOME belongs to another user"}),
+                         [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
+
 // ---- Where the store is, and when there is none.
 
 TEST(PlaceStoreForTest, NamesTheStateFolderAndTheBooksContent) {
