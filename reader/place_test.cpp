@@ -402,6 +402,22 @@ const StoreProblemCase kStoreProblems[] = {
        return dir;
      },
      "places file damaged, not used", true},
+    // The book's own line, with a top line that would overflow the
+    // reader's arithmetic: the whole file is refused as damaged.
+    {"a top line near 2 to the 63",
+     [](const std::filesystem::path& dir) {
+       const std::filesystem::path copy = dir / "copy.txt";
+       std::ofstream(copy) << three_chapters();
+       const int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+       const auto book = places::fingerprint(fd);
+       ::close(fd);
+       std::filesystem::remove(copy);
+       std::string line = places::format_places({{*book, {1, 1}}});
+       line.replace(line.size() - 2, 1, "9223372036854775807");
+       std::ofstream(dir / "places") << line;
+       return dir;
+     },
+     "places file damaged, not used", true},
     {"a places file that is a link",
      [](const std::filesystem::path& dir) {
        std::ofstream(dir / "elsewhere") << "reader places 1\n";
