@@ -286,6 +286,21 @@ TEST_F(PlaceStoreTest, AFolderThatCannotBeMadeFailsSoftly) {
   EXPECT_EQ(read_text(temp_.path() / "state"), "not a folder");
 }
 
+// XDG_STATE_HOME naming a plain file: the state folder is named as the
+// problem, on reading and on writing, and the file is left as it was.
+TEST_F(PlaceStoreTest, ABaseThatIsAFileIsNamedAsTheStateFolder) {
+  const fs::path base = temp_.path() / "state";
+  write_text(base, "not a folder");
+  StoreOptions options;
+  options.base = base;
+  PlaceStore places(base / "reader", options);
+  EXPECT_EQ(places.recall(kNovel).status.text(), "places not kept: state folder: Not a directory");
+  const Status saved = places.remember(kNovel, {1, 2});
+  EXPECT_EQ(saved.problem, Problem::kBadFolder);
+  EXPECT_EQ(saved.text(), "places not kept: state folder: Not a directory");
+  EXPECT_EQ(read_text(base), "not a folder");
+}
+
 // Runs `check` where permissions hold: as the tests' own user, or, when
 // they run as root (whom no mode stops), in a child process that has given
 // root up for the user "nobody" and been given the temporary directory.
