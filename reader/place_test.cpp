@@ -5,11 +5,13 @@
 // written); a book directory's screens show none of it.
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/screen_fit.h"
@@ -480,6 +482,43 @@ TEST_P(AStoreThatCannotBeUsed, IsToldOnceAndTheReaderReadsOn) {
 
 INSTANTIATE_TEST_SUITE_P(PlaceTest, AStoreThatCannotBeUsed, ::testing::ValuesIn(kStoreProblems),
                          [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
+
+// ---- Another reader writing its places at the same time.
+
+// While another reader holds the places file's lock, a write is skipped
+// without a word and made at the next: the chapter's place, kept as it
+// opens while the lock is held, is written as it is left.
+TEST_F(PlaceTest, AWriteSkippedForAnotherReadersLockIsMadeAtTheNext) {
+  TempDir state;
+  use_file_book("three.txt", three_chapters());
+  keep_places_in(state.path());
+  int lock = ::open((state.path() / places::kPlacesLockName).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  std::vector<console::ScreenModel> waits;
+  bool file_while_locked = true;
+  platform().on_key_wait = [&](const console::ScreenModel& s) {
+    waits.push_back(s);
+    if (waits.size() == 2) {
+      // In the chapter: its opening's write found the lock held.
+      file_while_locked = std::filesystem::exists(state.path() / "places");
+      ::close(std::exchange(lock, -1));
+    }
+  };
+  press({keys::Enter, keys::Esc, keys::Esc});
+  run();
+  if (lock >= 0) ::close(lock);
+  ASSERT_TRUE(ended());
+  ASSERT_EQ(waits.size(), 3u);
+  EXPECT_FALSE(file_while_locked) << "written while another reader held the lock";
+  EXPECT_EQ(waits[1].row_text(25), status_with_place("0%")) << "nothing to tell";
+  std::ifstream in(state.path() / "places");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto entries = places::parse_places(text);
+  ASSERT_TRUE(entries) << text;
+  ASSERT_EQ(entries->size(), 1u);
+  EXPECT_EQ(entries->front().place, (places::Place{0, 1}));
+}
 
 // ---- A HOME of another user's, as when root runs the reader with a user's
 // environment: nothing is made there, and the reader says so once.
