@@ -131,9 +131,8 @@ inline constexpr std::chrono::milliseconds kLockRetry{2};
 // writer to let it go; the lock goes with `lock`'s descriptor.
 Status take_lock(int folder_fd, std::chrono::milliseconds wait, OwnedFd& lock) {
   // O_NOFOLLOW: no link planted under the name is followed; O_NONBLOCK: a
-  // FIFO there does not stall the open, and fstat() refuses it.
-  // Read only: flock needs no more, so a lock file of any mode the user owns
-  // still serves.
+  // FIFO there does not stall the open, and fstat() refuses it. Read only:
+  // flock needs no more, so a lock file of any mode the user owns serves.
   lock = OwnedFd(openat(folder_fd, kPlacesLockName, O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
   if (!lock.ok()) return failed(Problem::kUnwritable, errno);
   struct stat about;
@@ -152,10 +151,13 @@ Status take_lock(int folder_fd, std::chrono::milliseconds wait, OwnedFd& lock) {
 }
 
 // Removes the temporary files a killed writer left: those older than
-// kStaleTemporaryAge. Called with the lock held, so no live writer's file
-// is taken unless that writer has stalled for longer than any write takes.
+// kStaleTemporaryAge. Called with the lock held, when no other writer of
+// this store is between making its temporary file and renaming it; the age
+// still spares the file of a writer that took no lock, one that stalled,
+// and one on a clock a little off.
 void remove_stale_temporaries(int folder_fd) {
-  const int listing_fd = fcntl(folder_fd, F_DUPFD_CLOEXEC, 0);
+  // A descriptor of its own, so that the listing's position is not shared.
+  const int listing_fd = openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing_fd < 0) return;
   DIR* listing = fdopendir(listing_fd);
   if (!listing) {

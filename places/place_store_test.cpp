@@ -2,8 +2,11 @@
 // store on the same folder; the folder and the file are made private; the
 // file is replaced whole, leaving no temporary file; the oldest book goes
 // beyond kMaxBooks; a places file that cannot be trusted is ignored and then
-// replaced; a folder that cannot be written fails softly; and two stores
-// writing at once, in threads or in processes, always leave a whole file.
+// replaced; a folder that cannot be written fails softly; stores writing
+// at once, in threads or in processes, always leave a whole file and lose
+// no one's place, even with one of them slowed in its flush; a writer kept
+// waiting for the lock skips its write; temporary files left by a killed
+// writer go once a minute old; and nothing is made in another user's folder.
 
 #include "places/place_store.h"
 
