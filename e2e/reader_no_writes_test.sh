@@ -6,10 +6,11 @@
 # file-creating, write-opening, linking, renaming or removing system call
 # outside /dev and leave HOME and TMPDIR empty. A book made from a file
 # writes its place and nothing else: the folders up to
-# HOME/.local/state/reader and the places file in it, made through a
-# temporary file renamed over it, mode 0600. The PulseAudio client, reached
-# through SDL, would otherwise make ~/.config/pulse and a /tmp/pulse-*
-# directory on every start.
+# HOME/.local/state/reader, the places file in it, made through a
+# temporary file renamed over it, mode 0600, and the lock file beside it
+# (mode 0600) that writers hold while they replace the places file. The
+# PulseAudio client, reached through SDL, would otherwise make
+# ~/.config/pulse and a /tmp/pulse-* directory on every start.
 set -euo pipefail
 source "$(dirname "$0")/reader_lib.sh"
 
@@ -87,14 +88,16 @@ note "a book made from a file writes its places file and nothing else"
 traced_walk remembering --sound "$FILE_BOOK"
 state="$E2E_DIR/remembering.home/.local/state/reader"
 # Each change names the folders on the way to the state folder, or, relative
-# to that folder, the places file or its temporary file.
-others=$(changes remembering | grep -vE "\"$E2E_DIR/remembering\.home/\.local(/state(/reader)?)?\"|\"places(\.new-[0-9]+)?\"" || true)
+# to that folder, the places file, its temporary file or its lock file.
+others=$(changes remembering | grep -vE "\"$E2E_DIR/remembering\.home/\.local(/state(/reader)?)?\"|\"places(\.new-[0-9]+|\.lock)?\"" || true)
 [ -z "$others" ] || fail "changes beside the places file: $others"
 changes remembering | grep -qE 'rename(at2?)?\(.*"places\.new-[0-9]+".*"places"' ||
   fail "the places file was not renamed into place: $(changes remembering)"
 expect_eq "what the run left" "$(printf '%s\n' remembering.home/.local remembering.home/.local/state \
-  remembering.home/.local/state/reader remembering.home/.local/state/reader/places)" "$(left remembering)"
+  remembering.home/.local/state/reader remembering.home/.local/state/reader/places \
+  remembering.home/.local/state/reader/places.lock)" "$(left remembering)"
 expect_eq "the places file's mode" 600 "$(stat -c %a "$state/places")"
+expect_eq "the lock file's mode" 600 "$(stat -c %a "$state/places.lock")"
 expect_eq "the places file's first line" "reader places 1" "$(head -n 1 "$state/places")"
 expect_eq "the places file's books" 1 "$(tail -n +2 "$state/places" | wc -l)"
 pass

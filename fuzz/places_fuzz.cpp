@@ -1,7 +1,7 @@
 // The places file's parser over arbitrary bytes. Text it accepts must be
 // exactly what format_places() writes for the list it gave (so nothing is
 // half read or silently changed), hold at most kMaxBooks books, none twice,
-// and stay a valid file once another book is put first.
+// no top line over kMaxTopLine (the reader adds to it), and stay a valid file once another book is put first.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!entries) return 0;
   require(places::format_places(*entries) == text);
   require(entries->size() <= places::kMaxBooks);
+  for (const places::PlaceEntry& entry : *entries) require(entry.place.top_line <= places::kMaxTopLine);
   for (std::size_t i = 0; i < entries->size(); ++i)
     for (std::size_t j = i + 1; j < entries->size(); ++j) require(!((*entries)[i].book == (*entries)[j].book));
   // A book the file may or may not know, put first: still a valid file.

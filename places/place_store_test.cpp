@@ -2,8 +2,11 @@
 // store on the same folder; the folder and the file are made private; the
 // file is replaced whole, leaving no temporary file; the oldest book goes
 // beyond kMaxBooks; a places file that cannot be trusted is ignored and then
-// replaced; a folder that cannot be written fails softly; and two stores
-// writing at once, in threads or in processes, always leave a whole file.
+// replaced; a folder that cannot be written fails softly; stores writing
+// at once, in threads or in processes, always leave a whole file and lose
+// no one's place, even with one of them slowed in its flush; a writer kept
+// waiting for the lock skips its write; temporary files left by a killed
+// writer go once a minute old; and nothing is made in another user's folder.
 
 #include "places/place_store.h"
 
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +28,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "testkit/case_name.h"
@@ -52,6 +57,10 @@ std::set<std::string> names_in(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
   return names;
 }
+
+// What a folder holds after writes: the places file and the lock beside it,
+// no temporary file.
+const std::set<std::string> kKeptNames{kPlacesFileName, kPlacesLockName};
 
 mode_t mode_of(const fs::path& path) {
   struct stat about;
@@ -117,7 +126,8 @@ TEST_P(PlaceStoreModeTest, MakesPrivateFoldersAndAPrivateFileAndLeavesNothingEls
   EXPECT_EQ(mode_of(temp_.path() / "state"), 0700u);
   EXPECT_EQ(mode_of(folder()), 0700u);
   EXPECT_EQ(mode_of(file()), 0600u);
-  EXPECT_EQ(names_in(folder()), std::set<std::string>{kPlacesFileName});
+  EXPECT_EQ(mode_of(folder() / kPlacesLockName), 0600u);
+  EXPECT_EQ(names_in(folder()), kKeptNames);
   EXPECT_EQ(entries_on_disk().size(), 5u);
 }
 
@@ -203,7 +213,7 @@ TEST_P(BadPlacesFileTest, IsIgnoredAndThenReplacedByAFreshFile) {
   EXPECT_EQ(about.st_uid, geteuid());
   EXPECT_EQ(about.st_mode & 07777, 0600u);
   EXPECT_EQ(read_text(file()), format_places({{kManual, {4, 40}}}));
-  EXPECT_EQ(names_in(folder()), std::set<std::string>{kPlacesFileName});
+  EXPECT_EQ(names_in(folder()), kKeptNames);
   // What a link pointed at is never written through it.
   EXPECT_EQ(read_text(outside), kNovelKnown);
 }
@@ -260,22 +270,38 @@ TEST_F(PlaceStoreTest, AFolderInPlaceOfTheFileIsNeverReplaced) {
   EXPECT_EQ(saved.problem, Problem::kUnwritable);
   EXPECT_NE(saved.error, 0);
   // The temporary file is gone again; the folder is as it was.
-  EXPECT_EQ(names_in(folder()), std::set<std::string>{kPlacesFileName});
+  EXPECT_EQ(names_in(folder()), kKeptNames);
   EXPECT_TRUE(fs::exists(file() / "inside"));
 }
 
 TEST_F(PlaceStoreTest, AFolderThatCannotBeMadeFailsSoftly) {
-  // A plain file where the folder above the store's should be.
+  // A plain file where the folder above the store's should be: the state
+  // folder is the problem, not the places file.
   write_text(temp_.path() / "state", "not a folder");
   const Status saved = store().remember(kNovel, {1, 2});
-  EXPECT_EQ(saved.problem, Problem::kUnwritable);
+  EXPECT_EQ(saved.problem, Problem::kBadFolder);
   EXPECT_EQ(saved.error, ENOTDIR);
-  EXPECT_EQ(saved.text(), "places not saved: Not a directory");
+  EXPECT_EQ(saved.text(), "places not kept: state folder: Not a directory");
   const Recalled recalled = store().recall(kNovel);
   EXPECT_FALSE(recalled.place);
-  EXPECT_EQ(recalled.status.problem, Problem::kUnreadable);
-  EXPECT_EQ(recalled.status.text(), "places file unreadable: Not a directory");
+  EXPECT_EQ(recalled.status.problem, Problem::kBadFolder);
+  EXPECT_EQ(recalled.status.text(), "places not kept: state folder: Not a directory");
   EXPECT_EQ(read_text(temp_.path() / "state"), "not a folder");
+}
+
+// XDG_STATE_HOME naming a plain file: the state folder is named as the
+// problem, on reading and on writing, and the file is left as it was.
+TEST_F(PlaceStoreTest, ABaseThatIsAFileIsNamedAsTheStateFolder) {
+  const fs::path base = temp_.path() / "state";
+  write_text(base, "not a folder");
+  StoreOptions options;
+  options.base = base;
+  PlaceStore places(base / "reader", options);
+  EXPECT_EQ(places.recall(kNovel).status.text(), "places not kept: state folder: Not a directory");
+  const Status saved = places.remember(kNovel, {1, 2});
+  EXPECT_EQ(saved.problem, Problem::kBadFolder);
+  EXPECT_EQ(saved.text(), "places not kept: state folder: Not a directory");
+  EXPECT_EQ(read_text(base), "not a folder");
 }
 
 // Runs `check` where permissions hold: as the tests' own user, or, when
@@ -419,13 +445,14 @@ TEST_P(TwoWritersTest, NeverCorruptTheFile) {
   }
   EXPECT_EQ(writers.wait(), 0);
   EXPECT_EQ(bad_reads, 0) << "of " << reads << " reads";
-  EXPECT_EQ(names_in(folder()), std::set<std::string>{kPlacesFileName});
+  EXPECT_EQ(names_in(folder()), kKeptNames);
   const auto entries = entries_on_disk();
   ASSERT_FALSE(entries.empty());
-  // The last writer's last book is first; every book holds the place its
-  // writer gave it (the last rename wins, so the other writer's latest
-  // books may be missing, never garbled).
+  // The last writer's last book is first; every book of both writers is
+  // there (each write merged its book into the file as the lock found it)
+  // and holds the place its writer gave it.
   EXPECT_EQ(entries.front().book.hash, kWrites - 1);
+  EXPECT_EQ(entries.size(), 2 * kWrites + 1);
   for (const PlaceEntry& entry : entries) {
     if (entry.book == kNovel) continue;
     EXPECT_EQ(entry.place, (Place{entry.book.size, entry.book.hash}));
@@ -434,6 +461,236 @@ TEST_P(TwoWritersTest, NeverCorruptTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(Writers, TwoWritersTest, ::testing::Values(Writers::kThreads, Writers::kProcesses),
                          [](const auto& test_case) { return std::string(writers_name(test_case.param)); });
+
+// ---- Many writers at once, and one slowed in its flush.
+
+// How many readers write at once, each on a book of its own.
+constexpr std::uint64_t kReaders = 20;
+// How many places each of them remembers, one after another.
+constexpr std::uint64_t kReaderWrites = 8;
+
+// Reader r remembers its book {r, r} at {r, 0} ... {r, kReaderWrites - 1}
+// with a store of its own. A write refused as kBusy is tried again, as the
+// reader tries at its next write; gives how many writes failed otherwise.
+int read_and_keep(const fs::path& folder, std::uint64_t r) {
+  PlaceStore places(folder);
+  int failed = 0;
+  for (std::uint64_t n = 0; n < kReaderWrites; ++n) {
+    Status status = places.remember({r, r}, {r, n});
+    for (int tries = 0; status.problem == Problem::kBusy && tries < 1000; ++tries) {
+      status = places.remember({r, r}, {r, n});
+    }
+    failed += status.ok() ? 0 : 1;
+  }
+  return failed;
+}
+
+class ManyReadersTest : public PlaceStoreTest, public ::testing::WithParamInterface<Writers> {};
+
+TEST_P(ManyReadersTest, KeepEveryOnesLatestPlace) {
+  int failed = 0;
+  if (GetParam() == Writers::kThreads) {
+    std::atomic<int> thread_failures{0};
+    std::vector<std::thread> readers;
+    for (std::uint64_t r = 1; r <= kReaders; ++r) {
+      readers.emplace_back([&, r] { thread_failures += read_and_keep(folder(), r); });
+    }
+    for (std::thread& reader : readers) reader.join();
+    failed = thread_failures;
+  } else {
+    std::vector<pid_t> children;
+    for (std::uint64_t r = 1; r <= kReaders; ++r) {
+      const pid_t child = fork();
+      if (child == 0) _exit(std::min(read_and_keep(folder(), r), 100));
+      ASSERT_GT(child, 0);
+      children.push_back(child);
+    }
+    for (const pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      failed += WIFEXITED(status) ? WEXITSTATUS(status) : 1000;
+    }
+  }
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(names_in(folder()), kKeptNames);
+  const auto entries = entries_on_disk();
+  EXPECT_EQ(entries.size(), kReaders);
+  for (std::uint64_t r = 1; r <= kReaders; ++r) {
+    EXPECT_EQ(store().recall({r, r}).place, (Place{r, kReaderWrites - 1})) << "reader " << r;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, ManyReadersTest, ::testing::Values(Writers::kThreads, Writers::kProcesses),
+                         [](const auto& test_case) { return std::string(writers_name(test_case.param)); });
+
+// One reader's write stalls before its flush, as on a slow disk, while
+// another reader keeps a newer place of its own book: the stalled write must
+// not put back the older copy of that place it would have read before.
+TEST_F(PlaceStoreTest, ASlowWriterRollsNoOtherPlaceBack) {
+  ASSERT_TRUE(store().remember(kManual, {1, 1}).ok());
+  std::atomic<bool> slow_writer_in_flush{false};
+  std::atomic<bool> other_writer_started{false};
+  StoreOptions slow;
+  slow.before_sync = [&] {
+    slow_writer_in_flush = true;
+    while (!other_writer_started) std::this_thread::yield();
+    // Time for the other writer to finish, were it let in.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  };
+  std::thread slow_reader([&] { EXPECT_TRUE(PlaceStore(folder(), slow).remember(kNovel, {5, 50}).ok()); });
+  while (!slow_writer_in_flush) std::this_thread::yield();
+  StoreOptions patient;
+  patient.lock_wait = std::chrono::seconds(30);
+  PlaceStore other(folder(), patient);
+  other_writer_started = true;
+  const Status newer = other.remember(kManual, {2, 20});
+  slow_reader.join();
+  ASSERT_TRUE(newer.ok()) << newer.text();
+  EXPECT_EQ(store().recall(kManual).place, (Place{2, 20}));
+  EXPECT_EQ(store().recall(kNovel).place, (Place{5, 50}));
+}
+
+// A writer that finds the lock held beyond its wait writes nothing and says
+// so; its next write goes through.
+TEST_F(PlaceStoreTest, AWriterKeptWaitingSkipsItsWriteAndTriesAtTheNext) {
+  ASSERT_TRUE(store().remember(kManual, {1, 1}).ok());
+  StoreOptions hasty;
+  hasty.lock_wait = std::chrono::milliseconds(20);
+  PlaceStore other(folder(), hasty);
+  Status while_held;
+  StoreOptions holding;
+  // The hook runs with the lock held: the other store meets it there.
+  holding.before_sync = [&] { while_held = other.remember(kManual, {2, 20}); };
+  ASSERT_TRUE(PlaceStore(folder(), holding).remember(kNovel, {5, 50}).ok());
+  EXPECT_EQ(while_held.problem, Problem::kBusy);
+  EXPECT_FALSE(while_held.text().empty());
+  EXPECT_EQ(store().recall(kManual).place, (Place{1, 1}));
+  EXPECT_EQ(names_in(folder()), kKeptNames);
+  ASSERT_TRUE(other.remember(kManual, {2, 20}).ok());
+  EXPECT_EQ(store().recall(kManual).place, (Place{2, 20}));
+  EXPECT_EQ(store().recall(kNovel).place, (Place{5, 50}));
+}
+
+// ---- Folders that belong to another user, as a HOME does for a reader run
+// as root with that user's environment.
+
+// Another user's id, for root to give folders to.
+constexpr uid_t kOtherUser = 65534;
+
+// Every path under `dir`, with its owner.
+std::set<std::pair<std::string, uid_t>> owned_paths(const fs::path& dir) {
+  std::set<std::pair<std::string, uid_t>> paths;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    struct stat about;
+    EXPECT_EQ(lstat(entry.path().c_str(), &about), 0);
+    paths.insert({fs::relative(entry.path(), dir).string(), about.st_uid});
+  }
+  return paths;
+}
+
+struct ForeignCase {
+  const char* what;
+  std::vector<std::string> made;     // the folders under HOME there before, in order
+  std::vector<std::string> foreign;  // those of them, and HOME itself ("."), another user owns
+  bool with_base;                    // the store is told HOME is its base
+};
+
+void PrintTo(const ForeignCase& c, std::ostream* out) { *out << c.what; }
+
+class ForeignFolderTest : public PlaceStoreTest, public ::testing::WithParamInterface<ForeignCase> {};
+
+TEST_P(ForeignFolderTest, MakesNothingInIt) {
+  const fs::path home = temp_.path() / "home";
+  fs::create_directory(home);
+  for (const std::string& made : GetParam().made) fs::create_directory(home / made);
+  for (const std::string& foreign : GetParam().foreign) {
+    if (chown((home / foreign).c_str(), kOtherUser, static_cast<gid_t>(-1)) != 0) {
+      GTEST_SKIP() << "cannot give a folder to another user here: not root";
+    }
+  }
+  const auto before = owned_paths(home);
+  StoreOptions options;
+  if (GetParam().with_base) options.base = home;
+  const Status saved = PlaceStore(home / ".local" / "state" / "reader", options).remember(kNovel, {1, 2});
+  EXPECT_EQ(saved.problem, Problem::kForeignFolder) << saved.text();
+  EXPECT_EQ(saved.text(), "places not kept: HOME belongs to another user");
+  EXPECT_EQ(owned_paths(home), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, ForeignFolderTest,
+    ::testing::Values(ForeignCase{"HOME another's and empty", {}, {"."}, true},
+                      ForeignCase{"HOME another's and empty, no base told", {}, {"."}, false},
+                      ForeignCase{"HOME another's, the state folder there and one's own",
+                                  {".local", ".local/state", ".local/state/reader"}, {"."}, true},
+                      ForeignCase{".local another's", {".local"}, {".local"}, true},
+                      ForeignCase{"only the state folder another's",
+                                  {".local", ".local/state", ".local/state/reader"}, {".local/state/reader"}, true},
+                      ForeignCase{"the state folder another's",
+                                  {".local", ".local/state", ".local/state/reader"},
+                                  {".", ".local", ".local/state", ".local/state/reader"}, false}),
+    [](const auto& test_case) { return testkit::case_name(test_case.param.what); });
+
+// The same folders once the user owns them all: the store makes what is
+// missing, and all it makes is the user's.
+TEST_F(PlaceStoreTest, InAHomeOfOnesOwnMakesFoldersOfOnesOwn) {
+  const fs::path home = temp_.path() / "home";
+  fs::create_directory(home);
+  StoreOptions options;
+  options.base = home;
+  ASSERT_TRUE(PlaceStore(home / ".local" / "state" / "reader", options).remember(kNovel, {1, 2}).ok());
+  for (const auto& [path, owner] : owned_paths(home)) EXPECT_EQ(owner, geteuid()) << path;
+  EXPECT_EQ(owned_paths(home).size(), 5u);
+}
+
+// A HOME not there yet is made, like the folders below it, in a folder of
+// the user's own; in another user's folder nothing is made.
+TEST_F(PlaceStoreTest, AHomeNotThereYetIsMadeOnlyInAFolderOfOnesOwn) {
+  const fs::path home = temp_.path() / "home";
+  StoreOptions options;
+  options.base = home;
+  ASSERT_TRUE(PlaceStore(home / ".local" / "state" / "reader", options).remember(kNovel, {1, 2}).ok());
+  EXPECT_TRUE(fs::is_regular_file(home / ".local" / "state" / "reader" / kPlacesFileName));
+
+  const fs::path others = temp_.path() / "others";
+  fs::create_directory(others);
+  if (chown(others.c_str(), kOtherUser, static_cast<gid_t>(-1)) != 0) {
+    GTEST_SKIP() << "cannot give a folder to another user here: not root";
+  }
+  options.base = others / "home";
+  const Status saved = PlaceStore(others / "home" / ".local" / "state" / "reader", options).remember(kNovel, {1, 2});
+  EXPECT_EQ(saved.problem, Problem::kForeignFolder) << saved.text();
+  EXPECT_TRUE(fs::is_empty(others));
+}
+
+// ---- Temporary files a killed writer left.
+
+// Sets a file's times `age` into the past.
+void make_old(const fs::path& path, std::chrono::seconds age) {
+  struct timespec times[2];
+  clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= static_cast<time_t>(age.count());
+  times[1] = times[0];
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+TEST_F(PlaceStoreTest, TheNextWriteRemovesTemporaryFilesOlderThanAMinute) {
+  fs::create_directories(folder());
+  const std::string left = std::string(kTemporaryPrefix) + "123456";
+  const std::string left_link = std::string(kTemporaryPrefix) + "777";
+  const std::string in_progress = std::string(kTemporaryPrefix) + "654321";
+  write_text(folder() / left, "reader places 1\n12 00");
+  fs::create_symlink(temp_.path() / "elsewhere", folder() / left_link);
+  write_text(folder() / in_progress, "reader places 1\n");
+  write_text(folder() / "notes", "the user's own");
+  make_old(folder() / left, std::chrono::minutes(2));
+  make_old(folder() / left_link, std::chrono::minutes(2));
+  make_old(folder() / "notes", std::chrono::hours(24));
+  make_old(folder() / in_progress, std::chrono::seconds(10));
+  ASSERT_TRUE(store().remember(kNovel, {1, 2}).ok());
+  EXPECT_EQ(names_in(folder()), (std::set<std::string>{kPlacesFileName, kPlacesLockName, in_progress, "notes"}));
+  EXPECT_EQ(store().recall(kNovel).place, (Place{1, 2}));
+}
 
 }  // namespace
 }  // namespace places

@@ -52,6 +52,7 @@ std::optional<PlaceEntry> parse_entry(std::string_view line) {
   const auto chapter_value = parse_decimal(*chapter);
   const auto top_line_value = parse_decimal(line);
   if (!size_value || !hash_value || !chapter_value || !top_line_value) return std::nullopt;
+  if (*top_line_value > kMaxTopLine) return std::nullopt;
   return PlaceEntry{{*size_value, *hash_value}, {*chapter_value, *top_line_value}};
 }
 
@@ -98,7 +99,7 @@ std::string format_places(const std::vector<PlaceEntry>& entries) {
     text += ' ';
     append_decimal(text, entry.place.chapter);
     text += ' ';
-    append_decimal(text, entry.place.top_line);
+    append_decimal(text, std::min(entry.place.top_line, kMaxTopLine));
     text += '\n';
   }
   return text;

@@ -31,13 +31,20 @@ inline constexpr std::size_t kMaxBooks = 1000;
 // lines take (80 bytes each at the most), far below what could hurt.
 inline constexpr std::size_t kMaxPlacesFileBytes = 1 << 20;
 
+// The largest top line a place may name: 2^40. A chapter has at most one
+// line per byte, and no chapter the reader opens comes near a terabyte, so
+// no real place is refused; yet a line this large leaves the reader ample
+// room below 2^63 to add page heights and window sizes to it, where a
+// damaged file's 9223372036854775807 would overflow.
+inline constexpr std::uint64_t kMaxTopLine = std::uint64_t{1} << 40;
+
 // Where the reader was in a book. The numbers are the reader's own (which
 // chapter of the book in reading order, which line of it at the top of the
 // page); this module keeps them as they are, and the reader checks them
 // against the book before it uses them.
 struct Place {
   std::uint64_t chapter = 0;   // the chapter's number among the book's chapters
-  std::uint64_t top_line = 0;  // the chapter's line shown at the top of the page
+  std::uint64_t top_line = 0;  // the chapter's line shown at the top of the page, at most kMaxTopLine
   bool operator==(const Place&) const = default;
 };
 
@@ -51,12 +58,14 @@ struct PlaceEntry {
 // The entries of a places file, most recently used first, or nothing when
 // the text is not one format_places() could have written: another header or
 // version, a malformed or unended line, a number with a sign or a leading
-// zero or too large for 64 bits, a book listed twice, more than kMaxBooks
-// books.
+// zero or too large for 64 bits, a top line over kMaxTopLine, a book
+// listed twice, more than kMaxBooks books.
 std::optional<std::vector<PlaceEntry>> parse_places(std::string_view text);
 
 // The text of a places file holding `entries` in their order. The caller
-// keeps the list within kMaxBooks and free of repeated books.
+// keeps the list within kMaxBooks and free of repeated books. A top line
+// over kMaxTopLine is written as kMaxTopLine, so that the file stays one
+// parse_places() reads (such a line is past any chapter's end anyway).
 std::string format_places(const std::vector<PlaceEntry>& entries);
 
 // Puts `book` first in `entries` as the most recently used, in place of its

@@ -38,7 +38,7 @@ TEST(PlacesFile, WritesOneLinePerBookUnderItsHeader) {
 TEST(PlacesFile, ReadsBackWhatItWrote) {
   const std::vector<std::vector<PlaceEntry>> lists = {
       {},
-      {{{kMax, kMax}, {kMax, kMax}}},
+      {{{kMax, kMax}, {kMax, kMaxTopLine}}},
       {{{1, 0xabcdef0123456789ull}, {2, 3}}, {{1, 0xabcdef0123456788ull}, {0, 0}}, {{2, 0xabcdef0123456789ull}, {9, 7}}},
       books(1, kMaxBooks),
   };
@@ -52,7 +52,7 @@ TEST(PlacesFile, ReadsBackWhatItWrote) {
 // The largest file the store writes must be one the store reads back.
 TEST(PlacesFile, TheLargestListFitsTheReadLimit) {
   std::vector<PlaceEntry> entries;
-  for (std::uint64_t n = 0; n < kMaxBooks; ++n) entries.push_back({{kMax - n, kMax}, {kMax, kMax}});
+  for (std::uint64_t n = 0; n < kMaxBooks; ++n) entries.push_back({{kMax - n, kMax}, {kMax, kMaxTopLine}});
   const std::string text = format_places(entries);
   EXPECT_LE(text.size(), kMaxPlacesFileBytes);
   EXPECT_TRUE(parse_places(text));
@@ -98,11 +98,25 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"a sign", kHeader + "123 00000000000000ff -4 56\n"},
         DamagedCase{"a plus sign", kHeader + "123 00000000000000ff +4 56\n"},
         DamagedCase{"a number over 64 bits", kHeader + "123 00000000000000ff 4 18446744073709551616\n"},
+        DamagedCase{"a top line near 2 to the 63", kHeader + "123 00000000000000ff 4 9223372036854775807\n"},
+        DamagedCase{"a top line one over the bound", kHeader + "123 00000000000000ff 4 1099511627777\n"},
         DamagedCase{"a letter in a number", kHeader + "12x 00000000000000ff 4 56\n"},
         DamagedCase{"a NUL byte", kHeader + std::string("123 00000000000000ff 4 5\0", 25) + "\n"},
         DamagedCase{"a book twice", kHeader + kGood + "123 00000000000000ff 9 9\n"},
         DamagedCase{"one book too many", format_places(books(1, kMaxBooks)) + "1 0000000000000001 0 0\n"}),
     [](const auto& test_case) { return testkit::case_name(test_case.param.what); });
+
+// The bound itself is a place; a line beyond it is written at the bound,
+// never as a file that would be refused whole.
+TEST(PlacesFile, ATopLineIsBoundedWhenReadAndWhenWritten) {
+  const auto at_bound = parse_places(kHeader + "123 00000000000000ff 4 1099511627776\n");
+  ASSERT_TRUE(at_bound);
+  EXPECT_EQ(at_bound->front().place, (Place{4, kMaxTopLine}));
+  const std::vector<PlaceEntry> beyond = {{{123, 0xff}, {4, kMax}}, {{124, 0xff}, {5, kMaxTopLine + 1}}};
+  const auto read = parse_places(format_places(beyond));
+  ASSERT_TRUE(read) << format_places(beyond);
+  EXPECT_EQ(*read, (std::vector<PlaceEntry>{{{123, 0xff}, {4, kMaxTopLine}}, {{124, 0xff}, {5, kMaxTopLine}}}));
+}
 
 TEST(PlacesFile, TheSameHashAtAnotherSizeIsAnotherBook) {
   const auto read = parse_places(kHeader + "123 00000000000000ff 4 56\n124 00000000000000ff 5 57\n");

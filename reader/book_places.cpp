@@ -21,13 +21,16 @@ std::optional<BookPlaceStore> place_store_for(const std::string& path, bool reme
                                               const char* xdg_state_home, const char* home) {
   if (!remembering) return std::nullopt;
   const std::optional<std::filesystem::path> folder = places::places_folder(xdg_state_home, home);
-  if (!folder) return std::nullopt;
+  const std::optional<places::PlacesBase> base = places::places_base(xdg_state_home, home);
+  if (!folder || !base) return std::nullopt;
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   const std::optional<places::Fingerprint> book = places::fingerprint(fd);
   close(fd);
   if (!book) return std::nullopt;
-  return BookPlaceStore{places::PlaceStore(*folder), *book};
+  places::StoreOptions options;
+  options.base = base->folder;
+  return BookPlaceStore{places::PlaceStore(*folder, std::move(options)), *book, base->variable};
 }
 
 BookPlaces::BookPlaces(const books::FileBook* book)
@@ -76,6 +79,9 @@ void BookPlaces::keep(std::size_t number, std::int64_t top_line) {
   const places::Place place{number, static_cast<std::uint64_t>(chapters_[number].top_line)};
   if (written_ == place) return;
   const places::Status status = store_->store.remember(store_->book, place);
+  // Another reader held the places file's lock too long: this place is not
+  // written yet, and the next keep tries again.
+  if (status.problem == places::Problem::kBusy) return;
   if (!status.ok()) {
     // Read on without remembering: the next write would fail the same way.
     note(status);
@@ -87,7 +93,12 @@ void BookPlaces::keep(std::size_t number, std::int64_t top_line) {
 
 void BookPlaces::note(const places::Status& status) {
   if (status.ok() || told_) return;
-  note_ = status.text();
+  // The store names HOME; the folder may have come from XDG_STATE_HOME.
+  if (status.problem == places::Problem::kForeignFolder && store_) {
+    note_ = "places not kept: " + store_->base_variable + " belongs to another user";
+  } else {
+    note_ = status.text();
+  }
   told_ = true;
 }
 

@@ -23,13 +23,18 @@ namespace reader {
 struct BookPlaceStore {
   places::PlaceStore store;      // the folder the places file is kept in
   places::Fingerprint book;      // the book's identity in that file
+  // The variable that named the folder the store lies in, for the note
+  // told when that folder belongs to another user.
+  std::string base_variable = "HOME";
 };
 
 // The store that keeps the place of the book file at `path` between runs:
 // in the folder places::places_folder() names for these values of
 // XDG_STATE_HOME and HOME (each null when unset), under the file's
-// fingerprint. None when `remembering` is off, no folder can be named or
-// the file cannot be read for its fingerprint.
+// fingerprint. The store makes folders only below the folder the variable
+// names, and only when that is the running user's own. None when
+// `remembering` is off, no folder can be named or the file cannot be read
+// for its fingerprint.
 std::optional<BookPlaceStore> place_store_for(const std::string& path, bool remembering,
                                               const char* xdg_state_home, const char* home);
 

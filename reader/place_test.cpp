@@ -5,11 +5,13 @@
 // written); a book directory's screens show none of it.
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/screen_fit.h"
@@ -402,6 +404,22 @@ const StoreProblemCase kStoreProblems[] = {
        return dir;
      },
      "places file damaged, not used", true},
+    // The book's own line, with a top line that would overflow the
+    // reader's arithmetic: the whole file is refused as damaged.
+    {"a top line near 2 to the 63",
+     [](const std::filesystem::path& dir) {
+       const std::filesystem::path copy = dir / "copy.txt";
+       std::ofstream(copy) << three_chapters();
+       const int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+       const auto book = places::fingerprint(fd);
+       ::close(fd);
+       std::filesystem::remove(copy);
+       std::string line = places::format_places({{*book, {1, 1}}});
+       line.replace(line.size() - 2, 1, "9223372036854775807");
+       std::ofstream(dir / "places") << line;
+       return dir;
+     },
+     "places file damaged, not used", true},
     {"a places file that is a link",
      [](const std::filesystem::path& dir) {
        std::ofstream(dir / "elsewhere") << "reader places 1\n";
@@ -415,7 +433,7 @@ const StoreProblemCase kStoreProblems[] = {
        std::ofstream(dir / "a file") << "in the way";
        return dir / "a file" / "reader";
      },
-     "places file unreadable: Not a directory", false},
+     "places not kept: state folder: Not a directory", false},
     // Found on the first write, as the chapter opens.
     {"a folder that cannot be written",
      [](const std::filesystem::path& dir) {
@@ -463,6 +481,83 @@ TEST_P(AStoreThatCannotBeUsed, IsToldOnceAndTheReaderReadsOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PlaceTest, AStoreThatCannotBeUsed, ::testing::ValuesIn(kStoreProblems),
+                         [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
+
+// ---- Another reader writing its places at the same time.
+
+// While another reader holds the places file's lock, a write is skipped
+// without a word and made at the next: the chapter's place, kept as it
+// opens while the lock is held, is written as it is left.
+TEST_F(PlaceTest, AWriteSkippedForAnotherReadersLockIsMadeAtTheNext) {
+  TempDir state;
+  use_file_book("three.txt", three_chapters());
+  keep_places_in(state.path());
+  int lock = ::open((state.path() / places::kPlacesLockName).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  std::vector<console::ScreenModel> waits;
+  bool file_while_locked = true;
+  platform().on_key_wait = [&](const console::ScreenModel& s) {
+    waits.push_back(s);
+    if (waits.size() == 2) {
+      // In the chapter: its opening's write found the lock held.
+      file_while_locked = std::filesystem::exists(state.path() / "places");
+      ::close(std::exchange(lock, -1));
+    }
+  };
+  press({keys::Enter, keys::Esc, keys::Esc});
+  run();
+  if (lock >= 0) ::close(lock);
+  ASSERT_TRUE(ended());
+  ASSERT_EQ(waits.size(), 3u);
+  EXPECT_FALSE(file_while_locked) << "written while another reader held the lock";
+  EXPECT_EQ(waits[1].row_text(25), status_with_place("0%")) << "nothing to tell";
+  std::ifstream in(state.path() / "places");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto entries = places::parse_places(text);
+  ASSERT_TRUE(entries) << text;
+  ASSERT_EQ(entries->size(), 1u);
+  EXPECT_EQ(entries->front().place, (places::Place{0, 1}));
+}
+
+// ---- A HOME of another user's, as when root runs the reader with a user's
+// environment: nothing is made there, and the reader says so once.
+
+struct ForeignBaseCase {
+  const char* what;
+  bool named_by_xdg_state_home;  // the folder comes from XDG_STATE_HOME, not HOME
+  std::string note;
+};
+
+class AForeignBase : public PlaceTest, public ::testing::WithParamInterface<ForeignBaseCase> {};
+
+TEST_P(AForeignBase, KeepsNoPlaceAndSaysSoOnce) {
+  const ForeignBaseCase& c = GetParam();
+  TempDir dir;
+  const std::filesystem::path base = dir.path() / "base";
+  std::filesystem::create_directory(base);
+  if (chown(base.c_str(), 65534, static_cast<gid_t>(-1)) != 0) GTEST_SKIP() << "cannot give a folder away: not root";
+  use_file_book("three.txt", three_chapters());
+  const std::string base_text = base.string();
+  auto kept = c.named_by_xdg_state_home ? place_store_for(file_book().string(), true, base_text.c_str(), nullptr)
+                                        : place_store_for(file_book().string(), true, nullptr, base_text.c_str());
+  ASSERT_TRUE(kept);
+  reader().remember_places_in(std::move(*kept));
+  record_key_waits();
+  press({keys::Enter, keys::Down, keys::Esc, keys::Down, keys::Enter, keys::Esc, keys::Esc});
+  run();
+  ASSERT_TRUE(ended());
+  const auto& waits = key_waits();
+  ASSERT_EQ(waits.size(), 7u);
+  EXPECT_EQ(waits[1].row_text(25), note_with(c.note, "0%"));
+  EXPECT_EQ(waits[5].row_text(25), status_with_place("0%")) << "told once";
+  EXPECT_TRUE(std::filesystem::is_empty(base)) << "nothing made in another user's folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(PlaceTest, AForeignBase,
+                         ::testing::Values(ForeignBaseCase{"HOME", false, "places not kept: HOME belongs to another user"},
+                                           ForeignBaseCase{"XDG_STATE_HOME", true,
+                                                           "places not kept: XDG_STATE_HOME belongs to another user"}),
                          [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
 
 // ---- Where the store is, and when there is none.
