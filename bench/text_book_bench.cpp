@@ -94,6 +94,22 @@ const fs::path& headings_file() {
   return path;
 }
 
+// A text the chapter's size made of one block repeated: `\n` alone (blank
+// lines only), or `\nI\n\n` (a Roman-numeral heading "I" between blank
+// lines, 268 M of them in 1 GiB, all but the first kept ones past the
+// chapter cap).
+fs::path repeated_file(const std::string& name, const std::string& unit) {
+  const std::uint64_t bytes = bench::chapter_bytes();
+  const fs::path made = fs::temp_directory_path() / "reader_bench" / (name + "-" + std::to_string(bytes) + ".txt");
+  if (!fs::exists(made)) {
+    fs::create_directories(made.parent_path());
+    bench::write_shape(made, bytes, [unit](std::string& block) {
+      while (block.size() < (1 << 20)) block += unit;
+    });
+  }
+  return made;
+}
+
 // The scan's threads of a benchmark's argument: 0 as the reader opens a
 // file (one a hardware thread, up to books::textbook::kMaxScanThreads, for a file
 // long enough to cut), 1 one scan from the start.
@@ -154,6 +170,18 @@ BENCHMARK(BM_HeadingsFileToMenu)->Apply(menu_benchmark);
 void BM_ParagraphFileToMenu(benchmark::State& state) { to_menu(state, paragraph_file()); }
 BENCHMARK(BM_ParagraphFileToMenu)->Apply(menu_benchmark);
 BENCHMARK(BM_NovelToMenu)->Apply(menu_benchmark);
+
+void BM_BlankLinesToMenu(benchmark::State& state) {
+  static const fs::path file = repeated_file("blank-lines", "\n");
+  to_menu(state, file);
+}
+BENCHMARK(BM_BlankLinesToMenu)->Apply(menu_benchmark);
+
+void BM_BlankRomanHeadingsToMenu(benchmark::State& state) {
+  static const fs::path file = repeated_file("blank-roman", "\nI\n\n");
+  to_menu(state, file);
+}
+BENCHMARK(BM_BlankRomanHeadingsToMenu)->Apply(menu_benchmark);
 
 // A reader with a chapter open: the generated chapter as a book
 // directory's chapter file (arg 0) or as the first entry of a text file's

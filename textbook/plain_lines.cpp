@@ -160,9 +160,11 @@ int highest(std::uint64_t bits) { return 63 - std::countl_zero(bits); }
 // longer than a chunk is the only one that can be longer than 79 bytes:
 // only the first line end of each chunk is measured.
 template <typename Masks>
-__attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, const char* end, NeedsLook needs_look,
-                                                          std::size_t longest, Masks masks) {
+__attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, const char* end, bool after_blank,
+                                                          NeedsLook needs_look, std::size_t longest, Masks masks) {
   PlainRun run{begin, 0, false, false, false};
+  // After a blank line the first line is looked at as the line after one.
+  if (after_blank && !passes_after_blank(begin, nullptr, end, needs_look, longest)) return run;
   const char* line_start = begin;      // the start of the line running into the chunk
   bool tab_running = false;            // a tab in that line, before the chunk
   const char* last_end = nullptr;      // the text end of the last line passed
@@ -178,6 +180,18 @@ __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, con
     const std::uint64_t text_ends = (m.cr | m.lf) & ~lf_after_cr;
     const std::uint64_t last_bytes = (m.cr & ~cr_before_lf) | m.lf;
     const std::uint64_t starts = (last_bytes << 1) | start_carry;
+    // An empty line (an LF alone) before a line that starts with a line
+    // end: it passes, and so does the blank line after it, which is looked
+    // at in its turn. A run of empty lines takes no look line by line.
+    const std::uint64_t line_end_next = ((m.cr | m.lf) >> 1) | (std::uint64_t{is_line_end(p[64])} << 63);
+    const std::uint64_t empty_runs = starts & m.lf & line_end_next;
+    // The text end of the last blank line passed before `stop`: the last
+    // one looked at, or a later one of `empty_runs`.
+    const auto last_blank_before = [&](const char* stop) {
+      const std::uint64_t passed = below(empty_runs, stop - p);
+      const char* last_empty = passed != 0 ? p + highest(passed) : nullptr;
+      return last_blank == nullptr || (last_empty != nullptr && last_empty > last_blank) ? last_empty : last_blank;
+    };
     // Ends the pass at `stop`, a line start: every line that ended before
     // it is passed.
     const auto finish = [&](const char* stop) {
@@ -191,6 +205,7 @@ __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, con
       }
       run.lines += static_cast<std::uint64_t>(std::popcount(passed));
       run.at = stop;
+      last_blank = last_blank_before(stop);
       run.after_blank = last_end != nullptr && last_end == last_blank;
       return run;
     };
@@ -221,7 +236,7 @@ __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, con
     // needs no look: its first non-blank is no '*'.
     const std::uint64_t odd_next = (m.odd >> 1) | (std::uint64_t{static_cast<unsigned char>(p[64]) <= '*'} << 63);
     const std::uint64_t quiet = starts & m.odd & ~(m.cr | m.lf | m.star) & ~odd_next;
-    for (std::uint64_t odd = starts & m.odd & ~quiet; odd != 0; odd &= odd - 1) {
+    for (std::uint64_t odd = starts & m.odd & ~quiet & ~empty_runs; odd != 0; odd &= odd - 1) {
       const char* at = p + std::countr_zero(odd);
       if (at >= limit) break;
       const auto [lead, lead_at] = lead_of(at, end);
@@ -237,6 +252,7 @@ __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, con
       if (!line_after_blank_passes(lead_at, &next)) return finish(next);
     }
     if (bad_line != nullptr) return finish(bad_line);
+    last_blank = last_blank_before(p + 64);
     if (text_ends != 0) {
       if (p + std::countr_zero(text_ends) - line_start > static_cast<std::ptrdiff_t>(kWrapColumns)) run.wide = true;
       const int last = highest(text_ends);
@@ -257,31 +273,35 @@ __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, con
   return run;
 }
 
-PlainRun pass_plain_portable(const char* begin, const char* end, NeedsLook needs_look, std::size_t longest) {
-  return pass_plain(begin, end, needs_look, longest, plain_masks_portable);
+PlainRun pass_plain_portable(const char* begin, const char* end, bool after_blank, NeedsLook needs_look,
+                          std::size_t longest) {
+  return pass_plain(begin, end, after_blank, needs_look, longest, plain_masks_portable);
 }
 
 #if defined(__SSE2__)
-PlainRun pass_plain_sse2(const char* begin, const char* end, NeedsLook needs_look, std::size_t longest) {
-  return pass_plain(begin, end, needs_look, longest, plain_masks_sse2);
+PlainRun pass_plain_sse2(const char* begin, const char* end, bool after_blank, NeedsLook needs_look,
+                          std::size_t longest) {
+  return pass_plain(begin, end, after_blank, needs_look, longest, plain_masks_sse2);
 }
 #endif
 
-PlainRun pass_plain_baseline(const char* begin, const char* end, NeedsLook needs_look, std::size_t longest) {
+PlainRun pass_plain_baseline(const char* begin, const char* end, bool after_blank, NeedsLook needs_look,
+                          std::size_t longest) {
 #if defined(__SSE2__)
-  return pass_plain_sse2(begin, end, needs_look, longest);
+  return pass_plain_sse2(begin, end, after_blank, needs_look, longest);
 #else
-  return pass_plain_portable(begin, end, needs_look, longest);
+  return pass_plain_portable(begin, end, after_blank, needs_look, longest);
 #endif
 }
 
 #if defined(READER_HAVE_AVX2)
-READER_AVX2 PlainRun pass_plain_avx2(const char* begin, const char* end, NeedsLook needs_look, std::size_t longest) {
-  return pass_plain(begin, end, needs_look, longest, plain_masks_avx2);
+READER_AVX2 PlainRun pass_plain_avx2(const char* begin, const char* end, bool after_blank, NeedsLook needs_look,
+                          std::size_t longest) {
+  return pass_plain(begin, end, after_blank, needs_look, longest, plain_masks_avx2);
 }
 #endif
 
-using PlainPass = PlainRun (*)(const char*, const char*, NeedsLook, std::size_t);
+using PlainPass = PlainRun (*)(const char*, const char*, bool, NeedsLook, std::size_t);
 
 PlainPass best_plain_pass() {
 #if defined(READER_HAVE_AVX2)
@@ -292,9 +312,10 @@ PlainPass best_plain_pass() {
 
 }  // namespace
 
-PlainRun pass_plain_lines(const char* begin, const char* end, NeedsLook needs_look, std::size_t longest) {
+PlainRun pass_plain_lines(const char* begin, const char* end, bool after_blank, NeedsLook needs_look,
+                          std::size_t longest) {
   static const PlainPass pass = best_plain_pass();
-  return pass(begin, end, needs_look, longest);
+  return pass(begin, end, after_blank, needs_look, longest);
 }
 
 PlainPasses plain_pass_variants() {

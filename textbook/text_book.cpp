@@ -129,10 +129,14 @@ class TextScan {
     // the line at the cut ends them), and no header line is looked for;
     // the later scan met no licence header's end that this one still
     // waits for.
+    // Blank lines alone after an empty line leave the opening lines, and
+    // the header, as they were: none is a title or a header line.
     const bool line_before = later.from_ == CutKind::kAfterText
                                  ? !previous_blank_ && later.opens_with_text_ && opening_ != Opening::kLooking
-                                 : previous_blank_ && !pending_heading_ && !previous_ && opening_ == Opening::kDone;
-    return line_before && (header_done_ || line_number_ >= kHeaderLines) && (started_ || !later.met_start_mark_);
+                                 : previous_blank_ && !pending_heading_ && !previous_ &&
+                                       (opening_ == Opening::kDone || (opening_ == Opening::kLooking && later.only_blank_));
+    return line_before && (header_done_ || line_number_ >= kHeaderLines || later.only_blank_) &&
+           (started_ || !later.met_start_mark_);
   }
 
   // Goes on from the cut as `later` did (can_take holds): what it found
@@ -140,8 +144,10 @@ class TextScan {
   void take(TextScan&& later) {
     // The line at the cut is text: it ends a title the line before began,
     // and the heading the line before was waits in vain for a blank line.
+    // Blank lines alone leave the text's first line still to come.
     if (opening_ == Opening::kCandidate) opening_title_.clear();
-    opening_ = Opening::kDone;
+    if (!later.only_blank_) opening_ = Opening::kDone;
+    only_blank_ = only_blank_ && later.only_blank_;
     line_number_ += later.line_number_;
     for (Heading& heading : later.candidates_) kept_.offer(std::move(heading));
     pending_heading_ = std::move(later.pending_heading_);
@@ -176,8 +182,22 @@ class TextScan {
     if (long_line_) p = continue_long_line(p, base, end, offset, last);
     text::LineStopScanner stops(end);
     while (!ended_ && p < end) {
-      if (may_pass_plain_lines(p, end)) {
-        const PlainRun run = books::textbook::pass_plain_lines(p, end, needs_look_after_blank, kLongestHeading);
+      if (only_blank_ || opening_ == Opening::kLooking) {
+        // No line but blank ones yet: they go by until the first that is
+        // not blank, which the scan takes itself.
+        if (previous_blank_ && !pending_heading_) {
+          const PlainRun run = books::textbook::pass_plain_lines(p, end, true, looks_at_every_line,
+                                                                 std::numeric_limits<std::size_t>::max());
+          if (run.lines > 0) {
+            has_tab_ = has_tab_ || run.tab;
+            pass_plain_lines(run);
+            p = run.at;
+            continue;
+          }
+        }
+      } else if (may_pass_plain_lines(p, end)) {
+        const PlainRun run =
+            books::textbook::pass_plain_lines(p, end, previous_blank_, needs_look_after_blank, kLongestHeading);
         if (run.lines > 0) {
           // No line passed is a licence mark, so a tab in them is the text's.
           has_tab_ = has_tab_ || run.tab;
@@ -250,10 +270,12 @@ class TextScan {
 
   // True when the lines from `p` need a close look only where
   // books::pass_plain_lines stops: the header and the opening lines are
-  // behind, the line before is no blank and no heading waiting for one, and
-  // the line at `p` underlines no title before it.
+  // behind, no heading waits for a blank line, and the line at `p`
+  // underlines no title before it. After a blank line the pass looks at
+  // the line at `p` as a line after one (a blank line leaves no title
+  // waiting for an underline).
   bool may_pass_plain_lines(const char* p, const char* end) {
-    if (previous_blank_ || pending_heading_ || opening_ != Opening::kDone) return false;
+    if (pending_heading_ || opening_ != Opening::kDone) return false;
     if (!header_done_ && line_number_ < kHeaderLines) return false;
     if (previous_) {
       while (p < end && is_blank(*p)) ++p;
@@ -262,6 +284,9 @@ class TextScan {
     }
     return true;
   }
+
+  // A choice of the lines after blank lines to look at: every one.
+  static bool looks_at_every_line(std::string_view, std::string_view) { return true; }
 
   // Takes the lines a pass went over as take_line would have: blank lines,
   // and lines of ASCII text that are no heading, title or licence mark.
@@ -288,6 +313,7 @@ class TextScan {
     while (first < line.size() && is_blank(line[first])) ++first;
     const bool blank = first == line.size() && whole.length == line.size();
     const char lead = first < line.size() ? line[first] : ' ';
+    only_blank_ = only_blank_ && blank;
     if (pending_heading_ && blank) accept_heading();
     pending_heading_.reset();
     take_opening_line(line, blank);
@@ -399,6 +425,7 @@ class TextScan {
   bool met_start_mark_ = false;  // it passed a "*** START OF" line, whether or not the text started there
   bool fed_ = false;             // some bytes were fed
   bool opens_with_text_ = false;  // its first byte may open a segment (textbook/text_split.h)
+  bool only_blank_ = true;        // every line it took so far is blank
   std::vector<Heading> candidates_;  // (from a cut) the headings that stood alone, in file order, undecided
   TextBounds bounds_{0, std::numeric_limits<std::uint64_t>::max()};  // the end: until a footer or Ctrl-Z
   bool ended_ = false;          // the text has ended: nothing more is scanned

@@ -258,7 +258,11 @@ std::string random_text(std::mt19937& random) {
       "Title: Some Book\n", "Author: Some One\r\n", "*** START OF IT ***\n", "*** END OF IT ***\n",
       "*** END OF\tTHE TAB ***\n", std::string(150, 'w') + "\n", "a\ttab\n", "caf\xC3\xA9\n", "caf\xE9\n",
       "\xEF\xBB\xBF", "\x1A", "I.\n", "II\r\n", "III.\n", "IV.          \n", "   CHAPTER V\n", "Usage\n",
-      "=====\n", "-----\r\n", "  ----\n", "\"Quoted,\" he said.\n", " indented prose\n", "         \n"};
+      "=====\n", "-----\r\n", "  ----\n", "\"Quoted,\" he said.\n", " indented prose\n", "         \n",
+      // Runs of empty lines longer than a 64-byte step, and short headings
+      // between empty lines.
+      std::string(70, '\n'), std::string(200, '\n'), "\nI\n\n\nI\n\n\nI\n\n\nII\n\n\nI\n\n\nI\n\n\nI\n\n\nI\n\n\nI\n\n",
+      "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\nV\n\n\n"};
   std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
   std::uniform_int_distribution<int> count(0, 60);
   std::string text;
@@ -557,6 +561,16 @@ INSTANTIATE_TEST_SUITE_P(
         SegmentedCase{"more headings in one segment than the cap",
                       kStart + repeated("Chapter {}\n\nText.\nMore.\n\n", 2 * static_cast<int>(kMaxTextChapters) + 10),
                       true},
+        SegmentedCase{"empty lines alone", std::string(300000, '\n'), true},
+        SegmentedCase{"empty lines after the licence mark, then headings",
+                      kStart + std::string(200000, '\n') + repeated("Chapter {}\n\nText.\n\n", 5) +
+                          std::string(100000, '\n'),
+                      true},
+        SegmentedCase{"Roman numerals alone between empty lines", repeated("\nI\n\n", 60000), true},
+        SegmentedCase{"Roman numerals between empty lines, more than the cap",
+                      repeated("\nI\n\n", static_cast<int>(kMaxTextChapters) + 3000) + "\nII\n\nV\n\n", true},
+        SegmentedCase{"headings between runs of empty lines",
+                      kStart + repeated(std::string(150, '\n') + "CHAPTER {}\n" + std::string(70, '\n'), 500), true},
         SegmentedCase{"an empty file", "", false}, SegmentedCase{"one byte", "a", false},
         SegmentedCase{"two lines", "A\nB\n", false},
         SegmentedCase{"a heading at the very end", kStart + "Chapter 1\n\nText.\nMore.\n\nChapter 2", true}),
