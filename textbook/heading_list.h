@@ -39,6 +39,12 @@ class HeadingList {
   std::vector<Heading> take_headings();
   // The last heading in order past the cap, read as text of the last chapter.
   const std::optional<Heading>& last_past_cap() const { return last_past_cap_; }
+  // True once the cap is reached: a heading offered then changes only
+  // last_past_cap, and only when it is no Roman numeral, is I, or goes on
+  // from last_roman, which no longer changes.
+  bool full() const { return kept_.size() >= kMaxTextChapters; }
+  // The value of the last Roman numeral alone kept (0: none).
+  int last_roman() const { return last_roman_; }
 
  private:
   std::vector<Heading> kept_;              // the headings kept, in file order

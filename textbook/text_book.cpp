@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -122,7 +123,9 @@ class TextScan {
   // one `later` took for granted, and `later` decided all it met alone.
   // Else this scan must go on over the segment itself.
   bool can_take(const TextScan& later) const {
-    if (ended_ || long_line_ || skip_lf_ || !later.from_split_ || later.undecided_) return false;
+    // Past the headings it held, the later scan knows only the last ones of
+    // each kind: enough once this scan's list is full.
+    if (ended_ || long_line_ || skip_lf_ || !later.from_split_ || (later.overflowed_ && !kept_.full())) return false;
     // The line before the cut was as the cut's kind says (after text: not
     // blank, and a licence mark counts as blank; after an empty line: no
     // heading or title waits), the opening lines are behind (after text,
@@ -149,7 +152,19 @@ class TextScan {
     if (!later.only_blank_) opening_ = Opening::kDone;
     only_blank_ = only_blank_ && later.only_blank_;
     line_number_ += later.line_number_;
-    for (Heading& heading : later.candidates_) kept_.offer(std::move(heading));
+    if (!later.overflowed_) {
+      for (Heading& heading : later.candidates_) kept_.offer(std::move(heading));
+    } else {
+      // The list is full: of the later headings only the last that the
+      // list takes counts, the last that is no Roman numeral or is I, or
+      // the last that goes on from the list's last Roman numeral.
+      std::optional<Heading>* last = &later.last_plain_;
+      std::optional<Heading> next_roman;
+      if (const auto found = later.last_of_roman_.find(kept_.last_roman() + 1); found != later.last_of_roman_.end())
+        next_roman = std::move(found->second);
+      if (next_roman && (!*last || next_roman->begin > (*last)->begin)) last = &next_roman;
+      if (*last) kept_.offer(std::move(**last));
+    }
     pending_heading_ = std::move(later.pending_heading_);
     previous_ = std::move(later.previous_);
     previous_blank_ = later.previous_blank_;
@@ -396,16 +411,23 @@ class TextScan {
   void accept_heading() {
     if (!from_split_) {
       kept_.offer(std::move(*pending_heading_));
-    } else if (candidates_.size() <= kMaxTextChapters &&
-               (held_ == nullptr || held_->fetch_add(1, std::memory_order_relaxed) < kMostHeldHeadings)) {
-      candidates_.push_back(std::move(*pending_heading_));
     } else {
-      // More than the cap in this segment, or more than the segments may
-      // hold together: what is kept of them depends on the headings before
-      // the cut, and memory stays bounded. The merge scans this segment
-      // again, so nothing more is held.
-      undecided_ = true;
-      ended_ = true;
+      // The last heading of each kind, for a merge whose list is full by
+      // the cut.
+      if (pending_heading_->roman > 1)
+        last_of_roman_[pending_heading_->roman] = *pending_heading_;
+      else
+        last_plain_ = *pending_heading_;
+      if (!overflowed_ && candidates_.size() <= kMaxTextChapters &&
+          (held_ == nullptr || held_->fetch_add(1, std::memory_order_relaxed) < kMostHeldHeadings)) {
+        candidates_.push_back(std::move(*pending_heading_));
+      } else {
+        // More than the cap in this segment, or more than the segments may
+        // hold together: memory stays bounded. What is kept of them depends
+        // on the headings before the cut; unless the list is full there,
+        // the merge scans this segment again.
+        overflowed_ = true;
+      }
     }
     pending_heading_.reset();
   }
@@ -421,7 +443,9 @@ class TextScan {
   const CutKind from_;          // the kind of cut the scan started at (kNone: the file's start)
   const bool from_split_;       // it started at a cut between segments, not at the file's start
   std::atomic<std::size_t>* const held_;  // (from a cut) the headings held by the scans from the file's cuts, or null
-  bool undecided_ = false;      // (from a cut) it met what only the text before the cut decides, and stopped
+  bool overflowed_ = false;     // (from a cut) it met more headings than it holds
+  std::optional<Heading> last_plain_;     // (from a cut) the last heading that is no Roman numeral alone, or is I
+  std::map<int, Heading> last_of_roman_;  // (from a cut) the last Roman numeral alone of each value above I
   bool met_start_mark_ = false;  // it passed a "*** START OF" line, whether or not the text started there
   bool fed_ = false;             // some bytes were fed
   bool opens_with_text_ = false;  // its first byte may open a segment (textbook/text_split.h)

@@ -569,6 +569,15 @@ INSTANTIATE_TEST_SUITE_P(
         SegmentedCase{"Roman numerals alone between empty lines", repeated("\nI\n\n", 60000), true},
         SegmentedCase{"Roman numerals between empty lines, more than the cap",
                       repeated("\nI\n\n", static_cast<int>(kMaxTextChapters) + 3000) + "\nII\n\nV\n\n", true},
+        SegmentedCase{"Roman numerals I to VII again and again, three times the cap",
+                      repeated("\nI\n\n\nII\n\n\nIII\n\n\nIV\n\n\nV\n\n\nVI\n\n\nVII\n\n",
+                               3 * static_cast<int>(kMaxTextChapters) / 7) +
+                          "\nIII\n\n\nVI\n\nprose\n",
+                      true},
+        SegmentedCase{"chapters to the cap, then Roman numerals out of order",
+                      kStart + repeated("\nChapter {}\n\n", static_cast<int>(kMaxTextChapters) - 3) +
+                          repeated("\nI\n\n\nII\n\n\nIII\n\n\nIX\n\n\nIV\n\n", 60000) + "\nV\n\n\nX\n\n",
+                      true},
         SegmentedCase{"headings between runs of empty lines",
                       kStart + repeated(std::string(150, '\n') + "CHAPTER {}\n" + std::string(70, '\n'), 500), true},
         SegmentedCase{"an empty file", "", false}, SegmentedCase{"one byte", "a", false},
