@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 #include "text/blanks.h"
 #include "text/byte_masks.h"
@@ -119,7 +120,7 @@ const char* after_line_end(const char* text_end, const char* end) {
 // when the caller knows it, else null. A line or a next line that runs on
 // to `end` is looked at.
 bool passes_after_blank(const char* line, const char* text_end, const char* end, NeedsLook needs_look,
-                        std::size_t longest) {
+                        std::size_t longest, AloneLines* alone) {
   const auto [lead, lead_at] = lead_of(line, end);
   if (lead == '\0' || lead == '*') return false;
   if (is_line_end(lead)) return true;
@@ -133,6 +134,12 @@ bool passes_after_blank(const char* line, const char* text_end, const char* end,
   if (text_end == end || !is_line_end(*text_end)) return false;
   if (static_cast<std::size_t>(text_end - line) > longest) return true;
   const char* next = after_line_end(text_end, end);
+  // A line alone between an empty line's LF and the next one goes to the
+  // caller, which judges it.
+  if (alone != nullptr && *text_end == kLineFeed && next < end && *next == kLineFeed) {
+    alone->push_back(line);
+    return true;
+  }
   const char next_lead = lead_of(next, end).first;
   if (next_lead == '\0') return false;
   std::string_view next_line;
@@ -161,10 +168,17 @@ int highest(std::uint64_t bits) { return 63 - std::countl_zero(bits); }
 // only the first line end of each chunk is measured.
 template <typename Masks>
 __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, const char* end, bool after_blank,
-                                                          NeedsLook needs_look, std::size_t longest, Masks masks) {
+                                                          NeedsLook needs_look, std::size_t longest, AloneLines* alone,
+                                                          Masks masks) {
   PlainRun run{begin, 0, false, false, false};
+  const std::size_t alone_before = alone != nullptr ? alone->size() : 0;
+  // The lines alone it met from a line it did not pass are left out.
+  const auto keep_passed = [alone_before](AloneLines* lines, const char* stop) {
+    if (lines == nullptr) return;
+    while (lines->size() > alone_before && lines->back() >= stop) lines->pop_back();
+  };
   // After a blank line the first line is looked at as the line after one.
-  if (after_blank && !passes_after_blank(begin, nullptr, end, needs_look, longest)) return run;
+  if (after_blank && !passes_after_blank(begin, nullptr, end, needs_look, longest, alone)) return run;
   const char* line_start = begin;      // the start of the line running into the chunk
   bool tab_running = false;            // a tab in that line, before the chunk
   const char* last_end = nullptr;      // the text end of the last line passed
@@ -207,6 +221,7 @@ __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, con
       run.at = stop;
       last_blank = last_blank_before(stop);
       run.after_blank = last_end != nullptr && last_end == last_blank;
+      keep_passed(alone, stop);
       return run;
     };
     // The first bad byte ends the pass at the start of its line.
@@ -222,7 +237,7 @@ __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, con
       *next = after_line_end(text_end, end);
       const std::uint64_t later = text_ends & ~below(~std::uint64_t{0}, *next - p);
       return passes_after_blank(*next, later != 0 && *next - p < 64 ? p + std::countr_zero(later) : nullptr, end,
-                                needs_look, longest);
+                                needs_look, longest, alone);
     };
     if (blank_ahead != nullptr && blank_ahead < p + 64) {
       const char* next = nullptr;
@@ -270,38 +285,39 @@ __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, con
   }
   run.at = line_start;
   run.after_blank = last_end != nullptr && last_end == last_blank;
+  keep_passed(alone, line_start);
   return run;
 }
 
 PlainRun pass_plain_portable(const char* begin, const char* end, bool after_blank, NeedsLook needs_look,
-                          std::size_t longest) {
-  return pass_plain(begin, end, after_blank, needs_look, longest, plain_masks_portable);
+                          std::size_t longest, AloneLines* alone) {
+  return pass_plain(begin, end, after_blank, needs_look, longest, alone, plain_masks_portable);
 }
 
 #if defined(__SSE2__)
 PlainRun pass_plain_sse2(const char* begin, const char* end, bool after_blank, NeedsLook needs_look,
-                          std::size_t longest) {
-  return pass_plain(begin, end, after_blank, needs_look, longest, plain_masks_sse2);
+                          std::size_t longest, AloneLines* alone) {
+  return pass_plain(begin, end, after_blank, needs_look, longest, alone, plain_masks_sse2);
 }
 #endif
 
 PlainRun pass_plain_baseline(const char* begin, const char* end, bool after_blank, NeedsLook needs_look,
-                          std::size_t longest) {
+                          std::size_t longest, AloneLines* alone) {
 #if defined(__SSE2__)
-  return pass_plain_sse2(begin, end, after_blank, needs_look, longest);
+  return pass_plain_sse2(begin, end, after_blank, needs_look, longest, alone);
 #else
-  return pass_plain_portable(begin, end, after_blank, needs_look, longest);
+  return pass_plain_portable(begin, end, after_blank, needs_look, longest, alone);
 #endif
 }
 
 #if defined(READER_HAVE_AVX2)
 READER_AVX2 PlainRun pass_plain_avx2(const char* begin, const char* end, bool after_blank, NeedsLook needs_look,
-                          std::size_t longest) {
-  return pass_plain(begin, end, after_blank, needs_look, longest, plain_masks_avx2);
+                          std::size_t longest, AloneLines* alone) {
+  return pass_plain(begin, end, after_blank, needs_look, longest, alone, plain_masks_avx2);
 }
 #endif
 
-using PlainPass = PlainRun (*)(const char*, const char*, bool, NeedsLook, std::size_t);
+using PlainPass = PlainRun (*)(const char*, const char*, bool, NeedsLook, std::size_t, AloneLines*);
 
 PlainPass best_plain_pass() {
 #if defined(READER_HAVE_AVX2)
@@ -313,9 +329,9 @@ PlainPass best_plain_pass() {
 }  // namespace
 
 PlainRun pass_plain_lines(const char* begin, const char* end, bool after_blank, NeedsLook needs_look,
-                          std::size_t longest) {
+                          std::size_t longest, AloneLines* alone) {
   static const PlainPass pass = best_plain_pass();
-  return pass(begin, end, after_blank, needs_look, longest);
+  return pass(begin, end, after_blank, needs_look, longest, alone);
 }
 
 PlainPasses plain_pass_variants() {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace books::textbook {
 
@@ -27,6 +28,9 @@ struct PlainRun {
 // fewer.
 using NeedsLook = bool (*)(std::string_view line, std::string_view next);
 
+// The starts of lines alone between empty lines, in file order.
+using AloneLines = std::vector<const char*>;
+
 // Passes, from `begin` (a line start, not the LF of a CR LF, after a blank
 // line when `after_blank`, else after one that is not blank), the lines a
 // scan for headings, titles and licence marks need not look at closely:
@@ -42,16 +46,20 @@ using NeedsLook = bool (*)(std::string_view line, std::string_view next);
 // are not blank themselves; it stops at the
 // first line it cannot pass, or at the start of the line running on when
 // more than 64 bytes are no longer left before `end`.
+// With `alone`, a line after a blank line that ends in an LF, with an
+// empty line's LF right after it, is passed without `needs_look`: its
+// start is added to `alone`, for the caller to judge (as a heading, when
+// it is one) as it takes the run. Only the lines passed are added.
 PlainRun pass_plain_lines(const char* begin, const char* end, bool after_blank, NeedsLook needs_look,
-                          std::size_t longest);
+                          std::size_t longest, AloneLines* alone = nullptr);
 
 // The same pass by each chunk scan, so that tests can hold every one to
 // the same answers: the portable scan always, SSE2 and AVX2 where this
 // build has them and the processor runs them (null otherwise).
 struct PlainPasses {
-  PlainRun (*portable)(const char*, const char*, bool, NeedsLook, std::size_t);
-  PlainRun (*sse2)(const char*, const char*, bool, NeedsLook, std::size_t);
-  PlainRun (*avx2)(const char*, const char*, bool, NeedsLook, std::size_t);
+  PlainRun (*portable)(const char*, const char*, bool, NeedsLook, std::size_t, AloneLines*);
+  PlainRun (*sse2)(const char*, const char*, bool, NeedsLook, std::size_t, AloneLines*);
+  PlainRun (*avx2)(const char*, const char*, bool, NeedsLook, std::size_t, AloneLines*);
 };
 PlainPasses plain_pass_variants();
 

@@ -24,7 +24,8 @@ constexpr std::size_t kLongestLooked = 100;
 // The plain-line pass by the plainest reading of its rules: line after
 // line, each looked at whole, while its end lies in the 64-byte steps the
 // pass takes.
-PlainRun plain_lines_one_by_one(const std::string& bytes, std::size_t begin, bool after_blank) {
+PlainRun plain_lines_one_by_one(const std::string& bytes, std::size_t begin, bool after_blank,
+                                std::vector<std::size_t>* alone) {
   std::size_t steps = 0;
   while (begin + 64 * steps < bytes.size() && bytes.size() - (begin + 64 * steps) > 64) ++steps;
   const std::size_t limit = begin + 64 * steps;
@@ -45,7 +46,10 @@ PlainRun plain_lines_one_by_one(const std::string& bytes, std::size_t begin, boo
     const bool blank = lead == '\r' || lead == '\n';
     if (!blank) {
       if (lead == '*') break;
-      if (run.after_blank && t - s <= kLongestLooked) {
+      const bool alone_line = alone != nullptr && bytes[t] == '\n' && next < bytes.size() && bytes[next] == '\n';
+      if (run.after_blank && t - s <= kLongestLooked && alone_line) {
+        alone->push_back(s);
+      } else if (run.after_blank && t - s <= kLongestLooked) {
         const char next_lead = lead_at(next);
         if (next_lead == '\0') break;
         std::string_view next_line;
@@ -72,7 +76,8 @@ PlainRun plain_lines_one_by_one(const std::string& bytes, std::size_t begin, boo
 // Random lines of every kind the pass must stop at or look into (blank,
 // indented, '*', '=', '-', heading capitals after a blank line, high
 // bytes, Ctrl-Z) among plain ones, with every line end, from random line
-// starts: the same stop, count, long lines, last blank and tabs.
+// starts: the same stop, count, long lines, last blank and tabs, and the
+// same lines alone between empty lines given back.
 TEST(PassPlainLinesTest, StopsWhereALineByLineReadingStops) {
   const std::vector<std::string> plain = {"prose goes on here", "x", "and so on", std::string(150, 'w'),
                                          "a*b=c-d", "word\tword", "", "", "  ", " indented", "\tindented",
@@ -120,13 +125,21 @@ TEST(PassPlainLinesTest, StopsWhereALineByLineReadingStops) {
       const std::size_t from = text_end == 0 || line_end == std::string::npos ? 0 : line_end + 1;
       after_blank = bytes.substr(from, text_end - from).find_first_not_of(" \t") == std::string::npos;
     }
-    const PlainRun want = plain_lines_one_by_one(bytes, begin, after_blank);
+    // With the lines alone between empty lines given back, and without.
+    const bool with_alone = round % 2 == 0;
+    std::vector<std::size_t> want_alone;
+    const PlainRun want = plain_lines_one_by_one(bytes, begin, after_blank, with_alone ? &want_alone : nullptr);
     const PlainPasses variants = plain_pass_variants();
     for (const auto& [name, pass] : {std::pair{"chosen", &pass_plain_lines}, std::pair{"portable", variants.portable},
                                      std::pair{"SSE2", variants.sse2}, std::pair{"AVX2", variants.avx2}}) {
       if (pass == nullptr) continue;
-      const PlainRun got =
-          pass(bytes.data() + begin, bytes.data() + bytes.size(), after_blank, wants_a_look, kLongestLooked);
+      AloneLines alone = {bytes.data()};  // the pass adds to what the list holds
+      const PlainRun got = pass(bytes.data() + begin, bytes.data() + bytes.size(), after_blank, wants_a_look,
+                                kLongestLooked, with_alone ? &alone : nullptr);
+      std::vector<std::size_t> got_alone;
+      for (std::size_t i = 1; i < alone.size(); ++i) got_alone.push_back(static_cast<std::size_t>(alone[i] - bytes.data()));
+      ASSERT_EQ(alone[0], bytes.data()) << name << ", round " << round;
+      ASSERT_EQ(got_alone, want_alone) << name << ", round " << round;
       ASSERT_EQ(got.at - bytes.data(), want.at - bytes.data())
           << name << ", round " << round << ", from " << begin << (after_blank ? " after a blank line" : "") << ": " << ::testing::PrintToString(bytes.substr(begin));
       ASSERT_EQ(got.lines, want.lines) << name << ", round " << round;

@@ -211,11 +211,13 @@ class TextScan {
           }
         }
       } else if (may_pass_plain_lines(p, end)) {
-        const PlainRun run =
-            books::textbook::pass_plain_lines(p, end, previous_blank_, needs_look_after_blank, kLongestHeading);
+        alone_.clear();
+        const PlainRun run = books::textbook::pass_plain_lines(p, end, previous_blank_, needs_look_after_blank,
+                                                               kLongestHeading, &alone_);
         if (run.lines > 0) {
           // No line passed is a licence mark, so a tab in them is the text's.
           has_tab_ = has_tab_ || run.tab;
+          for (const char* line : alone_) take_alone(line, end, offset + static_cast<std::uint64_t>(line - base));
           pass_plain_lines(run);
           p = run.at;
           continue;
@@ -298,6 +300,27 @@ class TextScan {
       previous_.reset();  // no underline follows it
     }
     return true;
+  }
+
+  // Takes a line the pass found alone between empty lines (it starts at
+  // `line`, `begin` in the file, and ends in an LF before `end`), as
+  // take_line would:
+  // a heading when it is one. The last line judged is remembered, as a
+  // text's headings often repeat.
+  void take_alone(const char* line, const char* end, std::uint64_t begin) {
+    const auto most = std::min(static_cast<std::size_t>(end - line), kLongestHeading + 1);
+    const auto length = static_cast<std::size_t>(static_cast<const char*>(std::memchr(line, text::kLineFeed, most)) - line);
+    const std::string_view trimmed = trim_blanks(std::string_view(line, length));
+    if (trimmed.empty() || !may_start_heading(trimmed[0])) return;
+    if (trimmed != last_alone_.line) {
+      last_alone_.line = trimmed;
+      last_alone_heading_ = is_chapter_heading(trimmed);
+      last_alone_.roman = last_alone_heading_ ? 0 : roman_heading_value(trimmed);
+      last_alone_heading_ = last_alone_heading_ || last_alone_.roman != 0;
+    }
+    if (!last_alone_heading_) return;
+    pending_heading_ = Heading{begin, last_alone_.line, last_alone_.roman};
+    accept_heading();
   }
 
   // A choice of the lines after blank lines to look at: every one.
@@ -450,6 +473,9 @@ class TextScan {
   bool fed_ = false;             // some bytes were fed
   bool opens_with_text_ = false;  // its first byte may open a segment (textbook/text_split.h)
   bool only_blank_ = true;        // every line it took so far is blank
+  AloneLines alone_;              // the lines alone between empty lines of the last plain pass
+  Heading last_alone_;            // the last of those judged: its text, and its Roman value
+  bool last_alone_heading_ = false;  // it is a heading
   std::vector<Heading> candidates_;  // (from a cut) the headings that stood alone, in file order, undecided
   TextBounds bounds_{0, std::numeric_limits<std::uint64_t>::max()};  // the end: until a footer or Ctrl-Z
   bool ended_ = false;          // the text has ended: nothing more is scanned
