@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace books::textbook {
@@ -32,6 +33,9 @@ class HeadingList {
   // last past the cap, or left as text when it is a Roman numeral out of
   // order.
   void offer(Heading heading);
+  // The same for the heading at `begin` with text `line` and Roman value
+  // `roman`: its text is copied only when it is kept.
+  void offer(std::uint64_t begin, std::string_view line, int roman);
   // Forgets every heading offered: the text proper starts after them.
   void clear() { *this = HeadingList(); }
   // Gives the headings kept, in file order, and forgets them. Roman

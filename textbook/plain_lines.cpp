@@ -252,8 +252,24 @@ __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, con
     const std::uint64_t odd_next = (m.odd >> 1) | (std::uint64_t{static_cast<unsigned char>(p[64]) <= '*'} << 63);
     const std::uint64_t quiet = starts & m.odd & ~(m.cr | m.lf | m.star) & ~odd_next;
     for (std::uint64_t odd = starts & m.odd & ~quiet & ~empty_runs; odd != 0; odd &= odd - 1) {
-      const char* at = p + std::countr_zero(odd);
+      const int bit = std::countr_zero(odd);
+      const char* at = p + bit;
       if (at >= limit) break;
+      // An empty line before a line that starts with a byte above '*' and
+      // ends in an LF in the chunk: from the masks, as passes_after_blank
+      // would read it, when the lines alone go to the caller.
+      if (alone != nullptr && bit < 63 && ((m.lf >> bit) & 1) != 0 && ((m.odd >> (bit + 1)) & 1) == 0) {
+        const std::uint64_t later = text_ends & ~below(~std::uint64_t{0}, bit + 2);
+        const int text_end = later != 0 ? std::countr_zero(later) : 64;
+        const bool empty_after = text_end < 63 ? ((m.lf >> (text_end + 1)) & 1) != 0 : p[64] == kLineFeed;
+        const bool too_long = static_cast<std::size_t>(text_end - bit - 1) > longest;
+        if (text_end < 64 && ((m.lf >> text_end) & 1) != 0 && (too_long || empty_after)) {
+          // Too long to be looked at, or a line alone.
+          last_blank = at;
+          if (!too_long) alone->push_back(at + 1);
+          continue;
+        }
+      }
       const auto [lead, lead_at] = lead_of(at, end);
       if (lead == '\0' || lead == '*') return finish(at);
       if (!is_line_end(lead)) continue;  // text after blanks: no heading, as the line before is text

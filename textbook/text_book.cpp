@@ -319,6 +319,10 @@ class TextScan {
       last_alone_heading_ = last_alone_heading_ || last_alone_.roman != 0;
     }
     if (!last_alone_heading_) return;
+    if (!from_split_) {
+      kept_.offer(begin, last_alone_.line, last_alone_.roman);
+      return;
+    }
     pending_heading_ = Heading{begin, last_alone_.line, last_alone_.roman};
     accept_heading();
   }
