@@ -137,7 +137,7 @@ bool passes_after_blank(const char* line, const char* text_end, const char* end,
   // A line alone between an empty line's LF and the next one goes to the
   // caller, which judges it.
   if (alone != nullptr && *text_end == kLineFeed && next < end && *next == kLineFeed) {
-    alone->push_back(line);
+    alone->emplace_back(line, static_cast<std::size_t>(text_end - line));
     return true;
   }
   const char next_lead = lead_of(next, end).first;
@@ -175,7 +175,7 @@ __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, con
   // The lines alone it met from a line it did not pass are left out.
   const auto keep_passed = [alone_before](AloneLines* lines, const char* stop) {
     if (lines == nullptr) return;
-    while (lines->size() > alone_before && lines->back() >= stop) lines->pop_back();
+    while (lines->size() > alone_before && lines->back().data() >= stop) lines->pop_back();
   };
   // After a blank line the first line is looked at as the line after one.
   if (after_blank && !passes_after_blank(begin, nullptr, end, needs_look, longest, alone)) return run;
@@ -266,7 +266,7 @@ __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, con
         if (text_end < 64 && ((m.lf >> text_end) & 1) != 0 && (too_long || empty_after)) {
           // Too long to be looked at, or a line alone.
           last_blank = at;
-          if (!too_long) alone->push_back(at + 1);
+          if (!too_long) alone->emplace_back(at + 1, static_cast<std::size_t>(text_end - bit - 1));
           continue;
         }
       }

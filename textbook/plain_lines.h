@@ -28,8 +28,9 @@ struct PlainRun {
 // fewer.
 using NeedsLook = bool (*)(std::string_view line, std::string_view next);
 
-// The starts of lines alone between empty lines, in file order.
-using AloneLines = std::vector<const char*>;
+// Lines alone between empty lines (from their start, line end left out),
+// in file order.
+using AloneLines = std::vector<std::string_view>;
 
 // Passes, from `begin` (a line start, not the LF of a CR LF, after a blank
 // line when `after_blank`, else after one that is not blank), the lines a
@@ -47,8 +48,8 @@ using AloneLines = std::vector<const char*>;
 // first line it cannot pass, or at the start of the line running on when
 // more than 64 bytes are no longer left before `end`.
 // With `alone`, a line after a blank line that ends in an LF, with an
-// empty line's LF right after it, is passed without `needs_look`: its
-// start is added to `alone`, for the caller to judge (as a heading, when
+// empty line's LF right after it, is passed without `needs_look`: it is
+// added to `alone`, for the caller to judge (as a heading, when
 // it is one) as it takes the run. Only the lines passed are added.
 PlainRun pass_plain_lines(const char* begin, const char* end, bool after_blank, NeedsLook needs_look,
                           std::size_t longest, AloneLines* alone = nullptr);

@@ -25,7 +25,7 @@ constexpr std::size_t kLongestLooked = 100;
 // line, each looked at whole, while its end lies in the 64-byte steps the
 // pass takes.
 PlainRun plain_lines_one_by_one(const std::string& bytes, std::size_t begin, bool after_blank,
-                                std::vector<std::size_t>* alone) {
+                                std::vector<std::pair<std::size_t, std::size_t>>* alone) {
   std::size_t steps = 0;
   while (begin + 64 * steps < bytes.size() && bytes.size() - (begin + 64 * steps) > 64) ++steps;
   const std::size_t limit = begin + 64 * steps;
@@ -48,7 +48,7 @@ PlainRun plain_lines_one_by_one(const std::string& bytes, std::size_t begin, boo
       if (lead == '*') break;
       const bool alone_line = alone != nullptr && bytes[t] == '\n' && next < bytes.size() && bytes[next] == '\n';
       if (run.after_blank && t - s <= kLongestLooked && alone_line) {
-        alone->push_back(s);
+        alone->emplace_back(s, t - s);
       } else if (run.after_blank && t - s <= kLongestLooked) {
         const char next_lead = lead_at(next);
         if (next_lead == '\0') break;
@@ -127,18 +127,19 @@ TEST(PassPlainLinesTest, StopsWhereALineByLineReadingStops) {
     }
     // With the lines alone between empty lines given back, and without.
     const bool with_alone = round % 2 == 0;
-    std::vector<std::size_t> want_alone;
+    std::vector<std::pair<std::size_t, std::size_t>> want_alone;  // where each starts, and its length
     const PlainRun want = plain_lines_one_by_one(bytes, begin, after_blank, with_alone ? &want_alone : nullptr);
     const PlainPasses variants = plain_pass_variants();
     for (const auto& [name, pass] : {std::pair{"chosen", &pass_plain_lines}, std::pair{"portable", variants.portable},
                                      std::pair{"SSE2", variants.sse2}, std::pair{"AVX2", variants.avx2}}) {
       if (pass == nullptr) continue;
-      AloneLines alone = {bytes.data()};  // the pass adds to what the list holds
+      AloneLines alone = {std::string_view(bytes.data(), 0)};  // the pass adds to what the list holds
       const PlainRun got = pass(bytes.data() + begin, bytes.data() + bytes.size(), after_blank, wants_a_look,
                                 kLongestLooked, with_alone ? &alone : nullptr);
-      std::vector<std::size_t> got_alone;
-      for (std::size_t i = 1; i < alone.size(); ++i) got_alone.push_back(static_cast<std::size_t>(alone[i] - bytes.data()));
-      ASSERT_EQ(alone[0], bytes.data()) << name << ", round " << round;
+      std::vector<std::pair<std::size_t, std::size_t>> got_alone;
+      for (std::size_t i = 1; i < alone.size(); ++i)
+        got_alone.emplace_back(static_cast<std::size_t>(alone[i].data() - bytes.data()), alone[i].size());
+      ASSERT_EQ(alone[0].data(), bytes.data()) << name << ", round " << round;
       ASSERT_EQ(got_alone, want_alone) << name << ", round " << round;
       ASSERT_EQ(got.at - bytes.data(), want.at - bytes.data())
           << name << ", round " << round << ", from " << begin << (after_blank ? " after a blank line" : "") << ": " << ::testing::PrintToString(bytes.substr(begin));

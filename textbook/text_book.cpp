@@ -96,7 +96,9 @@ class TextScan {
         ++p;
       }
     }
-    return scan_lines(p, base, end, offset, last);
+    const std::size_t consumed = scan_lines(p, base, end, offset, last);
+    flush_alone();
+    return consumed;
   }
 
   bool ended() const { return ended_; }
@@ -217,7 +219,8 @@ class TextScan {
         if (run.lines > 0) {
           // No line passed is a licence mark, so a tab in them is the text's.
           has_tab_ = has_tab_ || run.tab;
-          for (const char* line : alone_) take_alone(line, end, offset + static_cast<std::uint64_t>(line - base));
+          for (const std::string_view line : alone_)
+            take_alone(line, offset + static_cast<std::uint64_t>(line.data() - base));
           pass_plain_lines(run);
           p = run.at;
           continue;
@@ -302,29 +305,48 @@ class TextScan {
     return true;
   }
 
-  // Takes a line the pass found alone between empty lines (it starts at
-  // `line`, `begin` in the file, and ends in an LF before `end`), as
-  // take_line would:
-  // a heading when it is one. The last line judged is remembered, as a
-  // text's headings often repeat.
-  void take_alone(const char* line, const char* end, std::uint64_t begin) {
-    const auto most = std::min(static_cast<std::size_t>(end - line), kLongestHeading + 1);
-    const auto length = static_cast<std::size_t>(static_cast<const char*>(std::memchr(line, text::kLineFeed, most)) - line);
-    const std::string_view trimmed = trim_blanks(std::string_view(line, length));
-    if (trimmed.empty() || !may_start_heading(trimmed[0])) return;
-    if (trimmed != last_alone_.line) {
+  // Takes a line the pass found alone between empty lines (`begin` in the
+  // file), as take_line would: a heading when it is one. The last line
+  // judged is remembered, as a text's headings often repeat; and once
+  // only the last of the headings taken counts (the list is full, or the
+  // segment holds no more), a run of that same heading is offered once,
+  // for its last line, before any other heading and at the chunk's end.
+  void take_alone(std::string_view line, std::uint64_t begin) {
+    if (line != last_alone_raw_) {
+      flush_alone();
+      last_alone_raw_ = line;
+      const std::string_view trimmed = trim_blanks(line);
       last_alone_.line = trimmed;
-      last_alone_heading_ = is_chapter_heading(trimmed);
-      last_alone_.roman = last_alone_heading_ ? 0 : roman_heading_value(trimmed);
+      last_alone_heading_ = !trimmed.empty() && may_start_heading(trimmed[0]) && is_chapter_heading(trimmed);
+      last_alone_.roman = last_alone_heading_ || trimmed.empty() || !may_start_heading(trimmed[0])
+                              ? 0
+                              : roman_heading_value(trimmed);
       last_alone_heading_ = last_alone_heading_ || last_alone_.roman != 0;
     }
     if (!last_alone_heading_) return;
+    if (from_split_ ? overflowed_ : kept_.full()) {
+      lazy_begin_ = begin;
+      lazy_ = true;
+      return;
+    }
+    offer_alone(begin);
+  }
+
+  // Offers the remembered heading at `begin`.
+  void offer_alone(std::uint64_t begin) {
     if (!from_split_) {
       kept_.offer(begin, last_alone_.line, last_alone_.roman);
       return;
     }
     pending_heading_ = Heading{begin, last_alone_.line, last_alone_.roman};
     accept_heading();
+  }
+
+  // Offers the last of a run of the remembered heading, when one waits.
+  void flush_alone() {
+    if (!lazy_) return;
+    lazy_ = false;
+    offer_alone(lazy_begin_);
   }
 
   // A choice of the lines after blank lines to look at: every one.
@@ -380,6 +402,7 @@ class TextScan {
       if (!started_ && start_mark) {
         started_ = true;
         bounds_.begin = next;
+        flush_alone();
         kept_.clear();
         previous_.reset();
         opening_ = Opening::kLooking;
@@ -436,6 +459,12 @@ class TextScan {
   }
 
   void accept_heading() {
+    if (lazy_) {
+      // The run before this heading first.
+      std::optional<Heading> heading = std::move(pending_heading_);
+      flush_alone();
+      pending_heading_ = std::move(heading);
+    }
     if (!from_split_) {
       kept_.offer(std::move(*pending_heading_));
     } else {
@@ -479,7 +508,10 @@ class TextScan {
   bool only_blank_ = true;        // every line it took so far is blank
   AloneLines alone_;              // the lines alone between empty lines of the last plain pass
   Heading last_alone_;            // the last of those judged: its text, and its Roman value
+  std::string last_alone_raw_;    // the bytes of that line
   bool last_alone_heading_ = false;  // it is a heading
+  bool lazy_ = false;             // a run of it waits to be offered, for its last line:
+  std::uint64_t lazy_begin_ = 0;  // where that line begins
   std::vector<Heading> candidates_;  // (from a cut) the headings that stood alone, in file order, undecided
   TextBounds bounds_{0, std::numeric_limits<std::uint64_t>::max()};  // the end: until a footer or Ctrl-Z
   bool ended_ = false;          // the text has ended: nothing more is scanned

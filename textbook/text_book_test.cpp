@@ -185,6 +185,31 @@ TEST(TextBookTest, HeadingsPastTheLimitStayTextOfTheLastChapter) {
   EXPECT_EQ(book.chapters.back().title, "Chapter " + std::to_string((kMaxTextChapters + 4) % 999 + 1));
 }
 
+// Past the cap a run of one heading repeated between empty lines names
+// the last chapter, whether it ends the file or more text follows, and
+// the chapters are as many and end where they do, read whole or by chunks.
+TEST(TextBookTest, ARunOfOneHeadingPastTheLimitNamesTheLastChapter) {
+  for (const std::string& after : {std::string(), std::string("\nprose\n"), std::string("\nChapter 7\n\nx\n")}) {
+    std::string file;
+    for (std::size_t i = 0; i < kMaxTextChapters; ++i) file += "\nChapter " + std::to_string(i % 999 + 1) + "\n\n";
+    for (int i = 0; i < 300; ++i) file += "\nI\n\n";
+    file += after;
+    const TextBookLayout book = lay_out_text_book(file, "x");
+    EXPECT_EQ(book.chapters.size(), kMaxTextChapters);
+    EXPECT_EQ(book.chapters.back().end, file.size());
+    EXPECT_EQ(book.chapters.back().title, after.find("Chapter 7") != std::string::npos ? "Chapter 7" : "I");
+    const int fd = memfd_create("text_book_test", MFD_CLOEXEC);
+    ASSERT_EQ(::write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+    for (std::size_t chunk : {std::size_t{64}, std::size_t{1000}}) {
+      int error = 0;
+      const auto by_chunks = lay_out_text_file(fd, "x", error, {.chunk_bytes = chunk});
+      ASSERT_TRUE(by_chunks.has_value()) << error;
+      EXPECT_EQ(by_chunks->chapters.back().title, book.chapters.back().title) << "chunk " << chunk;
+    }
+    ::close(fd);
+  }
+}
+
 TEST(TextBookTest, LinesWrapOnlyWhenSomeLineIsTooWideOrHoldsATab) {
   const std::string wide_in_bytes_only = std::string(70, 'a') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\n";
   EXPECT_FALSE(lay_out_text_book("short\nlines\n", "x").rules.wrap);
