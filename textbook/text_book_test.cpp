@@ -189,7 +189,8 @@ TEST(TextBookTest, HeadingsPastTheLimitStayTextOfTheLastChapter) {
 // the last chapter, whether it ends the file or more text follows, and
 // the chapters are as many and end where they do, read whole or by chunks.
 TEST(TextBookTest, ARunOfOneHeadingPastTheLimitNamesTheLastChapter) {
-  for (const std::string& after : {std::string(), std::string("\nprose\n"), std::string("\nChapter 7\n\nx\n")}) {
+  const std::string prose = "\nprose\n" + std::string(200, 'p') + "\nmore prose.\nand more.\n";
+  for (const std::string& after : {std::string(), prose, "\nChapter 7\n\nx\n" + prose}) {
     std::string file;
     for (std::size_t i = 0; i < kMaxTextChapters; ++i) file += "\nChapter " + std::to_string(i % 999 + 1) + "\n\n";
     for (int i = 0; i < 300; ++i) file += "\nI\n\n";
