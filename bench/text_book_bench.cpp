@@ -1,7 +1,8 @@
 // Text files opened as books: the time to the chapter menu (opening the
 // file, finding its chapters, reading the made book.cfg) for the generated
 // 1 GB chapter saved as a text file, for the corpus novel repeated to the
-// same size, for a file of that size with a heading every 8 KiB, and for
+// same size, for a file of that size with a heading every 8 KiB, for files
+// of that size of blank lines alone and of blank lines around "I", and for
 // the novel itself, each as the reader opens it (a large file scanned on
 // several threads) and in one scan from the start; and the End key and a
 // search for an absent phrase on the text file's chapter beside the same
@@ -94,10 +95,10 @@ const fs::path& headings_file() {
   return path;
 }
 
-// A text the chapter's size made of one block repeated: `\n` alone (blank
-// lines only), or `\nI\n\n` (a Roman-numeral heading "I" between blank
-// lines, 268 M of them in 1 GiB, all but the first kept ones past the
-// chapter cap).
+// A text the chapter's size made of one piece repeated: `\n` (blank lines
+// only), or `\nI\n\n` (a Roman-numeral heading "I" between blank lines:
+// 268 M of them in 1 GiB, the first 100,000 chapters and the rest past the
+// cap, the last of them naming the last chapter).
 fs::path repeated_file(const std::string& name, const std::string& unit) {
   const std::uint64_t bytes = bench::chapter_bytes();
   const fs::path made = fs::temp_directory_path() / "reader_bench" / (name + "-" + std::to_string(bytes) + ".txt");

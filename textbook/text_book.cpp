@@ -332,14 +332,14 @@ class TextScan {
     offer_alone(begin);
   }
 
-  // Offers the remembered heading at `begin`.
+  // Offers the remembered heading at `begin` (a heading waiting for a
+  // blank line, after it, waits on).
   void offer_alone(std::uint64_t begin) {
     if (!from_split_) {
       kept_.offer(begin, last_alone_.line, last_alone_.roman);
       return;
     }
-    pending_heading_ = Heading{begin, last_alone_.line, last_alone_.roman};
-    accept_heading();
+    accept(Heading{begin, last_alone_.line, last_alone_.roman});
   }
 
   // Offers the last of a run of the remembered heading, when one waits.
@@ -458,34 +458,35 @@ class TextScan {
     if (author_.empty()) author_ = header_value(line, "Author:");
   }
 
+  // Accepts the heading waiting for a blank line, after the run of a
+  // heading alone that waits to be offered.
   void accept_heading() {
-    if (lazy_) {
-      // The run before this heading first.
-      std::optional<Heading> heading = std::move(pending_heading_);
-      flush_alone();
-      pending_heading_ = std::move(heading);
-    }
-    if (!from_split_) {
-      kept_.offer(std::move(*pending_heading_));
-    } else {
-      // The last heading of each kind, for a merge whose list is full by
-      // the cut.
-      if (pending_heading_->roman > 1)
-        last_of_roman_[pending_heading_->roman] = *pending_heading_;
-      else
-        last_plain_ = *pending_heading_;
-      if (!overflowed_ && candidates_.size() <= kMaxTextChapters &&
-          (held_ == nullptr || held_->fetch_add(1, std::memory_order_relaxed) < kMostHeldHeadings)) {
-        candidates_.push_back(std::move(*pending_heading_));
-      } else {
-        // More than the cap in this segment, or more than the segments may
-        // hold together: memory stays bounded. What is kept of them depends
-        // on the headings before the cut; unless the list is full there,
-        // the merge scans this segment again.
-        overflowed_ = true;
-      }
-    }
+    flush_alone();
+    accept(std::move(*pending_heading_));
     pending_heading_.reset();
+  }
+
+  void accept(Heading heading) {
+    if (!from_split_) {
+      kept_.offer(std::move(heading));
+      return;
+    }
+    // The last heading of each kind, for a merge whose list is full by
+    // the cut.
+    if (heading.roman > 1)
+      last_of_roman_[heading.roman] = heading;
+    else
+      last_plain_ = heading;
+    if (!overflowed_ && candidates_.size() <= kMaxTextChapters &&
+        (held_ == nullptr || held_->fetch_add(1, std::memory_order_relaxed) < kMostHeldHeadings)) {
+      candidates_.push_back(std::move(heading));
+    } else {
+      // More than the cap in this segment, or more than the segments may
+      // hold together: memory stays bounded. What is kept of them depends
+      // on the headings before the cut; unless the list is full there,
+      // the merge scans this segment again.
+      overflowed_ = true;
+    }
   }
 
   static constexpr std::size_t kHighLinesSample = 128 * 1024;

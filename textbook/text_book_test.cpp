@@ -604,6 +604,8 @@ INSTANTIATE_TEST_SUITE_P(
                       kStart + repeated("\nChapter {}\n\n", static_cast<int>(kMaxTextChapters) - 3) +
                           repeated("\nI\n\n\nII\n\n\nIII\n\n\nIX\n\n\nIV\n\n", 60000) + "\nV\n\n\nX\n\n",
                       true},
+        SegmentedCase{"runs of one heading alone past the cap, a heading before a line of blanks after each",
+                      repeated(repeated("\nI\n\n", 50) + "\nCHAPTER {}\n  \n", 5000), true},
         SegmentedCase{"headings between runs of empty lines",
                       kStart + repeated(std::string(150, '\n') + "CHAPTER {}\n" + std::string(70, '\n'), 500), true},
         SegmentedCase{"an empty file", "", false}, SegmentedCase{"one byte", "a", false},
