@@ -312,6 +312,11 @@ class TextScan {
   // segment holds no more), a run of that same heading is offered once,
   // for its last line, before any other heading and at the chunk's end.
   void take_alone(std::string_view line, std::uint64_t begin) {
+    // The run waiting goes on: only its last line changes.
+    if (lazy_ && same_bytes(line, last_alone_raw_)) {
+      lazy_begin_ = begin;
+      return;
+    }
     if (line != last_alone_raw_) {
       flush_alone();
       last_alone_raw_ = line;
@@ -330,6 +335,15 @@ class TextScan {
       return;
     }
     offer_alone(begin);
+  }
+
+  // Whether two short lines hold the same bytes: byte by byte, as a line
+  // alone is a few bytes long.
+  static bool same_bytes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i]) return false;
+    return true;
   }
 
   // Offers the remembered heading at `begin` (a heading waiting for a
