@@ -1,7 +1,8 @@
 // Text files opened as books: the time to the chapter menu (opening the
 // file, finding its chapters, reading the made book.cfg) for the generated
 // 1 GB chapter saved as a text file, for the corpus novel repeated to the
-// same size, for a file of that size with a heading every 8 KiB, and for
+// same size, for a file of that size with a heading every 8 KiB, for files
+// of that size of blank lines alone and of blank lines around "I", and for
 // the novel itself, each as the reader opens it (a large file scanned on
 // several threads) and in one scan from the start; and the End key and a
 // search for an absent phrase on the text file's chapter beside the same
@@ -94,6 +95,22 @@ const fs::path& headings_file() {
   return path;
 }
 
+// A text the chapter's size made of one piece repeated: `\n` (blank lines
+// only), or `\nI\n\n` (a Roman-numeral heading "I" between blank lines:
+// 268 M of them in 1 GiB, the first 100,000 chapters and the rest past the
+// cap, the last of them naming the last chapter).
+fs::path repeated_file(const std::string& name, const std::string& unit) {
+  const std::uint64_t bytes = bench::chapter_bytes();
+  const fs::path made = fs::temp_directory_path() / "reader_bench" / (name + "-" + std::to_string(bytes) + ".txt");
+  if (!fs::exists(made)) {
+    fs::create_directories(made.parent_path());
+    bench::write_shape(made, bytes, [unit](std::string& block) {
+      while (block.size() < (1 << 20)) block += unit;
+    });
+  }
+  return made;
+}
+
 // The scan's threads of a benchmark's argument: 0 as the reader opens a
 // file (one a hardware thread, up to books::textbook::kMaxScanThreads, for a file
 // long enough to cut), 1 one scan from the start.
@@ -154,6 +171,18 @@ BENCHMARK(BM_HeadingsFileToMenu)->Apply(menu_benchmark);
 void BM_ParagraphFileToMenu(benchmark::State& state) { to_menu(state, paragraph_file()); }
 BENCHMARK(BM_ParagraphFileToMenu)->Apply(menu_benchmark);
 BENCHMARK(BM_NovelToMenu)->Apply(menu_benchmark);
+
+void BM_BlankLinesToMenu(benchmark::State& state) {
+  static const fs::path file = repeated_file("blank-lines", "\n");
+  to_menu(state, file);
+}
+BENCHMARK(BM_BlankLinesToMenu)->Apply(menu_benchmark);
+
+void BM_BlankRomanHeadingsToMenu(benchmark::State& state) {
+  static const fs::path file = repeated_file("blank-roman", "\nI\n\n");
+  to_menu(state, file);
+}
+BENCHMARK(BM_BlankRomanHeadingsToMenu)->Apply(menu_benchmark);
 
 // A reader with a chapter open: the generated chapter as a book
 // directory's chapter file (arg 0) or as the first entry of a text file's

@@ -20,6 +20,19 @@ void HeadingList::offer(Heading heading) {
   }
 }
 
+void HeadingList::offer(std::uint64_t begin, std::string_view line, int roman) {
+  if (roman != 0 && roman != 1 && roman != last_roman_ + 1) return;
+  if (kept_.size() >= kMaxTextChapters) {
+    // The text goes into the string the last one held.
+    if (!last_past_cap_) last_past_cap_.emplace();
+    last_past_cap_->begin = begin;
+    last_past_cap_->line.assign(line);
+    last_past_cap_->roman = roman;
+    return;
+  }
+  offer(Heading{begin, std::string(line), roman});
+}
+
 std::vector<Heading> HeadingList::take_headings() {
   std::vector<Heading> kept = std::move(kept_);
   kept_.clear();

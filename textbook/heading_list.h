@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace books::textbook {
@@ -32,6 +33,9 @@ class HeadingList {
   // last past the cap, or left as text when it is a Roman numeral out of
   // order.
   void offer(Heading heading);
+  // The same for the heading at `begin` with text `line` and Roman value
+  // `roman`: its text is copied only when it is kept.
+  void offer(std::uint64_t begin, std::string_view line, int roman);
   // Forgets every heading offered: the text proper starts after them.
   void clear() { *this = HeadingList(); }
   // Gives the headings kept, in file order, and forgets them. Roman
@@ -39,6 +43,12 @@ class HeadingList {
   std::vector<Heading> take_headings();
   // The last heading in order past the cap, read as text of the last chapter.
   const std::optional<Heading>& last_past_cap() const { return last_past_cap_; }
+  // True once the cap is reached: a heading offered then changes only
+  // last_past_cap, and only when it is no Roman numeral, is I, or goes on
+  // from last_roman, which no longer changes.
+  bool full() const { return kept_.size() >= kMaxTextChapters; }
+  // The value of the last Roman numeral alone kept (0: none).
+  int last_roman() const { return last_roman_; }
 
  private:
   std::vector<Heading> kept_;              // the headings kept, in file order

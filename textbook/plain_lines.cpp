@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 #include "text/blanks.h"
 #include "text/byte_masks.h"
@@ -119,7 +120,7 @@ const char* after_line_end(const char* text_end, const char* end) {
 // when the caller knows it, else null. A line or a next line that runs on
 // to `end` is looked at.
 bool passes_after_blank(const char* line, const char* text_end, const char* end, NeedsLook needs_look,
-                        std::size_t longest) {
+                        std::size_t longest, AloneLines* alone) {
   const auto [lead, lead_at] = lead_of(line, end);
   if (lead == '\0' || lead == '*') return false;
   if (is_line_end(lead)) return true;
@@ -133,6 +134,12 @@ bool passes_after_blank(const char* line, const char* text_end, const char* end,
   if (text_end == end || !is_line_end(*text_end)) return false;
   if (static_cast<std::size_t>(text_end - line) > longest) return true;
   const char* next = after_line_end(text_end, end);
+  // A line alone between an empty line's LF and the next one goes to the
+  // caller, which judges it.
+  if (alone != nullptr && *text_end == kLineFeed && next < end && *next == kLineFeed) {
+    alone->emplace_back(line, static_cast<std::size_t>(text_end - line));
+    return true;
+  }
   const char next_lead = lead_of(next, end).first;
   if (next_lead == '\0') return false;
   std::string_view next_line;
@@ -160,9 +167,18 @@ int highest(std::uint64_t bits) { return 63 - std::countl_zero(bits); }
 // longer than a chunk is the only one that can be longer than 79 bytes:
 // only the first line end of each chunk is measured.
 template <typename Masks>
-__attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, const char* end, NeedsLook needs_look,
-                                                          std::size_t longest, Masks masks) {
+__attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, const char* end, bool after_blank,
+                                                          NeedsLook needs_look, std::size_t longest, AloneLines* alone,
+                                                          Masks masks) {
   PlainRun run{begin, 0, false, false, false};
+  const std::size_t alone_before = alone != nullptr ? alone->size() : 0;
+  // The lines alone it met from a line it did not pass are left out.
+  const auto keep_passed = [alone_before](AloneLines* lines, const char* stop) {
+    if (lines == nullptr) return;
+    while (lines->size() > alone_before && lines->back().data() >= stop) lines->pop_back();
+  };
+  // After a blank line the first line is looked at as the line after one.
+  if (after_blank && !passes_after_blank(begin, nullptr, end, needs_look, longest, alone)) return run;
   const char* line_start = begin;      // the start of the line running into the chunk
   bool tab_running = false;            // a tab in that line, before the chunk
   const char* last_end = nullptr;      // the text end of the last line passed
@@ -178,6 +194,18 @@ __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, con
     const std::uint64_t text_ends = (m.cr | m.lf) & ~lf_after_cr;
     const std::uint64_t last_bytes = (m.cr & ~cr_before_lf) | m.lf;
     const std::uint64_t starts = (last_bytes << 1) | start_carry;
+    // An empty line (an LF alone) before a line that starts with a line
+    // end: it passes, and so does the blank line after it, which is looked
+    // at in its turn. A run of empty lines takes no look line by line.
+    const std::uint64_t line_end_next = ((m.cr | m.lf) >> 1) | (std::uint64_t{is_line_end(p[64])} << 63);
+    const std::uint64_t empty_runs = starts & m.lf & line_end_next;
+    // The text end of the last blank line passed before `stop`: the last
+    // one looked at, or a later one of `empty_runs`.
+    const auto last_blank_before = [&](const char* stop) {
+      const std::uint64_t passed = below(empty_runs, stop - p);
+      const char* last_empty = passed != 0 ? p + highest(passed) : nullptr;
+      return last_blank == nullptr || (last_empty != nullptr && last_empty > last_blank) ? last_empty : last_blank;
+    };
     // Ends the pass at `stop`, a line start: every line that ended before
     // it is passed.
     const auto finish = [&](const char* stop) {
@@ -191,7 +219,9 @@ __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, con
       }
       run.lines += static_cast<std::uint64_t>(std::popcount(passed));
       run.at = stop;
+      last_blank = last_blank_before(stop);
       run.after_blank = last_end != nullptr && last_end == last_blank;
+      keep_passed(alone, stop);
       return run;
     };
     // The first bad byte ends the pass at the start of its line.
@@ -207,7 +237,7 @@ __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, con
       *next = after_line_end(text_end, end);
       const std::uint64_t later = text_ends & ~below(~std::uint64_t{0}, *next - p);
       return passes_after_blank(*next, later != 0 && *next - p < 64 ? p + std::countr_zero(later) : nullptr, end,
-                                needs_look, longest);
+                                needs_look, longest, alone);
     };
     if (blank_ahead != nullptr && blank_ahead < p + 64) {
       const char* next = nullptr;
@@ -221,9 +251,25 @@ __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, con
     // needs no look: its first non-blank is no '*'.
     const std::uint64_t odd_next = (m.odd >> 1) | (std::uint64_t{static_cast<unsigned char>(p[64]) <= '*'} << 63);
     const std::uint64_t quiet = starts & m.odd & ~(m.cr | m.lf | m.star) & ~odd_next;
-    for (std::uint64_t odd = starts & m.odd & ~quiet; odd != 0; odd &= odd - 1) {
-      const char* at = p + std::countr_zero(odd);
+    for (std::uint64_t odd = starts & m.odd & ~quiet & ~empty_runs; odd != 0; odd &= odd - 1) {
+      const int bit = std::countr_zero(odd);
+      const char* at = p + bit;
       if (at >= limit) break;
+      // An empty line before a line that starts with a byte above '*' and
+      // ends in an LF in the chunk: from the masks, as passes_after_blank
+      // would read it, when the lines alone go to the caller.
+      if (alone != nullptr && bit < 63 && ((m.lf >> bit) & 1) != 0 && ((m.odd >> (bit + 1)) & 1) == 0) {
+        const std::uint64_t later = text_ends & ~below(~std::uint64_t{0}, bit + 2);
+        const int text_end = later != 0 ? std::countr_zero(later) : 64;
+        const bool empty_after = text_end < 63 ? ((m.lf >> (text_end + 1)) & 1) != 0 : p[64] == kLineFeed;
+        const bool too_long = static_cast<std::size_t>(text_end - bit - 1) > longest;
+        if (text_end < 64 && ((m.lf >> text_end) & 1) != 0 && (too_long || empty_after)) {
+          // Too long to be looked at, or a line alone.
+          last_blank = at;
+          if (!too_long) alone->emplace_back(at + 1, static_cast<std::size_t>(text_end - bit - 1));
+          continue;
+        }
+      }
       const auto [lead, lead_at] = lead_of(at, end);
       if (lead == '\0' || lead == '*') return finish(at);
       if (!is_line_end(lead)) continue;  // text after blanks: no heading, as the line before is text
@@ -237,6 +283,7 @@ __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, con
       if (!line_after_blank_passes(lead_at, &next)) return finish(next);
     }
     if (bad_line != nullptr) return finish(bad_line);
+    last_blank = last_blank_before(p + 64);
     if (text_ends != 0) {
       if (p + std::countr_zero(text_ends) - line_start > static_cast<std::ptrdiff_t>(kWrapColumns)) run.wide = true;
       const int last = highest(text_ends);
@@ -254,34 +301,39 @@ __attribute__((always_inline)) inline PlainRun pass_plain(const char* begin, con
   }
   run.at = line_start;
   run.after_blank = last_end != nullptr && last_end == last_blank;
+  keep_passed(alone, line_start);
   return run;
 }
 
-PlainRun pass_plain_portable(const char* begin, const char* end, NeedsLook needs_look, std::size_t longest) {
-  return pass_plain(begin, end, needs_look, longest, plain_masks_portable);
+PlainRun pass_plain_portable(const char* begin, const char* end, bool after_blank, NeedsLook needs_look,
+                          std::size_t longest, AloneLines* alone) {
+  return pass_plain(begin, end, after_blank, needs_look, longest, alone, plain_masks_portable);
 }
 
 #if defined(__SSE2__)
-PlainRun pass_plain_sse2(const char* begin, const char* end, NeedsLook needs_look, std::size_t longest) {
-  return pass_plain(begin, end, needs_look, longest, plain_masks_sse2);
+PlainRun pass_plain_sse2(const char* begin, const char* end, bool after_blank, NeedsLook needs_look,
+                          std::size_t longest, AloneLines* alone) {
+  return pass_plain(begin, end, after_blank, needs_look, longest, alone, plain_masks_sse2);
 }
 #endif
 
-PlainRun pass_plain_baseline(const char* begin, const char* end, NeedsLook needs_look, std::size_t longest) {
+PlainRun pass_plain_baseline(const char* begin, const char* end, bool after_blank, NeedsLook needs_look,
+                          std::size_t longest, AloneLines* alone) {
 #if defined(__SSE2__)
-  return pass_plain_sse2(begin, end, needs_look, longest);
+  return pass_plain_sse2(begin, end, after_blank, needs_look, longest, alone);
 #else
-  return pass_plain_portable(begin, end, needs_look, longest);
+  return pass_plain_portable(begin, end, after_blank, needs_look, longest, alone);
 #endif
 }
 
 #if defined(READER_HAVE_AVX2)
-READER_AVX2 PlainRun pass_plain_avx2(const char* begin, const char* end, NeedsLook needs_look, std::size_t longest) {
-  return pass_plain(begin, end, needs_look, longest, plain_masks_avx2);
+READER_AVX2 PlainRun pass_plain_avx2(const char* begin, const char* end, bool after_blank, NeedsLook needs_look,
+                          std::size_t longest, AloneLines* alone) {
+  return pass_plain(begin, end, after_blank, needs_look, longest, alone, plain_masks_avx2);
 }
 #endif
 
-using PlainPass = PlainRun (*)(const char*, const char*, NeedsLook, std::size_t);
+using PlainPass = PlainRun (*)(const char*, const char*, bool, NeedsLook, std::size_t, AloneLines*);
 
 PlainPass best_plain_pass() {
 #if defined(READER_HAVE_AVX2)
@@ -292,9 +344,10 @@ PlainPass best_plain_pass() {
 
 }  // namespace
 
-PlainRun pass_plain_lines(const char* begin, const char* end, NeedsLook needs_look, std::size_t longest) {
+PlainRun pass_plain_lines(const char* begin, const char* end, bool after_blank, NeedsLook needs_look,
+                          std::size_t longest, AloneLines* alone) {
   static const PlainPass pass = best_plain_pass();
-  return pass(begin, end, needs_look, longest);
+  return pass(begin, end, after_blank, needs_look, longest, alone);
 }
 
 PlainPasses plain_pass_variants() {

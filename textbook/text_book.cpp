@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -105,7 +106,9 @@ class TextScan {
         ++p;
       }
     }
-    return scan_lines(p, base, end, offset, last);
+    const std::size_t consumed = scan_lines(p, base, end, offset, last);
+    flush_alone();
+    return consumed;
   }
 
   bool ended() const { return ended_; }
@@ -132,17 +135,23 @@ class TextScan {
   // one `later` took for granted, and `later` decided all it met alone.
   // Else this scan must go on over the segment itself.
   bool can_take(const TextScan& later) const {
-    if (ended_ || long_line_ || skip_lf_ || !later.from_split_ || later.undecided_) return false;
+    // Past the headings it held, the later scan knows only the last ones of
+    // each kind: enough once this scan's list is full.
+    if (ended_ || long_line_ || skip_lf_ || !later.from_split_ || (later.overflowed_ && !kept_.full())) return false;
     // The line before the cut was as the cut's kind says (after text: not
     // blank, and a licence mark counts as blank; after an empty line: no
     // heading or title waits), the opening lines are behind (after text,
     // the line at the cut ends them), and no header line is looked for;
     // the later scan met no licence header's end that this one still
     // waits for.
+    // Blank lines alone after an empty line leave the opening lines, and
+    // the header, as they were: none is a title or a header line.
     const bool line_before = later.from_ == CutKind::kAfterText
                                  ? !previous_blank_ && later.opens_with_text_ && opening_ != Opening::kLooking
-                                 : previous_blank_ && !pending_heading_ && !previous_ && opening_ == Opening::kDone;
-    return line_before && (header_done_ || line_number_ >= kHeaderLines) && (started_ || !later.met_start_mark_);
+                                 : previous_blank_ && !pending_heading_ && !previous_ &&
+                                       (opening_ == Opening::kDone || (opening_ == Opening::kLooking && later.only_blank_));
+    return line_before && (header_done_ || line_number_ >= kHeaderLines || later.only_blank_) &&
+           (started_ || !later.met_start_mark_);
   }
 
   // Goes on from the cut as `later` did (can_take holds): what it found
@@ -150,10 +159,24 @@ class TextScan {
   void take(TextScan&& later) {
     // The line at the cut is text: it ends a title the line before began,
     // and the heading the line before was waits in vain for a blank line.
+    // Blank lines alone leave the text's first line still to come.
     if (opening_ == Opening::kCandidate) opening_title_.clear();
-    opening_ = Opening::kDone;
+    if (!later.only_blank_) opening_ = Opening::kDone;
+    only_blank_ = only_blank_ && later.only_blank_;
     line_number_ += later.line_number_;
-    for (Heading& heading : later.candidates_) kept_.offer(std::move(heading));
+    if (!later.overflowed_) {
+      for (Heading& heading : later.candidates_) kept_.offer(std::move(heading));
+    } else {
+      // The list is full: of the later headings only the last that the
+      // list takes counts, the last that is no Roman numeral or is I, or
+      // the last that goes on from the list's last Roman numeral.
+      std::optional<Heading>* last = &later.last_plain_;
+      std::optional<Heading> next_roman;
+      if (const auto found = later.last_of_roman_.find(kept_.last_roman() + 1); found != later.last_of_roman_.end())
+        next_roman = std::move(found->second);
+      if (next_roman && (!*last || next_roman->begin > (*last)->begin)) last = &next_roman;
+      if (*last) kept_.offer(std::move(**last));
+    }
     pending_heading_ = std::move(later.pending_heading_);
     previous_ = std::move(later.previous_);
     previous_blank_ = later.previous_blank_;
@@ -186,11 +209,28 @@ class TextScan {
     if (long_line_) p = continue_long_line(p, base, end, offset, last);
     text::LineStopScanner stops(end);
     while (!ended_ && p < end) {
-      if (may_pass_plain_lines(p, end)) {
-        const PlainRun run = books::textbook::pass_plain_lines(p, end, needs_look_after_blank, kLongestHeading);
+      if (only_blank_ || opening_ == Opening::kLooking) {
+        // No line but blank ones yet: they go by until the first that is
+        // not blank, which the scan takes itself.
+        if (previous_blank_ && !pending_heading_) {
+          const PlainRun run = books::textbook::pass_plain_lines(p, end, true, looks_at_every_line,
+                                                                 std::numeric_limits<std::size_t>::max());
+          if (run.lines > 0) {
+            has_tab_ = has_tab_ || run.tab;
+            pass_plain_lines(run);
+            p = run.at;
+            continue;
+          }
+        }
+      } else if (may_pass_plain_lines(p, end)) {
+        alone_.clear();
+        const PlainRun run = books::textbook::pass_plain_lines(p, end, previous_blank_, needs_look_after_blank,
+                                                               kLongestHeading, &alone_);
         if (run.lines > 0) {
           // No line passed is a licence mark, so a tab in them is the text's.
           has_tab_ = has_tab_ || run.tab;
+          for (const std::string_view line : alone_)
+            take_alone(line, offset + static_cast<std::uint64_t>(line.data() - base));
           pass_plain_lines(run);
           p = run.at;
           continue;
@@ -260,10 +300,12 @@ class TextScan {
 
   // True when the lines from `p` need a close look only where
   // books::pass_plain_lines stops: the header and the opening lines are
-  // behind, the line before is no blank and no heading waiting for one, and
-  // the line at `p` underlines no title before it.
+  // behind, no heading waits for a blank line, and the line at `p`
+  // underlines no title before it. After a blank line the pass looks at
+  // the line at `p` as a line after one (a blank line leaves no title
+  // waiting for an underline).
   bool may_pass_plain_lines(const char* p, const char* end) {
-    if (previous_blank_ || pending_heading_ || opening_ != Opening::kDone) return false;
+    if (pending_heading_ || opening_ != Opening::kDone) return false;
     if (!header_done_ && line_number_ < kHeaderLines) return false;
     if (previous_) {
       while (p < end && is_blank(*p)) ++p;
@@ -272,6 +314,67 @@ class TextScan {
     }
     return true;
   }
+
+  // Takes a line the pass found alone between empty lines (`begin` in the
+  // file), as take_line would: a heading when it is one. The last line
+  // judged is remembered, as a text's headings often repeat; and once
+  // only the last of the headings taken counts (the list is full, or the
+  // segment holds no more), a run of that same heading is offered once,
+  // for its last line, before any other heading and at the chunk's end.
+  void take_alone(std::string_view line, std::uint64_t begin) {
+    // The run waiting goes on: only its last line changes.
+    if (lazy_ && same_bytes(line, last_alone_raw_)) {
+      lazy_begin_ = begin;
+      return;
+    }
+    if (line != last_alone_raw_) {
+      flush_alone();
+      last_alone_raw_ = line;
+      const std::string_view trimmed = trim_blanks(line);
+      last_alone_.line = trimmed;
+      last_alone_heading_ = !trimmed.empty() && may_start_heading(trimmed[0]) && is_chapter_heading(trimmed);
+      last_alone_.roman = last_alone_heading_ || trimmed.empty() || !may_start_heading(trimmed[0])
+                              ? 0
+                              : roman_heading_value(trimmed);
+      last_alone_heading_ = last_alone_heading_ || last_alone_.roman != 0;
+    }
+    if (!last_alone_heading_) return;
+    if (from_split_ ? overflowed_ : kept_.full()) {
+      lazy_begin_ = begin;
+      lazy_ = true;
+      return;
+    }
+    offer_alone(begin);
+  }
+
+  // Whether two short lines hold the same bytes: byte by byte, as a line
+  // alone is a few bytes long.
+  static bool same_bytes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+
+  // Offers the remembered heading at `begin` (a heading waiting for a
+  // blank line, after it, waits on).
+  void offer_alone(std::uint64_t begin) {
+    if (!from_split_) {
+      kept_.offer(begin, last_alone_.line, last_alone_.roman);
+      return;
+    }
+    accept(Heading{begin, last_alone_.line, last_alone_.roman});
+  }
+
+  // Offers the last of a run of the remembered heading, when one waits.
+  void flush_alone() {
+    if (!lazy_) return;
+    lazy_ = false;
+    offer_alone(lazy_begin_);
+  }
+
+  // A choice of the lines after blank lines to look at: every one.
+  static bool looks_at_every_line(std::string_view, std::string_view) { return true; }
 
   // Takes the lines a pass went over as take_line would have: blank lines,
   // and lines of ASCII text that are no heading, title or licence mark.
@@ -298,6 +401,7 @@ class TextScan {
     while (first < line.size() && is_blank(line[first])) ++first;
     const bool blank = first == line.size() && whole.length == line.size();
     const char lead = first < line.size() ? line[first] : ' ';
+    only_blank_ = only_blank_ && blank;
     if (pending_heading_ && blank) accept_heading();
     pending_heading_.reset();
     take_opening_line(line, blank);
@@ -326,6 +430,7 @@ class TextScan {
       if (!started_ && start_mark) {
         started_ = true;
         bounds_.begin = next;
+        flush_alone();
         kept_.clear();
         previous_.reset();
         opening_ = Opening::kLooking;
@@ -381,21 +486,35 @@ class TextScan {
     if (author_.empty()) author_ = header_value(line, "Author:");
   }
 
+  // Accepts the heading waiting for a blank line, after the run of a
+  // heading alone that waits to be offered.
   void accept_heading() {
+    flush_alone();
+    accept(std::move(*pending_heading_));
+    pending_heading_.reset();
+  }
+
+  void accept(Heading heading) {
     if (!from_split_) {
-      kept_.offer(std::move(*pending_heading_));
-    } else if (candidates_.size() <= kMaxTextChapters &&
-               (held_ == nullptr || held_->fetch_add(1, std::memory_order_relaxed) < kMostHeldHeadings)) {
-      candidates_.push_back(std::move(*pending_heading_));
+      kept_.offer(std::move(heading));
+      return;
+    }
+    // The last heading of each kind, for a merge whose list is full by
+    // the cut.
+    if (heading.roman > 1)
+      last_of_roman_[heading.roman] = heading;
+    else
+      last_plain_ = heading;
+    if (!overflowed_ && candidates_.size() <= kMaxTextChapters &&
+        (held_ == nullptr || held_->fetch_add(1, std::memory_order_relaxed) < kMostHeldHeadings)) {
+      candidates_.push_back(std::move(heading));
     } else {
       // More than the cap in this segment, or more than the segments may
-      // hold together: what is kept of them depends on the headings before
-      // the cut, and memory stays bounded. The merge scans this segment
-      // again, so nothing more is held.
-      undecided_ = true;
-      ended_ = true;
+      // hold together: memory stays bounded. What is kept of them depends
+      // on the headings before the cut; unless the list is full there,
+      // the merge scans this segment again.
+      overflowed_ = true;
     }
-    pending_heading_.reset();
   }
 
   static constexpr std::size_t kHighLinesSample = 128 * 1024;
@@ -409,10 +528,19 @@ class TextScan {
   const CutKind from_;          // the kind of cut the scan started at (kNone: the file's start)
   const bool from_split_;       // it started at a cut between segments, not at the file's start
   std::atomic<std::size_t>* const held_;  // (from a cut) the headings held by the scans from the file's cuts, or null
-  bool undecided_ = false;      // (from a cut) it met what only the text before the cut decides, and stopped
+  bool overflowed_ = false;     // (from a cut) it met more headings than it holds
+  std::optional<Heading> last_plain_;     // (from a cut) the last heading that is no Roman numeral alone, or is I
+  std::map<int, Heading> last_of_roman_;  // (from a cut) the last Roman numeral alone of each value above I
   bool met_start_mark_ = false;  // it passed a "*** START OF" line, whether or not the text started there
   bool fed_ = false;             // some bytes were fed
   bool opens_with_text_ = false;  // its first byte may open a segment (textbook/text_split.h)
+  bool only_blank_ = true;        // every line it took so far is blank
+  AloneLines alone_;              // the lines alone between empty lines of the last plain pass
+  Heading last_alone_;            // the last of those judged: its text, and its Roman value
+  std::string last_alone_raw_;    // the bytes of that line
+  bool last_alone_heading_ = false;  // it is a heading
+  bool lazy_ = false;             // a run of it waits to be offered, for its last line:
+  std::uint64_t lazy_begin_ = 0;  // where that line begins
   std::vector<Heading> candidates_;  // (from a cut) the headings that stood alone, in file order, undecided
   TextBounds bounds_{0, std::numeric_limits<std::uint64_t>::max()};  // the end: until a footer or Ctrl-Z
   bool ended_ = false;          // the text has ended: nothing more is scanned

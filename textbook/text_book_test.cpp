@@ -185,6 +185,32 @@ TEST(TextBookTest, HeadingsPastTheLimitStayTextOfTheLastChapter) {
   EXPECT_EQ(book.chapters.back().title, "Chapter " + std::to_string((kMaxTextChapters + 4) % 999 + 1));
 }
 
+// Past the cap a run of one heading repeated between empty lines names
+// the last chapter, whether it ends the file or more text follows, and
+// the chapters are as many and end where they do, read whole or by chunks.
+TEST(TextBookTest, ARunOfOneHeadingPastTheLimitNamesTheLastChapter) {
+  const std::string prose = "\nprose\n" + std::string(200, 'p') + "\nmore prose.\nand more.\n";
+  for (const std::string& after : {std::string(), prose, "\nChapter 7\n\nx\n" + prose}) {
+    std::string file;
+    for (std::size_t i = 0; i < kMaxTextChapters; ++i) file += "\nChapter " + std::to_string(i % 999 + 1) + "\n\n";
+    for (int i = 0; i < 300; ++i) file += "\nI\n\n";
+    file += after;
+    const TextBookLayout book = lay_out_text_book(file, "x");
+    EXPECT_EQ(book.chapters.size(), kMaxTextChapters);
+    EXPECT_EQ(book.chapters.back().end, file.size());
+    EXPECT_EQ(book.chapters.back().title, after.find("Chapter 7") != std::string::npos ? "Chapter 7" : "I");
+    const int fd = memfd_create("text_book_test", MFD_CLOEXEC);
+    ASSERT_EQ(::write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+    for (std::size_t chunk : {std::size_t{64}, std::size_t{1000}}) {
+      int error = 0;
+      const auto by_chunks = lay_out_text_file(fd, "x", error, {.chunk_bytes = chunk});
+      ASSERT_TRUE(by_chunks.has_value()) << error;
+      EXPECT_EQ(by_chunks->chapters.back().title, book.chapters.back().title) << "chunk " << chunk;
+    }
+    ::close(fd);
+  }
+}
+
 TEST(TextBookTest, LinesWrapOnlyWhenSomeLineIsTooWideOrHoldsATab) {
   const std::string wide_in_bytes_only = std::string(70, 'a') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\n";
   EXPECT_FALSE(lay_out_text_book("short\nlines\n", "x").rules.wrap);
@@ -269,7 +295,11 @@ std::string random_text(std::mt19937& random) {
       "Title: Some Book\n", "Author: Some One\r\n", "*** START OF IT ***\n", "*** END OF IT ***\n",
       "*** END OF\tTHE TAB ***\n", std::string(150, 'w') + "\n", "a\ttab\n", "caf\xC3\xA9\n", "caf\xE9\n",
       "\xEF\xBB\xBF", "\x1A", "I.\n", "II\r\n", "III.\n", "IV.          \n", "   CHAPTER V\n", "Usage\n",
-      "=====\n", "-----\r\n", "  ----\n", "\"Quoted,\" he said.\n", " indented prose\n", "         \n"};
+      "=====\n", "-----\r\n", "  ----\n", "\"Quoted,\" he said.\n", " indented prose\n", "         \n",
+      // Runs of empty lines longer than a 64-byte step, and short headings
+      // between empty lines.
+      std::string(70, '\n'), std::string(200, '\n'), "\nI\n\n\nI\n\n\nI\n\n\nII\n\n\nI\n\n\nI\n\n\nI\n\n\nI\n\n\nI\n\n",
+      "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\nV\n\n\n"};
   std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
   std::uniform_int_distribution<int> count(0, 60);
   std::string text;
@@ -568,6 +598,27 @@ INSTANTIATE_TEST_SUITE_P(
         SegmentedCase{"more headings in one segment than the cap",
                       kStart + repeated("Chapter {}\n\nText.\nMore.\n\n", 2 * static_cast<int>(kMaxTextChapters) + 10),
                       true},
+        SegmentedCase{"empty lines alone", std::string(300000, '\n'), true},
+        SegmentedCase{"empty lines after the licence mark, then headings",
+                      kStart + std::string(200000, '\n') + repeated("Chapter {}\n\nText.\n\n", 5) +
+                          std::string(100000, '\n'),
+                      true},
+        SegmentedCase{"Roman numerals alone between empty lines", repeated("\nI\n\n", 60000), true},
+        SegmentedCase{"Roman numerals between empty lines, more than the cap",
+                      repeated("\nI\n\n", static_cast<int>(kMaxTextChapters) + 3000) + "\nII\n\nV\n\n", true},
+        SegmentedCase{"Roman numerals I to VII again and again, three times the cap",
+                      repeated("\nI\n\n\nII\n\n\nIII\n\n\nIV\n\n\nV\n\n\nVI\n\n\nVII\n\n",
+                               3 * static_cast<int>(kMaxTextChapters) / 7) +
+                          "\nIII\n\n\nVI\n\nprose\n",
+                      true},
+        SegmentedCase{"chapters to the cap, then Roman numerals out of order",
+                      kStart + repeated("\nChapter {}\n\n", static_cast<int>(kMaxTextChapters) - 3) +
+                          repeated("\nI\n\n\nII\n\n\nIII\n\n\nIX\n\n\nIV\n\n", 60000) + "\nV\n\n\nX\n\n",
+                      true},
+        SegmentedCase{"runs of one heading alone past the cap, a heading before a line of blanks after each",
+                      repeated(repeated("\nI\n\n", 50) + "\nCHAPTER {}\n  \n", 5000), true},
+        SegmentedCase{"headings between runs of empty lines",
+                      kStart + repeated(std::string(150, '\n') + "CHAPTER {}\n" + std::string(70, '\n'), 500), true},
         SegmentedCase{"an empty file", "", false}, SegmentedCase{"one byte", "a", false},
         SegmentedCase{"two lines", "A\nB\n", false},
         SegmentedCase{"a heading at the very end", kStart + "Chapter 1\n\nText.\nMore.\n\nChapter 2", true}),
