@@ -4,14 +4,18 @@
 
 namespace console {
 
-void HeadlessPlatform::press(PcKey key) { script_.push_back({key, std::nullopt, std::nullopt}); }
+void HeadlessPlatform::press(PcKey key) { script_.push_back({key, std::nullopt, std::nullopt, std::nullopt}); }
 
-void HeadlessPlatform::press_at(PcKey key, std::uint64_t at_ms) { script_.push_back({key, at_ms, std::nullopt}); }
+void HeadlessPlatform::press_at(PcKey key, std::uint64_t at_ms) { script_.push_back({key, at_ms, std::nullopt, std::nullopt}); }
 
-void HeadlessPlatform::resize_to(TerminalSize size) { script_.push_back({PcKey::resized(), std::nullopt, size}); }
+void HeadlessPlatform::press_after_polls(PcKey key, int polls) {
+  script_.push_back({key, std::nullopt, std::nullopt, std::max(polls, 1)});
+}
+
+void HeadlessPlatform::resize_to(TerminalSize size) { script_.push_back({PcKey::resized(), std::nullopt, size, std::nullopt}); }
 
 void HeadlessPlatform::resize_at(TerminalSize size, std::uint64_t at_ms) {
-  script_.push_back({PcKey::resized(), at_ms, size});
+  script_.push_back({PcKey::resized(), at_ms, size, std::nullopt});
 }
 
 void HeadlessPlatform::apply_due_resizes() {
@@ -28,7 +32,13 @@ void HeadlessPlatform::show(const ScreenModel& screen) {
 
 bool HeadlessPlatform::key_waiting() {
   apply_due_resizes();
-  return !script_.empty() && script_.front().at_ms && *script_.front().at_ms <= now_ms_;
+  if (script_.empty()) return false;
+  ScriptedKey& next = script_.front();
+  if (next.polls_left) {
+    if (*next.polls_left > 0) --*next.polls_left;
+    return *next.polls_left == 0;
+  }
+  return next.at_ms && *next.at_ms <= now_ms_;
 }
 
 PcKey HeadlessPlatform::read_key() {

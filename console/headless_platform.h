@@ -8,7 +8,9 @@
 // A scripted key is either typed at a given virtual time (it is then seen by
 // KEYPRESSED from that time on, as type-ahead) or typed "when asked": it
 // arrives only when the program waits for a key, as a person would type after
-// seeing the screen. A run whose script has run out stops with PlatformStop
+// seeing the screen. A key may also be typed "during work": it is seen once
+// the program has asked a given number of times whether a key waits, as a
+// person would press one while a long step runs. A run whose script has run out stops with PlatformStop
 // instead of waiting for ever.
 //
 // The terminal is 80 x 25 unless made another size; the script may resize it
@@ -48,6 +50,10 @@ class HeadlessPlatform : public Platform {
   void set_size(TerminalSize size) { size_ = size; }
   // Adds a key typed at virtual time at_ms (type-ahead once that time comes).
   void press_at(PcKey key, std::uint64_t at_ms);
+  // Adds a key that is seen as waiting from the polls-th KEYPRESSED poll
+  // (key_waiting call) made while it is the next key in the script (1: the
+  // first such poll sees it); a key wait reads it at once.
+  void press_after_polls(PcKey key, int polls);
   std::size_t keys_left() const { return script_.size(); }
 
   // Virtual milliseconds since the start.
@@ -92,6 +98,7 @@ class HeadlessPlatform : public Platform {
     PcKey key;
     std::optional<std::uint64_t> at_ms;     // typed at this time; else when asked
     std::optional<TerminalSize> resize;     // not a key: the terminal becomes this size
+    std::optional<int> polls_left;          // typed during work: seen once this many more polls are made
   };
   void end_tone();
   // Makes the timed resizes at the head of the script whose time has come.

@@ -2,7 +2,7 @@
 // chapters that follow it to the book's end, then, when the reader asks for
 // it, from the book's start back to where it began; a phrase is found across
 // the line ends of a paragraph. A search that finds nothing more returns to
-// the page it began on.
+// the page it began on, as does one stopped by a key pressed while it scans.
 
 #include "console/pc_key.h"
 #include "reader/match_scan.h"
@@ -40,6 +40,10 @@ void Reader::search_again() {
 void Reader::search_book_from(const BookPlace& origin, std::int64_t top) {
   const std::size_t chapters = file_book_->chapter_count();
   if (chapters == 0) return;
+  search.stopped = false;
+  // A stopped search goes back to the page it began on; the viewer's status
+  // line then says so (show_where), until the next key.
+  const auto stop = [&] { return_to_page(origin.chapter, top); };
   // Scans chapter i within `span`; false when the reader stopped at a match,
   // which is then the place N goes on from.
   const auto scan = [&](std::size_t i, const ScanSpan& span) {
@@ -49,10 +53,12 @@ void Reader::search_book_from(const BookPlace& origin, std::int64_t top) {
   };
   const int first_slot = static_cast<int>(origin.line - std::max<std::int64_t>(0, window.base()));
   for (std::size_t i = origin.chapter; i < chapters; ++i) {
+    if (search_stop_pressed()) return stop();
     const bool here = i == origin.chapter;
     if (!here && !open_chapter_for_search(i)) continue;
     if (!scan(i, here ? ScanSpan{.first_slot = first_slot, .first_column = origin.column} : ScanSpan{})) return;
   }
+  if (search.stopped) return stop();
   const bool began_at_start = origin == BookPlace{};
   if (!began_at_start) {
     if (!offer_search_from_start()) {
@@ -60,6 +66,7 @@ void Reader::search_book_from(const BookPlace& origin, std::int64_t top) {
       return;
     }
     for (std::size_t i = 0; i <= origin.chapter; ++i) {
+      if (search_stop_pressed()) return stop();
       if (!open_chapter_for_search(i)) continue;
       ScanSpan span;
       if (i == origin.chapter) {
@@ -68,9 +75,18 @@ void Reader::search_book_from(const BookPlace& origin, std::int64_t top) {
       }
       if (!scan(i, span)) return;
     }
+    if (search.stopped) return stop();
   }
   announce_nothing_found();
   return_to_page(origin.chapter, top);
+}
+
+bool Reader::search_stop_pressed() {
+  if (!search.stopped && con_.KEYPRESSED()) {
+    read_whole_key();
+    search.stopped = true;
+  }
+  return search.stopped;
 }
 
 bool Reader::open_chapter_for_search(std::size_t c) {
@@ -80,7 +96,7 @@ bool Reader::open_chapter_for_search(std::size_t c) {
   INFILE.attach(file.fd, file.rules);
   // A book of many short chapters is mostly passed over here, a chapter
   // at a time, without loading a window of each.
-  if (!chapter_may_match(*this, PhraseRule::kAcrossLineEnds)) return false;
+  if (!chapter_may_match(*this, PhraseRule::kAcrossLineEnds) || search.stopped) return false;
   viewer.FIRSTTIME = false;
   GETFIRST();
   WAIT();

@@ -309,5 +309,69 @@ TEST_F(BookSearchTest, InABookDirectoryNOnlyClicks) {
   EXPECT_EQ(rows_of(wait(2), 1, 25), rows_of(wait(1), 1, 25));
 }
 
+// ------------------------------------------------------------- a stop
+
+struct StopCase {
+  std::string what;
+  BookPlan plan;
+  PcKey stop_key;
+  int polls;  // the poll of the scan that sees the key
+};
+
+class SearchStop : public BookSearchTest, public ::testing::WithParamInterface<StopCase> {};
+
+// A key pressed while the scan runs stops it: the key is read and does
+// nothing else, the reader is back on the page the search began on, and
+// the status line says so until the next key.
+TEST_P(SearchStop, AKeyPressedWhileTheScanRunsStopsItOnThePageItBeganOn) {
+  const StopCase& c = GetParam();
+  open_text_book(book_text(c.plan));
+  press({keys::Enter, keys::PgDn});  // chapter 1's second page
+  search("needle");
+  platform().press_after_polls(c.stop_key, c.polls);
+  press({keys::Down, keys::Esc, keys::Esc});
+  run();
+  ASSERT_TRUE(ended());
+  EXPECT_TRUE(waits_with_status("to continue search.").empty()) << "stopped before the match";
+  EXPECT_TRUE(waits_with_status("Nothing found.").empty());
+  const std::vector<std::size_t> stopped = waits_with_status("Search stopped.");
+  ASSERT_EQ(stopped.size(), 1u);
+  const std::size_t before = first_prompt() - 1, after = stopped[0];
+  EXPECT_EQ(status(after).rfind(" Search stopped. ", 0), 0u) << status(after);
+  EXPECT_EQ(wait(after).row_text(25).substr(75), wait(before).row_text(25).substr(75)) << "the place as before";
+  EXPECT_EQ(rows_of(wait(after), 1, 24), rows_of(wait(before), 1, 24)) << "the page the search began on";
+  // The next key (Down) is the viewer's: the page moves a line and the key
+  // hints are back; Esc then leaves for the menu.
+  EXPECT_EQ(rows_of(wait(after + 1), 1, 23), rows_of(wait(after), 2, 24));
+  EXPECT_EQ(wait(after + 1).row_text(25).find("Search stopped."), std::string::npos);
+  EXPECT_NE(wait(after + 1).row_text(25).find("Press <F1> for Help"), std::string::npos) << wait(after + 1).row_text(25);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SearchStop,
+    ::testing::Values(
+        // Polls between chapters and window moves.
+        StopCase{"esc between chapters", {.chapters = 15, .lines = 500, .needles = {{15, 100}}}, keys::Esc, 12},
+        StopCase{"ctrl c between chapters", {.chapters = 15, .lines = 500, .needles = {{15, 100}}}, key(3), 12},
+        StopCase{"a letter between chapters", {.chapters = 15, .lines = 500, .needles = {{15, 100}}}, key('q'), 12},
+        // One long chapter: the block scan polls at each raw block.
+        StopCase{"esc within one long chapter", {.chapters = 1, .lines = 100000, .needles = {{1, 99990}}}, keys::Esc, 3}),
+    [](const auto& param_info) { return testkit::case_name(param_info.param.what); });
+
+// Keys typed "when asked" are not seen by the scan's polls: they belong to
+// the match screen, which the search still reaches at the book's end.
+TEST_F(BookSearchTest, WithNoKeyPressedAFarMatchIsStillFound) {
+  open_text_book(book_text({.chapters = 15, .lines = 500, .needles = {{15, 100}}}));
+  press(keys::Enter);
+  search("needle");
+  press({key('x'), keys::Esc, keys::Esc});
+  run();
+  ASSERT_TRUE(ended());
+  const std::vector<std::size_t> matches = waits_with_status("Press [Enter] to continue search.");
+  ASSERT_EQ(matches.size(), 1u);
+  EXPECT_EQ(trimmed(wait(matches[0]).row_text(11)), chapter_line(15, 100) + " A needle.");
+  EXPECT_TRUE(waits_with_status("Search stopped.").empty());
+}
+
 }  // namespace
 }  // namespace reader

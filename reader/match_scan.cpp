@@ -42,6 +42,16 @@ void load_full_window(Reader& r, std::int64_t base) {
   w.DC = w.forward_at() + 1;
 }
 
+// The block scan's stop finder: the filter's, but for a scan that `polls`
+// (a book made from a file's) a key pressed to stop the search is looked for
+// at each raw block first, and a stop is then made at the block's start.
+auto stop_finder(Reader& r, const text::PhraseFilter& filter, bool polls) {
+  return [&r, &filter, polls](const char* begin, const char* end) {
+    if (polls && r.search_stop_pressed()) return begin;
+    return filter.first_stop(begin, end);
+  };
+}
+
 // Whether any of slots from..to may hold the phrase.
 bool slots_may_match(const Reader& r, const text::PhraseFilter& filter, int from, int to) {
   for (int s = from; s <= to; ++s) {
@@ -58,12 +68,11 @@ bool slots_may_match(const Reader& r, const text::PhraseFilter& filter, int from
 // `lines_before` lines before that one. Every line in between holds no
 // column that could start a match, so the scan would only have passed them.
 // False, with nothing changed, when that window is the next one anyway.
-bool jump_to_next_candidate(Reader& r, const text::PhraseFilter& filter, int lines_before) {
+bool jump_to_next_candidate(Reader& r, const text::PhraseFilter& filter, int lines_before, bool polls) {
   LineWindow& w = r.window;
   if (slots_may_match(r, filter, w.DC, w.slots())) return false;
   const text::TextFile::Position resume = r.INFILE.tell();
-  const std::uint64_t skipped =
-      r.INFILE.skip_lines_before([&filter](const char* begin, const char* end) { return filter.first_stop(begin, end); });
+  const std::uint64_t skipped = r.INFILE.skip_lines_before(stop_finder(r, filter, polls));
   // At the end the last line is the one to scan; else the line stopped at.
   const std::int64_t stop = r.window.FILECOUNT + static_cast<std::int64_t>(skipped) + (r.INFILE.eof() ? 0 : 1);
   const std::int64_t next = std::max(stop - lines_before, w.line_of(w.DC));
@@ -102,6 +111,9 @@ class MatchScan {
   int lines_before_filter_text() const {
     return rule_ == PhraseRule::kWithinLine ? 0 : paragraph_.lines_before_longest_word();
   }
+  // A book made from a file's search, which may run through the whole book,
+  // looks for a key that stops it; a book directory's scan does not.
+  bool polls() const { return rule_ == PhraseRule::kAcrossLineEnds; }
   // A phrase of blanks alone has no word to look for: every line is tried.
   bool filterable() const { return rule_ == PhraseRule::kWithinLine || paragraph_.text().empty() || !filter_text().empty(); }
 
@@ -205,7 +217,7 @@ bool chapter_may_match(Reader& r, PhraseRule rule) {
   if (!can_pass_over(r, scan)) return true;
   const text::PhraseFilter filter(scan.filter_text());
   r.INFILE.rewind();
-  r.INFILE.skip_lines_before([&filter](const char* begin, const char* end) { return filter.first_stop(begin, end); });
+  r.INFILE.skip_lines_before(stop_finder(r, filter, scan.polls()));
   const bool may = !r.INFILE.eof();
   r.INFILE.rewind();
   return may;
@@ -227,7 +239,10 @@ bool scan_span(Reader& r, Passing passing, PhraseRule rule, const ScanSpan& span
   LineWindow& w = r.window;
   w.DC = span.first_slot;
   int from = span.first_column;
+  const bool polls = scan.polls();
   while (w.DC <= w.LIMIT) {
+    // A key pressed to stop the search, seen in a block passed over.
+    if (polls && r.search.stopped) return true;
     const std::int64_t line = chapter_line(w, w.DC);
     const bool last = span.end_line != 0 && line >= span.end_line;
     if (span.end_line != 0 && line > span.end_line) return true;
@@ -235,7 +250,10 @@ bool scan_span(Reader& r, Passing passing, PhraseRule rule, const ScanSpan& span
     if (last) return true;
     from = 1;
     ++w.DC;
-    if (w.DC > w.forward_at() && !(pass_over && w.MORE && jump_to_next_candidate(r, filter, lines_before))) r.GETMORE();
+    if (w.DC <= w.forward_at()) continue;
+    // Each window move looks for a key pressed to stop the search.
+    if (polls && r.search_stop_pressed()) return true;
+    if (!(pass_over && w.MORE && jump_to_next_candidate(r, filter, lines_before, polls))) r.GETMORE();
   }
   return true;
 }

@@ -31,15 +31,18 @@ struct ScanSpan {
 
 // Scans `span` for r.search.SEARCHSTR, passing over blocks wherever the raw
 // bytes can judge the lines and line by line elsewhere. True when the scan
-// reached the span's end (at the chapter's end DC is past LIMIT); false when
-// the reader cancelled at a match screen, which leaves DC on the page's last
-// row and the key hints drawn.
+// reached the span's end (at the chapter's end DC is past LIMIT), or when a
+// key pressed while a book made from a file's scan ran stopped it
+// (r.search.stopped, Reader::search_stop_pressed); false when the reader
+// cancelled at a match screen, which leaves DC on the page's last row and the
+// key hints drawn.
 bool scan_for_matches(Reader& r, PhraseRule rule = PhraseRule::kWithinLine, const ScanSpan& span = {});
 
 // False when the raw bytes of the chapter just attached to r.INFILE show
 // that no line of it can hold r.search.SEARCHSTR (read by `rule`), so a scan would
 // only pass every line; true when a line may, or when the bytes cannot
-// tell. Leaves INFILE at the chapter's first line.
+// tell, or when a key pressed stopped a book made from a file's search.
+// Leaves INFILE at the chapter's first line.
 bool chapter_may_match(Reader& r, PhraseRule rule);
 
 }  // namespace reader

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include <utility>
+
 #include "reader/reader.h"
 
 namespace reader {
@@ -66,7 +68,9 @@ void Reader::show_where(bool details) {
     status_line(" " + title + place, kit_.WINTEXT);
     return;
   }
-  const std::string note = place_.book.take_note();
+  // A search stopped by a key says so until the next key; a store problem
+  // still to tell waits for the redraw after that.
+  const std::string note = std::exchange(search.stopped, false) ? "Search stopped." : place_.book.take_note();
   if (note.empty()) {
     MENUBAR();
   } else {

@@ -283,8 +283,14 @@ class Reader {
   // book's start to `origin`. A cancel at a match leaves the reader on its
   // page in its chapter (menu.open_chapter on it, search.last_match set);
   // a search that ends finds nothing more, says so and returns to the page
-  // whose top line `top` is, in the chapter `origin` is in.
+  // whose top line `top` is, in the chapter `origin` is in. A key pressed
+  // while it scans stops it (search_stop_pressed): the reader returns to
+  // that page and the status line says "Search stopped.".
   void search_book_from(const BookPlace& origin, std::int64_t top);
+  // Polled while a book made from a file's search scans (between chapters,
+  // window moves and raw blocks): true once a key has been pressed to stop
+  // the search, that key read and dropped; search.stopped holds it.
+  bool search_stop_pressed();
 
   // ---- The screen's size (screen_size.cpp). The menu, help and
   // missing-file screens are the 80 x 25 composition, centred on a larger

@@ -95,6 +95,10 @@ struct SearchState {
   // A book made from a file: the match the reader stopped at last; N goes on
   // after it while it is on the page.
   std::optional<BookPlace> last_match;
+  // A book made from a file: a key pressed while the search scanned has
+  // stopped it; cleared as each search starts and once the status line has
+  // said so.
+  bool stopped = false;
 };
 
 // Where the reader is in a book made from a file, for the status line's
