@@ -1,7 +1,8 @@
 // Reading a line from the keyboard: the echo stays in its row and inside the
 // window, scrolls sideways past the room there, and every edit leaves the
 // row showing exactly the line's end. A resize of the terminal during a key
-// wait or a delay calls the console's resize handler, and is not a key.
+// wait or a delay calls the console's resize handler, and is not a key. A
+// key typed during work is seen at the poll the script names.
 
 #include "console/console.h"
 
@@ -107,6 +108,23 @@ TEST(TerminalResize, CallsTheHandlerOnceAndIsNotAKey) {
   EXPECT_EQ(seen, (std::vector<TerminalSize>{{200, 60}, {80, 24}}));
   con.DELAY(10);
   EXPECT_EQ(seen.size(), 2u) << "no new call without a new size";
+}
+
+TEST(KeyTypedDuringWork, IsSeenFromTheNamedPollWhileItIsTheNextKey) {
+  HeadlessPlatform platform;
+  Console con{platform};
+  platform.press(PcKey::character('a'));
+  platform.press_after_polls(PcKey::character('b'), 3);
+  // Behind a key typed when asked it is not yet next: these polls do not count.
+  EXPECT_FALSE(con.KEYPRESSED());
+  EXPECT_FALSE(con.KEYPRESSED());
+  EXPECT_EQ(con.READKEY(), 'a');
+  EXPECT_FALSE(con.KEYPRESSED());
+  EXPECT_FALSE(con.KEYPRESSED());
+  EXPECT_TRUE(con.KEYPRESSED()) << "the third poll sees it";
+  EXPECT_TRUE(con.KEYPRESSED()) << "and it stays waiting";
+  EXPECT_EQ(con.READKEY(), 'b');
+  EXPECT_FALSE(con.KEYPRESSED());
 }
 
 }  // namespace

@@ -373,5 +373,24 @@ TEST_F(BookSearchTest, WithNoKeyPressedAFarMatchIsStillFound) {
   EXPECT_TRUE(waits_with_status("Search stopped.").empty());
 }
 
+// A stop in the search on from the book's start also returns to the page
+// the search began on.
+TEST_F(BookSearchTest, AStopAfterGoingOnFromTheBooksStartReturnsToThePageItBeganOn) {
+  open_text_book(book_text({.chapters = 15, .lines = 500, .needles = {{1, 100}}}));
+  press({keys::Down, keys::Enter, keys::PgDn});  // chapter 2: the needle lies before it
+  search("needle");
+  press(keys::Enter);  // to "Nothing found.": go on from the book's start
+  platform().press_after_polls(keys::Esc, 2);
+  press({keys::Esc, keys::Esc});
+  run();
+  ASSERT_TRUE(ended());
+  EXPECT_TRUE(waits_with_status("to continue search.").empty()) << "stopped before the match";
+  ASSERT_EQ(waits_with_status("Nothing found.").size(), 1u) << "only the offer to go on";
+  const std::vector<std::size_t> stopped = waits_with_status("Search stopped.");
+  ASSERT_EQ(stopped.size(), 1u);
+  const std::size_t before = first_prompt() - 1;
+  EXPECT_EQ(rows_of(wait(stopped[0]), 1, 24), rows_of(wait(before), 1, 24)) << "the page the search began on";
+}
+
 }  // namespace
 }  // namespace reader
