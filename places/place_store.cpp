@@ -278,6 +278,10 @@ Recalled PlaceStore::recall(const Fingerprint& book) const {
 }
 
 Status PlaceStore::remember(const Fingerprint& book, const Place& place) {
+  return remember(book, place, options_.lock_wait);
+}
+
+Status PlaceStore::remember(const Fingerprint& book, const Place& place, std::chrono::milliseconds lock_wait) {
   // A base that is there must be the user's own, even when every folder
   // below it is there already; one not there yet is made like the folders
   // below it, only in a folder of the user's own.
@@ -301,7 +305,7 @@ Status PlaceStore::remember(const Fingerprint& book, const Place& place) {
   if (fstat(folder.get(), &about) != 0) return failed(Problem::kUnwritable, errno);
   if (about.st_uid != geteuid()) return failed(Problem::kForeignFolder);
   OwnedFd lock(-1);
-  if (const Status locked = take_lock(folder.get(), options_.lock_wait, lock); !locked.ok()) return locked;
+  if (const Status locked = take_lock(folder.get(), lock_wait, lock); !locked.ok()) return locked;
   remove_stale_temporaries(folder.get());
   // The file as it is now, with every other writer's latest places; only
   // this book's line changes.

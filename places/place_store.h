@@ -118,6 +118,10 @@ class PlaceStore {
   // with kForeignFolder when the folder it would make something in is
   // another user's.
   Status remember(const Fingerprint& book, const Place& place);
+  // The same, waiting up to `lock_wait` for another writer's lock instead
+  // of StoreOptions::lock_wait: for a last write, which has no next one to
+  // try again at.
+  Status remember(const Fingerprint& book, const Place& place, std::chrono::milliseconds lock_wait);
 
  private:
   std::filesystem::path folder_;  // where the places file is kept

@@ -80,7 +80,8 @@ void BookPlaces::keep(std::size_t number, std::int64_t top_line) {
   if (written_ == place) return;
   const places::Status status = store_->store.remember(store_->book, place);
   // Another reader held the places file's lock too long: this place is not
-  // written yet, and the next keep tries again.
+  // written yet, and the next keep tries again, or keep_last at the run's
+  // end.
   if (status.problem == places::Problem::kBusy) return;
   if (!status.ok()) {
     // Read on without remembering: the next write would fail the same way.
@@ -89,6 +90,19 @@ void BookPlaces::keep(std::size_t number, std::int64_t top_line) {
     return;
   }
   written_ = place;
+}
+
+std::string BookPlaces::keep_last() {
+  if (!store_ || !latest_) return {};
+  const places::Place place{*latest_, static_cast<std::uint64_t>(chapters_[*latest_].top_line)};
+  if (written_ == place) return {};
+  const places::Status status = store_->store.remember(store_->book, place, store_->last_lock_wait);
+  if (status.ok()) {
+    written_ = place;
+    return {};
+  }
+  if (status.problem == places::Problem::kBusy) return "your place was not kept: another reader held the places file";
+  return status.text();
 }
 
 void BookPlaces::note(const places::Status& status) {

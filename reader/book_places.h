@@ -6,6 +6,7 @@
 // its problem is told once (take_note) and the run goes on, remembering no
 // more when the store cannot be written.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -26,6 +27,10 @@ struct BookPlaceStore {
   // The variable that named the folder the store lies in, for the note
   // told when that folder belongs to another user.
   std::string base_variable = "HOME";
+  // How long the run's last write waits for another reader's lock on the
+  // places file: longer than each write in the run waits, since no later
+  // write will try again.
+  std::chrono::milliseconds last_lock_wait{2000};
 };
 
 // The store that keeps the place of the book file at `path` between runs:
@@ -75,6 +80,12 @@ class BookPlaces {
   // Keeps `top_line` as chapter `number`'s place, and as the book's place in
   // the store when that differs from the place last written there.
   void keep(std::size_t number, std::int64_t top_line);
+
+  // At the end of the run: writes the book's latest place when the store
+  // does not hold it yet (a write in the run found the lock held), waiting
+  // the store's last_lock_wait for the lock. Gives a line to tell on
+  // standard error when that place could not be written, else nothing.
+  std::string keep_last();
 
   // A problem of the store not yet told, once: gives it and forgets it;
   // empty when there is none.

@@ -51,6 +51,14 @@ int fail(int exit_code, const std::string& message) {
   return told || exit_code != 0 ? exit_code : 1;
 }
 
+// Tells one line on stderr that leaves the exit status as it is, made safe
+// to print like fail's.
+void tell(const std::string& note) {
+  if (note.empty()) return;
+  std::fprintf(stderr, "reader: %s\n", text::safe_to_print(note).c_str());
+  std::fflush(stderr);
+}
+
 // A standard descriptor the program was started without (`reader >&-`) is
 // held open on /dev/null for reading, before anything else is opened: no
 // book file can take its number and be written to in its place, and every
@@ -109,6 +117,7 @@ int run_on_terminal(const reader::ChosenBook& book, bool sound_on, bool classic,
   console::SdlSpeaker speaker;
   reader::ProgramEnd end;
   int stop_signal = 0;
+  std::string stop_note;  // why the place was not kept when a signal ended the run
   try {
     console::TerminalPlatform platform(speaker, classic ? console::ScreenFit::kClassic : console::ScreenFit::kFitTerminal);
     const reader::ScreenSize size = classic ? reader::ScreenSize::kClassic : reader::ScreenSize::kFitTerminal;
@@ -120,7 +129,12 @@ int run_on_terminal(const reader::ChosenBook& book, bool sound_on, bool classic,
     }
     program->sound().on_at_start = sound_on;
     if (places) program->remember_places_in(std::move(*places));
-    end = program->run();
+    try {
+      end = program->run();
+    } catch (const console::PlatformStop&) {
+      stop_note = program->end_note();
+      throw;
+    }
     platform.restore();
   } catch (const console::PlatformStop& stop) {
     stop_signal = stop.signal;
@@ -130,6 +144,10 @@ int run_on_terminal(const reader::ChosenBook& book, bool sound_on, bool classic,
   } catch (const std::exception& failure) {
     return fail(1, failure.what());
   }
+  // The terminal is back (the platform is gone): the note is left on the
+  // shell's screen, not drawn over by the reader's.
+  tell(stop_note);
+  tell(end.note);
   console::reraise(stop_signal);
   if (!end.message.empty()) return fail(end.code, end.message);
   return end.code;

@@ -50,4 +50,6 @@ void Reader::keep_place() {
   if (place_.shown_chapter) place_.book.keep(*place_.shown_chapter, place_.shown_top_line);
 }
 
+void Reader::keep_last_place() { end_note_ = place_.book.keep_last(); }
+
 }  // namespace reader

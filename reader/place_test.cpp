@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -518,6 +520,133 @@ TEST_F(PlaceTest, AWriteSkippedForAnotherReadersLockIsMadeAtTheNext) {
   ASSERT_TRUE(entries) << text;
   ASSERT_EQ(entries->size(), 1u);
   EXPECT_EQ(entries->front().place, (places::Place{0, 1}));
+}
+
+// The places file's lock in `folder`, held as another reader's write holds
+// it, until closed.
+int hold_places_lock(const std::filesystem::path& folder) {
+  const int lock = ::open((folder / places::kPlacesLockName).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (lock >= 0 && flock(lock, LOCK_EX) != 0) {
+    ::close(lock);
+    return -1;
+  }
+  return lock;
+}
+
+// The places in the places file of `folder`; none when it is not there or
+// cannot be read as one.
+std::optional<std::vector<places::PlaceEntry>> places_in(const std::filesystem::path& folder) {
+  std::ifstream in(folder / places::kPlacesFileName);
+  if (!in) return std::nullopt;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return places::parse_places(text);
+}
+
+// Keeps places in `folder` for the fixture's book, the run's last write
+// waiting `last_lock_wait` for the lock.
+void keep_places_waiting(testing::ReaderFixture& fixture, const std::filesystem::path& folder,
+                         std::chrono::milliseconds last_lock_wait) {
+  const int fd = ::open(fixture.file_book().c_str(), O_RDONLY | O_CLOEXEC);
+  const auto book = places::fingerprint(fd);
+  ::close(fd);
+  ASSERT_TRUE(book);
+  fixture.reader().remember_places_in({places::PlaceStore(folder), *book, "HOME", last_lock_wait});
+}
+
+const char* const kPlaceNotKept = "your place was not kept: another reader held the places file";
+
+// Both writes of the chapter (as it opens, as it is left) find the lock
+// held; the lock is let go at the menu, and quitting writes the place the
+// chapter was left at, with nothing to tell.
+TEST_F(PlaceTest, APlaceSkippedForAnotherReadersLockIsWrittenAsTheReaderQuits) {
+  TempDir state;
+  use_file_book("three.txt", three_chapters());
+  keep_places_in(state.path());
+  int lock = hold_places_lock(state.path());
+  ASSERT_GE(lock, 0);
+  int waits = 0;
+  bool file_while_locked = true;
+  platform().on_key_wait = [&](const console::ScreenModel&) {
+    if (++waits == 4) {
+      // Back at the menu, the chapter left: no write got through.
+      file_while_locked = std::filesystem::exists(state.path() / places::kPlacesFileName);
+      ::close(std::exchange(lock, -1));
+    }
+  };
+  press({keys::Enter, keys::PgDn, keys::Esc, keys::Esc});
+  run();
+  if (lock >= 0) ::close(lock);
+  ASSERT_TRUE(ended());
+  ASSERT_EQ(waits, 4);
+  EXPECT_FALSE(file_while_locked) << "written while another reader held the lock";
+  EXPECT_EQ(exit_code(), 0);
+  EXPECT_EQ(end_message(), "");
+  EXPECT_EQ(end_note(), "") << "the place was kept";
+  const auto entries = places_in(state.path());
+  ASSERT_TRUE(entries);
+  ASSERT_EQ(entries->size(), 1u);
+  EXPECT_EQ(entries->front().place, (places::Place{0, 24})) << "the chapter's place as it was left";
+}
+
+// A place written in the run needs no write at the end: another reader may
+// hold the lock as the reader quits, and nothing is told.
+TEST_F(PlaceTest, APlaceWrittenInTheRunIsNotWrittenAgainAtTheEnd) {
+  TempDir state;
+  use_file_book("three.txt", three_chapters());
+  keep_places_waiting(*this, state.path(), std::chrono::milliseconds(1));
+  int lock = -1;
+  int waits = 0;
+  platform().on_key_wait = [&](const console::ScreenModel&) {
+    if (++waits == 4) lock = hold_places_lock(state.path());
+  };
+  press({keys::Enter, keys::PgDn, keys::Esc, keys::Esc});
+  run();
+  ASSERT_GE(lock, 0);
+  ::close(lock);
+  ASSERT_TRUE(ended());
+  EXPECT_EQ(end_note(), "");
+  const auto entries = places_in(state.path());
+  ASSERT_TRUE(entries);
+  ASSERT_EQ(entries->size(), 1u);
+  EXPECT_EQ(entries->front().place, (places::Place{0, 24}));
+}
+
+// Another reader holds the lock all through the run: the place is lost,
+// and the run's end says so in one line, its status still 0.
+TEST_F(PlaceTest, APlaceThatCannotBeWrittenAtTheEndIsToldOnceAndTheStatusStaysZero) {
+  TempDir state;
+  use_file_book("three.txt", three_chapters());
+  keep_places_waiting(*this, state.path(), std::chrono::milliseconds(1));
+  const int lock = hold_places_lock(state.path());
+  ASSERT_GE(lock, 0);
+  record_key_waits();
+  press({keys::Enter, keys::PgDn, keys::Esc, keys::Esc});
+  run();
+  ::close(lock);
+  ASSERT_TRUE(ended());
+  EXPECT_EQ(exit_code(), 0);
+  EXPECT_EQ(end_message(), "") << "no failure of the run";
+  EXPECT_EQ(end_note(), kPlaceNotKept);
+  ASSERT_EQ(key_waits().size(), 4u);
+  EXPECT_EQ(key_waits()[1].row_text(25), status_with_place("0%")) << "nothing told in the run";
+  EXPECT_FALSE(std::filesystem::exists(state.path() / places::kPlacesFileName));
+}
+
+// A signal in a chapter while another reader holds the lock: the chapter's
+// place is written once more at the end, and when that too finds the lock
+// held, the end says so.
+TEST_F(PlaceTest, ASignalWhileAnotherReaderHoldsTheLockTellsThePlaceWasNotKept) {
+  TempDir state;
+  use_file_book("three.txt", three_chapters());
+  keep_places_waiting(*this, state.path(), std::chrono::milliseconds(1));
+  const int lock = hold_places_lock(state.path());
+  ASSERT_GE(lock, 0);
+  press({keys::Enter, keys::PgDn});
+  run();
+  ::close(lock);
+  ASSERT_TRUE(script_ran_out());
+  EXPECT_EQ(end_note(), kPlaceNotKept);
+  EXPECT_FALSE(std::filesystem::exists(state.path() / places::kPlacesFileName));
 }
 
 // ---- A HOME of another user's, as when root runs the reader with a user's

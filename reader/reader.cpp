@@ -43,8 +43,10 @@ ProgramEnd Reader::run() {
     con_.flush();
     return end;
   } catch (const console::PlatformStop&) {
-    // A signal (or a test's script run dry) in a chapter: its place is kept.
+    // A signal (or a test's script run dry) in a chapter: its place is kept,
+    // and written with the longer wait when that write found the lock held.
     keep_place();
+    keep_last_place();
     throw;
   }
 }

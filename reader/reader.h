@@ -39,6 +39,9 @@ using console::BoundedString;
 struct ProgramEnd {
   int code = 0;
   std::string message;
+  // A line told on standard error once the terminal is back, which leaves
+  // the exit status as it is: why the book's place was not kept at the end.
+  std::string note = {};
 };
 
 class Reader {
@@ -82,6 +85,10 @@ class Reader {
   // Keeps the place of a book opened from a file between runs in `store`
   // (before run()); without it places are kept for the run alone.
   void remember_places_in(BookPlaceStore store) { place_.book.use_store(std::move(store)); }
+  // Why the book's place was not kept as the run ended, by its own end or
+  // by a signal (PlatformStop): a line for standard error; empty when it
+  // was kept, or there was none to keep.
+  const std::string& end_note() const { return end_note_; }
 
   console::Console& con() { return con_; }
   music::Music& sound() { return music_; }
@@ -335,6 +342,10 @@ class Reader {
   // Keeps the open chapter's place (the top line last shown) for the run
   // and in the store.
   void keep_place();
+  // At the run's end: writes the book's place if a write in the run was
+  // skipped for another reader's lock, and keeps in end_note_ why it could
+  // not be written, if it could not.
+  void keep_last_place();
   // Redraws the viewer's status line for the page shown: the key hints
   // ending with the place in the chapter as a percentage, a problem of the
   // store once, or, when `details` (the = and Ctrl-G keys), the chapter's
@@ -418,6 +429,7 @@ class Reader {
   const books::BookFiles* directory_ = nullptr;
   const books::FileBook* file_book_ = nullptr;
   PlaceState place_{file_book_};  // where the reader is in a book made from a file
+  std::string end_note_;          // why the place was not kept at the run's end (end_note)
 };
 
 }  // namespace reader

@@ -162,6 +162,9 @@ class ReaderSession {
   // The message the run ended with, for main to print.
   std::string end_message() const { return end_ ? end_->message : std::string{}; }
   bool script_ran_out() const { return script_ran_out_; }
+  // Why the place was not kept at the run's end, by its own end or the
+  // script running out, as main prints it on standard error.
+  std::string end_note() { return end_ ? end_->note : reader().end_note(); }
   // Starts the program (colours, book.cfg) and opens chapter n as the menu
   // does when it is chosen, without entering the viewer.
   void start_in_chapter(int n) {
