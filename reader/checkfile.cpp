@@ -24,6 +24,25 @@ std::string config_failure(const books::BookFiles& book, const books::OpenedFile
 }
 }  // namespace
 
+void Reader::show_cannot_read(std::string_view shown) {
+  // The messages fill the top rows only.
+  use_composition_screen(console::ScreenModel::kRows);
+  kit_.WHOLEWINDOW();
+  con_.CLRSCR();
+  con_.writeln("CANNOT READ FILE: " + std::string(shown));
+  con_.writeln();
+  con_.writeln("Perhaps it is missing or misplaced.");
+}
+
+bool Reader::back_to_menu_after_unread_chapter() {
+  con_.writeln("Press any key to return to menu.");
+  con_.writeln();
+  U = con_.READKEY();
+  U = menumake::kNeutral;
+  con_.CLRSCR();
+  return false;
+}
+
 bool Reader::CHECKFILE() {
   assert(directory_ && "a book made from a file opens its chapters by index");
   // full_name holds the whole name line; FILENAME its first 12 characters.
@@ -40,21 +59,8 @@ bool Reader::CHECKFILE() {
   // Names are kept as the file system's bytes; the screen shows them as the
   // PC characters they stand for.
   const std::string shown = charset::pc_text_of_line(long_name ? menu.full_name[cc].view() : name);
-  // The messages fill the top rows only.
-  use_composition_screen(console::ScreenModel::kRows);
-  kit_.WHOLEWINDOW();
-  con_.CLRSCR();
-  con_.writeln("CANNOT READ FILE: " + shown);
-  con_.writeln();
-  con_.writeln("Perhaps it is missing or misplaced.");
-  if (name != kConfigName) {
-    con_.writeln("Press any key to return to menu.");
-    con_.writeln();
-    U = con_.READKEY();
-    U = menumake::kNeutral;
-    con_.CLRSCR();
-    return false;
-  }
+  show_cannot_read(shown);
+  if (name != kConfigName) return back_to_menu_after_unread_chapter();
   con_.TEXTCOLOR(15);
   con_.TEXTBACKGROUND(0);
   con_.CLRSCR();

@@ -98,18 +98,8 @@ bool Reader::open_book_chapter(std::size_t chapter) {
   }
   // The chapter is part of the book's own memory, so this is a system short
   // of descriptors: told as a chapter that cannot be read.
-  use_composition_screen(console::ScreenModel::kRows);
-  kit_.WHOLEWINDOW();
-  con_.CLRSCR();
-  con_.writeln("CANNOT READ FILE: " + charset::pc_text_of_line(file_book_->chapter_title(chapter)));
-  con_.writeln();
-  con_.writeln("Perhaps it is missing or misplaced.");
-  con_.writeln("Press any key to return to menu.");
-  con_.writeln();
-  U = con_.READKEY();
-  U = menumake::kNeutral;
-  con_.CLRSCR();
-  return false;
+  show_cannot_read(charset::pc_text_of_line(file_book_->chapter_title(chapter)));
+  return back_to_menu_after_unread_chapter();
 }
 
 std::string Reader::chapter_title() const {

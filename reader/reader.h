@@ -362,6 +362,13 @@ class Reader {
   std::uint8_t read_whole_key();
 
  private:
+  // The top rows of the screen that says a file cannot be read: "CANNOT
+  // READ FILE:" with `shown` (PC text) and the hint below it, on the whole
+  // 80 x 25 composition.
+  void show_cannot_read(std::string_view shown);
+  // The rest of that screen for a chapter: a key returns to the menu, with
+  // the screen cleared. False, the answer of a chapter that did not open.
+  bool back_to_menu_after_unread_chapter();
   // The book is one of the two.
   Reader(console::Platform& platform, const books::BookFiles* directory, const books::FileBook* file_book,
          printing::Printer& printer, ScreenSize size);
