@@ -30,21 +30,8 @@ namespace keys = console::keys;
 using books::epub::testing::EpubMaker;
 using books::epub::testing::xhtml;
 using console::ScreenModel;
+using testing::menu_entries;
 using testing::trimmed;
-
-// The menu's entries top to bottom, without their frame and padding.
-std::vector<std::string> menu_entries(const ScreenModel& s) {
-  std::vector<std::string> shown;
-  for (int r = 2; r <= 23; ++r) {
-    const std::string right = s.row_text(r).substr(40);
-    const std::size_t open = right.find('\xBA');
-    const std::size_t close = right.rfind('\xBA');
-    if (open == std::string::npos || close == open) continue;
-    const std::string entry = trimmed(right.substr(open + 1, close - open - 1));
-    if (!entry.empty() && entry.find_first_not_of(' ') != std::string::npos) shown.push_back(entry.substr(1));
-  }
-  return shown;
-}
 
 // The page's rows 1-24 as one text, for finding what a chapter shows.
 std::string page_text(const ScreenModel& s) {

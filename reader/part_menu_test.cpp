@@ -20,22 +20,11 @@ namespace {
 
 namespace keys = console::keys;
 using console::ScreenModel;
+using testing::menu_entries;
+using testing::plain;
+using testing::unpadded;
 using books::epub::testing::EpubMaker;
 using books::epub::testing::xhtml;
-
-// A row's text with the frame, the shadow and empty cells as blanks.
-std::string plain(const ScreenModel& s, int r) {
-  std::string text = s.row_text(r);
-  for (char& c : text)
-    if (c == '\xBA' || c == '\xDB' || c == '\0') c = ' ';
-  return text;
-}
-
-// Text without the blanks around it.
-std::string unpadded(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : testing::trimmed(text.substr(first));
-}
 
 // The menu entry the screen shows highlighted, without its padding.
 std::string highlighted(const ScreenModel& s) {
@@ -53,20 +42,6 @@ std::string title_box(const ScreenModel& s) {
   std::string box;
   for (int r = 5; r <= 9; ++r) box += unpadded(plain(s, r).substr(0, 40)) + "|";
   return box;
-}
-
-// The menu's entries top to bottom, without their padding.
-std::vector<std::string> entries(const ScreenModel& s) {
-  std::vector<std::string> shown;
-  for (int r = 2; r <= 23; ++r) {
-    const std::string right = s.row_text(r).substr(40);
-    const std::size_t open = right.find('\xBA');
-    const std::size_t close = right.rfind('\xBA');
-    if (open == std::string::npos || close == open) continue;
-    const std::string entry = unpadded(plain(s, r).substr(40 + open + 1, close - open - 1));
-    if (!entry.empty()) shown.push_back(entry);
-  }
-  return shown;
 }
 
 class PartMenuTest : public testing::ReaderFixture {
@@ -112,11 +87,11 @@ TEST_F(PartMenuTest, APartOpensAMenuOfItsEntriesUnderTheBookAndThePart) {
   run();
   ASSERT_TRUE(ended());
   EXPECT_EQ(exit_code(), 0);
-  EXPECT_EQ(entries(wait(0)), (std::vector<std::string>{"Part One", "Part Two", "QUIT"}));
+  EXPECT_EQ(menu_entries(wait(0)), (std::vector<std::string>{"Part One", "Part Two", "QUIT"}));
   EXPECT_EQ(title_box(wait(0)), "||Parts and Chapters|||");
 
   // The part's menu: its own text first, then its chapters, then BACK.
-  EXPECT_EQ(entries(wait(1)), (std::vector<std::string>{"Part One", "One", "Two", "BACK"}));
+  EXPECT_EQ(menu_entries(wait(1)), (std::vector<std::string>{"Part One", "One", "Two", "BACK"}));
   EXPECT_EQ(title_box(wait(1)), "|Parts and Chapters||Part One||");
   EXPECT_EQ(highlighted(wait(1)), "Part One");
   EXPECT_EQ(wait(1).row_text(22).substr(2, 37), wait(0).row_text(22).substr(2, 37)) << "the same hint frame";
@@ -127,7 +102,7 @@ TEST_F(PartMenuTest, APartOpensAMenuOfItsEntriesUnderTheBookAndThePart) {
 
   // Esc from the chapter: the part's menu, on "Two"; Esc again: the book's
   // menu, on the part; Esc there ends the reader.
-  EXPECT_EQ(entries(wait(5)), entries(wait(1)));
+  EXPECT_EQ(menu_entries(wait(5)), menu_entries(wait(1)));
   EXPECT_EQ(highlighted(wait(5)), "Two");
   EXPECT_EQ(highlighted(wait(6)), "Part One");
   EXPECT_EQ(title_box(wait(6)), title_box(wait(0)));
@@ -140,9 +115,9 @@ TEST_F(PartMenuTest, BackReturnsToTheMenuAbove) {
   press({keys::Down, keys::Enter, keys::Up, keys::Enter, keys::Esc});
   run();
   ASSERT_TRUE(ended());
-  EXPECT_EQ(entries(wait(2)), (std::vector<std::string>{"Three", "Four", "BACK"}));
+  EXPECT_EQ(menu_entries(wait(2)), (std::vector<std::string>{"Three", "Four", "BACK"}));
   EXPECT_EQ(highlighted(wait(3)), "BACK") << "Up wraps round to the last entry";
-  EXPECT_EQ(entries(wait(4)), (std::vector<std::string>{"Part One", "Part Two", "QUIT"}));
+  EXPECT_EQ(menu_entries(wait(4)), (std::vector<std::string>{"Part One", "Part Two", "QUIT"}));
   EXPECT_EQ(highlighted(wait(4)), "Part Two");
 }
 
@@ -159,7 +134,7 @@ TEST_F(PartMenuTest, ThreeLevelsNestAMenuInAMenu) {
   press({keys::Esc, keys::Esc, keys::Esc, keys::Down, keys::Enter, keys::Esc, keys::Esc});
   run();
   ASSERT_TRUE(ended());
-  EXPECT_EQ(entries(wait(3)), (std::vector<std::string>{"One", "Two", "Three", "BACK"}));
+  EXPECT_EQ(menu_entries(wait(3)), (std::vector<std::string>{"One", "Two", "Three", "BACK"}));
   EXPECT_EQ(title_box(wait(3)), "|Parts and Chapters||One||");
   EXPECT_EQ(testing::rows_of(wait(6), 1, 1), std::vector<std::string>{"Three"});
   EXPECT_EQ(highlighted(wait(7)), "Three");
@@ -184,11 +159,11 @@ TEST_F(PartMenuTest, ALevelOfMoreThanTwentyOpensGroupsOfChapters) {
   press({keys::Down, keys::Enter, keys::Down, keys::Down, keys::Enter});
   run();
   // 45 chapters: 15 groups of three.
-  const std::vector<std::string> top = entries(wait(0));
+  const std::vector<std::string> top = menu_entries(wait(0));
   ASSERT_EQ(top.size(), 16u);
   EXPECT_EQ(top[0], "Story 1 - Story 3");
   EXPECT_EQ(top[14], "Story 43 - Story 45");
-  EXPECT_EQ(entries(wait(2)), (std::vector<std::string>{"Story 4", "Story 5", "Story 6", "BACK"}));
+  EXPECT_EQ(menu_entries(wait(2)), (std::vector<std::string>{"Story 4", "Story 5", "Story 6", "BACK"}));
   EXPECT_EQ(title_box(wait(2)), "|Many||Story 4 - Story 6||");
   EXPECT_EQ(testing::rows_of(screen(), 1, 1), std::vector<std::string>{"Story 6"});
 }
@@ -206,8 +181,8 @@ TEST_F(PartMenuTest, ATextFilesPartsHoldItsChapters) {
   record_key_waits();
   press({keys::Down, keys::Enter, keys::Down, keys::Down, keys::Enter});
   run();
-  EXPECT_EQ(entries(wait(0)), (std::vector<std::string>{"BOOK 1", "BOOK 2", "QUIT"}));
-  EXPECT_EQ(entries(wait(2)), (std::vector<std::string>{"BOOK 2", "CHAPTER 1", "CHAPTER 2", "CHAPTER 3", "BACK"}));
+  EXPECT_EQ(menu_entries(wait(0)), (std::vector<std::string>{"BOOK 1", "BOOK 2", "QUIT"}));
+  EXPECT_EQ(menu_entries(wait(2)), (std::vector<std::string>{"BOOK 2", "CHAPTER 1", "CHAPTER 2", "CHAPTER 3", "BACK"}));
   EXPECT_EQ(testing::rows_of(screen(), 1, 4),
             (std::vector<std::string>{"CHAPTER 2", "", "The text of book 2, chapter 2.", ""}));
 }
@@ -226,7 +201,7 @@ TEST_F(PartMenuTest, ASearchGoesOnIntoTheNextPartAndEscReturnsToThatChaptersMenu
   EXPECT_EQ(testing::rows_of(wait(n - 3), 1, 1), std::vector<std::string>{"Four"});
   // Esc from "Four": the second part's menu, on "Four", then the book's
   // menu, on the second part.
-  EXPECT_EQ(entries(wait(n - 2)), (std::vector<std::string>{"Three", "Four", "BACK"}));
+  EXPECT_EQ(menu_entries(wait(n - 2)), (std::vector<std::string>{"Three", "Four", "BACK"}));
   EXPECT_EQ(title_box(wait(n - 2)), "|Parts and Chapters||Part Two||");
   EXPECT_EQ(highlighted(wait(n - 2)), "Four");
   EXPECT_EQ(highlighted(wait(n - 1)), "Part Two");
@@ -237,7 +212,7 @@ TEST_F(PartMenuTest, ABookDirectoryHasNoPartsAndItsMenuEndsInQuit) {
   record_key_waits();
   press({keys::Enter, keys::Esc, keys::Esc});
   run();
-  EXPECT_EQ(entries(wait(0)), (std::vector<std::string>{"First", "Second", "QUIT"}));
+  EXPECT_EQ(menu_entries(wait(0)), (std::vector<std::string>{"First", "Second", "QUIT"}));
   EXPECT_EQ(highlighted(wait(2)), "First");
   EXPECT_EQ(exit_code(), 0);
 }
