@@ -8,7 +8,7 @@ namespace books {
 bool shows_on_screen(std::string_view utf8) {
   // What the screen leaves blank: a space, a tab, NUL and the PC set's
   // no-break space (0xFF).
-  constexpr std::string_view kBlankCells("  \t\0\xFF", 5);
+  constexpr std::string_view kBlankCells(" \t\0\xFF", 4);
   return charset::pc_text_of_line(utf8).find_first_not_of(kBlankCells) != std::string::npos;
 }
 
