@@ -1,9 +1,10 @@
 #include "text/ruled_bytes.h"
 
-#include <unistd.h>
+#include <sys/types.h>
 
 #include <algorithm>
-#include <cerrno>
+
+#include "base/read_fully.h"
 
 namespace text {
 namespace {
@@ -25,10 +26,7 @@ class RuledRead {
     if (wanting() && wanted >= start_ && wanted - start_ < length) {
       const std::uint64_t from = wanted - start_;
       const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(size_ - done_, length - from));
-      ssize_t got;
-      do {
-        got = ::pread(fd_, into_ + done_, count, static_cast<off_t>(begin + from));
-      } while (got < 0 && errno == EINTR);
+      const ssize_t got = base::read_fully(fd_, into_ + done_, count, begin + from);
       if (got < 0) {
         failed_ = true;
       } else {
