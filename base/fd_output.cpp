@@ -1,8 +1,6 @@
 #include "base/fd_output.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include "base/write_fully.h"
 
 namespace base {
 
@@ -11,18 +9,7 @@ FdOutputBuffer::FdOutputBuffer(int fd, std::size_t block) : fd_(fd), buffer_(blo
 }
 
 bool FdOutputBuffer::write_all(const char* bytes, std::size_t count) {
-  while (count > 0 && error_ == 0) {
-    const ssize_t wrote = ::write(fd_, bytes, count);
-    if (wrote > 0) {
-      bytes += wrote;
-      count -= static_cast<std::size_t>(wrote);
-    } else if (wrote == 0) {
-      // A write that takes nothing and says no reason would be tried forever.
-      error_ = EIO;
-    } else if (errno != EINTR) {
-      error_ = errno;
-    }
-  }
+  if (error_ == 0) error_ = write_fully(fd_, std::string_view(bytes, count));
   // After a failure the buffer has no room: every byte put comes to
   // overflow or xsputn, which take none.
   if (error_ != 0) setp(nullptr, nullptr);

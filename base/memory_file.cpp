@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/read_fully.h"
+#include "base/write_fully.h"
 
 namespace base {
 
@@ -17,13 +18,9 @@ MemoryFileWriter::MemoryFileWriter(std::string_view name)
 }
 
 bool MemoryFileWriter::write(std::string_view piece) {
+  if (!ok()) return false;
   std::size_t done = 0;
-  while (ok() && done < piece.size()) {
-    const ssize_t wrote = ::write(fd_.get(), piece.data() + done, piece.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) error_ = wrote < 0 ? errno : ENOSPC;
-    else done += static_cast<std::size_t>(wrote);
-  }
+  error_ = write_fully(fd_.get(), piece, &done);
   size_ += done;
   return ok();
 }

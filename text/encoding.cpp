@@ -13,6 +13,7 @@
 #include "charset/pc_text.h"
 #include "charset/pc_utf8.h"
 #include "base/read_fully.h"
+#include "base/write_fully.h"
 #include "charset/utf8_decode.h"
 
 namespace text {
@@ -234,17 +235,6 @@ std::optional<WideText> wide_text(std::string_view head) {
 
 namespace {
 
-// Writes all of `bytes` to `fd`; 0 or the errno of the write that failed.
-int write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote < 0) return errno;
-    bytes.remove_prefix(static_cast<std::size_t>(wrote));
-  }
-  return 0;
-}
-
 // Converts as much of `in` as holds whole characters, appending UTF-8 to
 // `out`; gives how many bytes of `in` it took. With `last`, a cut end is
 // taken too (as U+FFFD).
@@ -293,7 +283,7 @@ int convert_wide_text(int from, const WideText& wide, int to) {
     const bool last = static_cast<std::size_t>(got) < kChunk - (held - static_cast<std::size_t>(got));
     out.clear();
     const std::size_t taken = convert_some(converter, wide, std::string_view(chunk.data(), held), last, out);
-    if ((error = write_all(to, out)) != 0 || last) break;
+    if ((error = base::write_fully(to, out)) != 0 || last) break;
     chunk.erase(0, taken);
     chunk.resize(kChunk, '\0');
     held -= taken;
